@@ -2,8 +2,10 @@
 // every fuzz target as a test: each file of the corpus folder given on the command line, then
 // a bounded number of deterministic mutations of them (truncations, bit flips, splices) and of
 // random bytes. Any crash or sanitizer report fails the test.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -1,0 +1,58 @@
+// Timecode text, the 64-bit split used by posted messages, and the default DV media type.
+#pragma once
+
+#include "engine/unOrvane_DSF_Consts.h"
+#include "platform/graph/media_type.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace orvane {
+
+// A timecode field that is not an unsigned decimal number. Every caller that reads user or
+// file input catches it.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "HH:MM:SS.FF" with "-" in front of a negative time; hours wrap at 24, FF counts whole frames
+// since the start of the second. Fps 0 takes the standard's frame time, any other rate its own.
+std::string RefTimeToTimecodeStr(TDVStandard Standard, RefTime Time, double Fps);
+
+// Reads the 12-character signed form (sign position + "HH:MM:SS.FF"). Shorter texts are padded
+// on the left with blanks, blanks count as zeros, a longer text reads as 0.
+// Throws EConvertError for a field that is not a number.
+RefTime TimecodeStrToRefTime(const std::string &Text, TDVStandard Standard);
+
+// Reads an 11-character "HH:MM:SS.FF"; any other length reads as 0. Separators are not looked at.
+RefTime UnsignedTimecodeStrToRefTime(const std::string &Text, TDVStandard Standard);
+
+// FF frames + SS seconds + MM minutes + HH hours, nothing wrapped.
+RefTime TimecodePartsToRefTime(const std::string &HH, const std::string &MM, const std::string &SS,
+                               const std::string &FF, TDVStandard Standard);
+
+// The start of the frame nearest to Time in the standard's frame grid.
+RefTime RoundToFrameStart(RefTime Time, TDVStandard Standard);
+
+// Bits 32..63 of a value: a 64-bit time travels in a posted message as
+// wParam = low 32 bits, lParam = Int64Hi.
+inline uint32_t Int64Hi(int64_t Value)
+{
+    return static_cast<uint32_t>(uint64_t(Value) >> 32);
+}
+inline uint32_t Int64Lo(int64_t Value)
+{
+    return static_cast<uint32_t>(uint64_t(Value));
+}
+// Rebuilds the value from the two halves; the low half is unsigned.
+inline int64_t MakeInt64(uint64_t Lo, uint64_t Hi)
+{
+    return static_cast<int64_t>((uint64_t(uint32_t(Hi)) << 32) | uint32_t(Lo));
+}
+
+// The interleaved DV type with its DVINFO block; the same for either standard.
+void InitDVMediaType(MediaType *Type, TDVStandard Standard);
+const MediaType &DefaultDVMediaType();
+
+} // namespace orvane
