@@ -72,7 +72,7 @@ bool ReadSmallFile(const std::filesystem::path &path, size_t limit, std::string 
     missing = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        missing = errno == ENOENT;
+        missing = errno == ENOENT || errno == ENOTDIR;
         return false;
     }
     struct stat st {};

@@ -23,7 +23,8 @@ bool WriteFileAtomically(const std::filesystem::path &target, std::string_view d
                          const WriteObserver &observer = {});
 
 // Reads a regular file up to `limit` bytes. Returns false when it exists but cannot be read
-// (or is larger than the limit); `missing` tells a file that is simply not there.
+// (or is larger than the limit); `missing` tells a file that is simply not there (nor could
+// be, because a level of its path is not a folder).
 bool ReadSmallFile(const std::filesystem::path &path, size_t limit, std::string &out,
                    bool &missing);
 
