@@ -54,6 +54,12 @@ void UseSettingsFolder(const std::filesystem::path &folder)
     g_store = std::make_unique<settings::KeyStore>(folder);
 }
 
+void CloseSettingsRegistry()
+{
+    std::lock_guard lock(g_store_mutex);
+    g_store.reset();
+}
+
 void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value)
 {
     SettingsRegistry().SetValue(Section, Name, settings::Value::String(std::string(Value)));

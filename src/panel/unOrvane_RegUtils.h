@@ -27,6 +27,8 @@ settings::KeyStore &SettingsRegistry();
 // Replaces the shared store by one kept in `folder` (saving and closing the one before).
 // Not to be called while another thread uses the store.
 void UseSettingsFolder(const std::filesystem::path &folder);
+// Saves and frees the shared store (at exit); a later use makes it again.
+void CloseSettingsRegistry();
 
 // Changes made while one is alive reach the settings file in one write.
 class RegBatch {
