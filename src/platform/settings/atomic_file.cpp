@@ -45,7 +45,10 @@ bool WriteFileAtomically(const std::filesystem::path &target, std::string_view d
     std::filesystem::create_directories(folder, ec);
 
     // A name of its own per write: two writers never share a temporary file.
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp_name = target.filename().string();
+    temp_name.insert(temp_name.begin(), '.');
+    temp_name += ".XXXXXX";
+    std::string temp = (folder / temp_name).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -65,15 +65,13 @@ std::vector<std::string> KeyStore::SubKeyNames(std::string_view key) const
 bool KeyStore::SetValue(std::string_view key, std::string_view name, Value value)
 {
     std::lock_guard lock(mutex_);
-    const auto path = SplitKeyPath(key);
-    const bool existed = FindKey(root_, path) != nullptr;
-    Key *k = settings::CreateKey(root_, path);
+    Key *k = settings::CreateKey(root_, SplitKeyPath(key));
     if (!k)
         return false;
     auto it = k->values.find(name);
     if (it == k->values.end()) {
         k->values.emplace(std::string(name), std::move(value));
-    } else if (existed && it->second == value) {
+    } else if (it->second == value) {
         return true; // nothing to save
     } else {
         it->second = std::move(value);
