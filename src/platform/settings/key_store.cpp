@@ -161,7 +161,9 @@ void KeyStore::WriterLoop()
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_writer_.wait(lock, [&] { return stop_ || (save_wanted_ && batch_depth_ == 0); });
-        if (!save_wanted_ || batch_depth_ > 0 || !can_write_) {
+        // A Flush may ask for a save that a save under way has made needless.
+        if (!save_wanted_ || batch_depth_ > 0 || !can_write_ ||
+            saved_generation_ >= generation_) {
             save_wanted_ = false;
             if (stop_)
                 return;
