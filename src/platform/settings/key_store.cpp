@@ -162,8 +162,7 @@ void KeyStore::WriterLoop()
     for (;;) {
         wake_writer_.wait(lock, [&] { return stop_ || (save_wanted_ && batch_depth_ == 0); });
         // A Flush may ask for a save that a save under way has made needless.
-        if (!save_wanted_ || batch_depth_ > 0 || !can_write_ ||
-            saved_generation_ >= generation_) {
+        if (!save_wanted_ || batch_depth_ > 0 || !can_write_ || saved_generation_ >= generation_) {
             save_wanted_ = false;
             if (stop_)
                 return;
