@@ -1,0 +1,189 @@
+#include "panel/unOrvane_RegUtils.h"
+
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace orvane {
+
+namespace {
+
+std::mutex g_store_mutex;
+std::unique_ptr<settings::KeyStore> g_store;
+
+std::optional<settings::Value> ReadValue(std::string_view Section, std::string_view Name)
+{
+    return SettingsRegistry().GetValue(Section, Name);
+}
+
+std::optional<uint32_t> ReadDword(std::string_view Section, std::string_view Name)
+{
+    auto v = ReadValue(Section, Name);
+    if (!v || v->kind != settings::ValueKind::Dword)
+        return std::nullopt;
+    return v->dword;
+}
+
+} // namespace
+
+std::filesystem::path DefaultSettingsFolder()
+{
+    std::filesystem::path base;
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const char *home = std::getenv("HOME"); home && home[0])
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = ".config";
+    return base / "Pellix" / "Orvane";
+}
+
+settings::KeyStore &SettingsRegistry()
+{
+    std::lock_guard lock(g_store_mutex);
+    if (!g_store)
+        g_store = std::make_unique<settings::KeyStore>(DefaultSettingsFolder());
+    return *g_store;
+}
+
+void UseSettingsFolder(const std::filesystem::path &folder)
+{
+    std::lock_guard lock(g_store_mutex);
+    g_store.reset();
+    g_store = std::make_unique<settings::KeyStore>(folder);
+}
+
+void CloseSettingsRegistry()
+{
+    std::lock_guard lock(g_store_mutex);
+    g_store.reset();
+}
+
+void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value)
+{
+    SettingsRegistry().SetValue(Section, Name, settings::Value::String(std::string(Value)));
+}
+
+void RegWriteInteger(std::string_view Section, std::string_view Name, int32_t Value)
+{
+    SettingsRegistry().SetValue(Section, Name,
+                                settings::Value::Dword(static_cast<uint32_t>(Value)));
+}
+
+void RegWriteCardinal(std::string_view Section, std::string_view Name, uint32_t Value)
+{
+    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value));
+}
+
+void RegWriteFloat(std::string_view Section, std::string_view Name, double Value)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(Value);
+    std::vector<uint8_t> bytes(8);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    SettingsRegistry().SetValue(Section, Name, settings::Value::Binary(std::move(bytes)));
+}
+
+void RegWriteBool(std::string_view Section, std::string_view Name, bool Value)
+{
+    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value ? 1 : 0));
+}
+
+std::string RegReadString(std::string_view Section, std::string_view Name, std::string_view Default)
+{
+    auto v = ReadValue(Section, Name);
+    if (!v || v->kind != settings::ValueKind::String)
+        return std::string(Default);
+    return v->text;
+}
+
+int32_t RegReadInteger(std::string_view Section, std::string_view Name, int32_t Default)
+{
+    auto d = ReadDword(Section, Name);
+    return d ? static_cast<int32_t>(*d) : Default;
+}
+
+uint32_t RegReadCardinal(std::string_view Section, std::string_view Name, uint32_t Default)
+{
+    return ReadDword(Section, Name).value_or(Default);
+}
+
+double RegReadFloat(std::string_view Section, std::string_view Name, double Default)
+{
+    auto v = ReadValue(Section, Name);
+    if (!v || v->kind != settings::ValueKind::Binary || v->bytes.size() != 8)
+        return Default;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= uint64_t(v->bytes[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+bool RegReadBool(std::string_view Section, std::string_view Name, bool Default)
+{
+    auto d = ReadDword(Section, Name);
+    return d ? *d != 0 : Default;
+}
+
+void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings)
+{
+    Strings = SettingsRegistry().SubKeyNames(Section);
+}
+
+void RegDeleteSubKeys(std::string_view Section)
+{
+    settings::KeyStore &store = SettingsRegistry();
+    // One file write for the whole deletion.
+    settings::KeyStore::Batch batch(store);
+    const std::string base(Section);
+    for (const std::string &name : store.SubKeyNames(Section))
+        store.DeleteKey(base + "\\" + name);
+}
+
+namespace reg {
+
+std::string CmdButtonsSection(int ListID)
+{
+    return std::string(CmdButtons) + std::to_string(ListID);
+}
+
+std::string CmdEventsSection(int ListID)
+{
+    return std::string(CmdEvents) + std::to_string(ListID);
+}
+
+std::string ConnectionSection(int Row)
+{
+    return std::string(Connections) + std::to_string(Row);
+}
+
+std::string_view ControlSuffix(ControlKind Kind)
+{
+    switch (Kind) {
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        return "_Checked";
+    case ControlKind::SpeedButton:
+        return "_Down";
+    case ControlKind::SpinEdit:
+        return "_Value";
+    case ControlKind::ComboBox:
+    case ControlKind::RadioGroup:
+        return "_ItemIndex";
+    case ControlKind::Edit:
+        return "_Text";
+    }
+    return {};
+}
+
+std::string ControlValueName(std::string_view Control, ControlKind Kind)
+{
+    std::string name(Control);
+    name += ControlSuffix(Kind);
+    return name;
+}
+
+} // namespace reg
+
+} // namespace orvane

@@ -1,0 +1,115 @@
+// A typed key store kept in one text file (format in settings_file.h): keys with
+// case-insensitive, case-preserving names, each holding values of kind string, dword or binary.
+//
+// The file is read once, when the store is made. Every change is made in memory at once and
+// saved by a writer thread of the store's own, so that no caller waits for the disk; a save
+// rewrites the whole file atomically (atomic_file.h). While a Batch is open nothing is saved:
+// all the changes made under it reach the file in one write, or not at all.
+//
+// A file that exists but cannot be read (no permission, not a regular file, too large) is
+// never overwritten: the store then works in memory only, so that the user's settings are not
+// replaced by a fresh set. A read-only file reads normally. Lines of the file that are damaged
+// are skipped; the next save drops them.
+//
+// All members may be called from any thread. One store per file and process: two processes
+// writing the same file each save their own view, the last save wins.
+#pragma once
+
+#include "platform/settings/atomic_file.h"
+#include "platform/settings/key_tree.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace orvane::settings {
+
+class KeyStore {
+public:
+    struct Options {
+        std::string file_name = "settings.conf";
+        WriteObserver write_observer; // called on the writer thread, for crash tests
+    };
+
+    // Reads `folder`/file_name when it exists. The folder is created at the first save.
+    explicit KeyStore(std::filesystem::path folder);
+    KeyStore(std::filesystem::path folder, Options options);
+    // Saves what is not saved yet and ends the writer thread.
+    ~KeyStore();
+
+    KeyStore(const KeyStore &) = delete;
+    KeyStore &operator=(const KeyStore &) = delete;
+
+    // Key paths are backslash-separated, relative to the store's root (key_tree.h SplitKeyPath).
+
+    std::optional<Value> GetValue(std::string_view key, std::string_view name) const;
+    bool KeyExists(std::string_view key) const;
+    // The names of the key's direct subkeys in name order (ASCII case folded); empty when the
+    // key is missing.
+    std::vector<std::string> SubKeyNames(std::string_view key) const;
+
+    // Stores the value, replacing one of the same name whatever its kind, creating the key and
+    // every missing level. False only when the path is deeper than kMaxKeyDepth.
+    bool SetValue(std::string_view key, std::string_view name, Value value);
+    // Creates the key and every missing level. False only for a path that is too deep.
+    bool CreateKey(std::string_view key);
+    // Deletes the key with everything below it. False for a missing key and for the root.
+    bool DeleteKey(std::string_view key);
+
+    // Waits until every change made before the call is in the file. False when the save
+    // failed, when the store may not write its file, or when a batch is open (waiting for it
+    // could wait for the caller itself).
+    bool Flush();
+
+    // Opened by a caller that makes several changes which must reach the file together.
+    // Batches nest; the save waits for the last one to close.
+    class Batch {
+    public:
+        explicit Batch(KeyStore &store);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        KeyStore &store_;
+    };
+
+    const std::filesystem::path &FilePath() const { return path_; }
+    // Damaged lines skipped while reading the file.
+    size_t SkippedLines() const { return skipped_lines_; }
+    // False when the file existed but could not be read, so it is left alone.
+    bool CanWrite() const { return can_write_; }
+    // Completed file writes since the store was made.
+    uint64_t FileWrites() const;
+
+private:
+    void MarkChanged(); // with mutex_ held
+    void WriterLoop();
+
+    const std::filesystem::path path_;
+    const Options options_;
+    size_t skipped_lines_ = 0;
+    bool can_write_ = true;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_writer_;
+    std::condition_variable write_done_;
+    Key root_;
+    uint64_t generation_ = 0;        // counts changes
+    uint64_t saved_generation_ = 0;  // the newest change that is in the file
+    uint64_t attempts_started_ = 0;  // saves begun by the writer
+    uint64_t attempts_finished_ = 0; // saves ended, well or not
+    uint64_t file_writes_ = 0;
+    int batch_depth_ = 0;
+    bool save_wanted_ = false;
+    bool stop_ = false;
+    std::thread writer_;
+};
+
+} // namespace orvane::settings

@@ -1,0 +1,343 @@
+#include "platform/settings/key_store.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orvane::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvane-settings-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path_ = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadText(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const fs::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Runs the helper program and returns its exit status, or 128 + signal.
+int RunHelper(std::vector<std::string> args)
+{
+    args.insert(args.begin(), SETTINGS_HELPER);
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(KeyStore, ValuesOfEveryKindPersistWithTheirFirstSpelling)
+{
+    TempFolder dir;
+    {
+        KeyStore store(dir.path());
+        EXPECT_TRUE(store.SetValue("General\\", "DeviceUID", Value::String("dev 1")));
+        EXPECT_TRUE(store.SetValue("general", "deviceuid", Value::String("dev 2")));
+        EXPECT_TRUE(store.SetValue("HotKey", "buOnOff", Value::Dword(16507)));
+        EXPECT_TRUE(store.SetValue("CmdButtons\\11", "f", Value::Binary({1, 2, 3})));
+        // A value changes its kind when written with another.
+        EXPECT_TRUE(store.SetValue("HotKey", "kind", Value::String("3")));
+        EXPECT_TRUE(store.SetValue("HotKey", "KIND", Value::Dword(3)));
+        EXPECT_EQ(store.GetValue("GENERAL", "DEVICEUID"), Value::String("dev 2"));
+        EXPECT_TRUE(store.Flush());
+    }
+    const std::string text = ReadText(dir.path() / "settings.conf");
+    EXPECT_NE(text.find("[General]\n\"DeviceUID\" = string \"dev 2\"\n"), std::string::npos)
+        << text;
+
+    KeyStore again(dir.path());
+    EXPECT_EQ(again.SkippedLines(), 0u);
+    EXPECT_EQ(again.GetValue("General", "DeviceUID"), Value::String("dev 2"));
+    EXPECT_EQ(again.GetValue("hotkey", "BUONOFF"), Value::Dword(16507));
+    EXPECT_EQ(again.GetValue("HotKey", "kind"), Value::Dword(3));
+    EXPECT_EQ(again.GetValue("CmdButtons\\11\\", "F"), Value::Binary({1, 2, 3}));
+    EXPECT_EQ(again.SubKeyNames(""), (std::vector<std::string>{"CmdButtons", "General", "HotKey"}));
+}
+
+TEST(KeyStore, KeysAreCreatedListedAndDeleted)
+{
+    TempFolder dir;
+    KeyStore store(dir.path());
+    EXPECT_TRUE(store.SetValue("A\\B\\C", "v", Value::Dword(1)));
+    EXPECT_TRUE(store.KeyExists("a\\b"));
+    for (const char *name : {"b", "C", "a", "10", "2"})
+        store.CreateKey(std::string("List\\") + name);
+    EXPECT_EQ(store.SubKeyNames("list"), (std::vector<std::string>{"10", "2", "a", "b", "C"}));
+    EXPECT_TRUE(store.SubKeyNames("Missing").empty());
+
+    EXPECT_TRUE(store.DeleteKey("A\\b"));
+    EXPECT_FALSE(store.KeyExists("A\\B\\C"));
+    EXPECT_TRUE(store.KeyExists("A"));
+    EXPECT_FALSE(store.DeleteKey("A\\B"));
+    EXPECT_FALSE(store.DeleteKey(""));
+    EXPECT_FALSE(store.DeleteKey("\\"));
+
+    std::string deep;
+    for (size_t i = 0; i <= kMaxKeyDepth; ++i)
+        deep += "k\\";
+    EXPECT_FALSE(store.SetValue(deep, "v", Value::Dword(1)));
+    EXPECT_FALSE(store.CreateKey(deep));
+    EXPECT_FALSE(store.KeyExists("k"));
+}
+
+TEST(KeyStore, ReadingNeverCreatesKeysOrFiles)
+{
+    TempFolder dir;
+    const fs::path folder = dir.path() / "Pellix" / "Orvane";
+    {
+        KeyStore store(folder);
+        EXPECT_FALSE(store.GetValue("General", "DeviceUID"));
+        EXPECT_TRUE(store.SubKeyNames("Connections").empty());
+        EXPECT_FALSE(store.KeyExists("General"));
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(store.FileWrites(), 0u);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST(KeyStore, ABatchIsOneFileWrite)
+{
+    TempFolder dir;
+    KeyStore store(dir.path());
+    {
+        KeyStore::Batch batch(store);
+        {
+            KeyStore::Batch inner(store);
+            for (int i = 0; i < 200; ++i)
+                store.SetValue("Connections\\" + std::to_string(i), "Offset", Value::Dword(i));
+        }
+        EXPECT_FALSE(store.Flush()); // would wait for its own caller
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(store.FileWrites(), 0u);
+        EXPECT_FALSE(fs::exists(store.FilePath()));
+        store.DeleteKey("Connections\\0");
+    }
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), 1u);
+    KeyStore again(dir.path());
+    EXPECT_EQ(again.SubKeyNames("Connections").size(), 199u);
+}
+
+TEST(KeyStore, DamagedFileReadsWhatItCanAndTheNextSaveCleansIt)
+{
+    TempFolder dir;
+    WriteText(dir.path() / "settings.conf", "[General]\n\"DVFile\" = string \"/v/a.avi\"\n"
+                                            "\"DVCapFile\" = string \"/v/b.avi\n"
+                                            "garbage \x01\x02\n"
+                                            "[HotKey]\n\"buOnOff\" = dword 123\n");
+    KeyStore store(dir.path());
+    EXPECT_EQ(store.SkippedLines(), 2u);
+    EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("/v/a.avi"));
+    EXPECT_FALSE(store.GetValue("General", "DVCapFile"));
+    EXPECT_EQ(store.GetValue("HotKey", "buOnOff"), Value::Dword(123));
+    store.SetValue("General", "DeviceUID", Value::String("x"));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(KeyStore(dir.path()).SkippedLines(), 0u);
+}
+
+TEST(KeyStore, ReadOnlyFileStillReads)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "settings.conf";
+    WriteText(file, "[General]\n\"DVFile\" = string \"a\"\n");
+    fs::permissions(file, fs::perms::owner_read);
+    KeyStore store(dir.path());
+    EXPECT_TRUE(store.CanWrite());
+    EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("a"));
+}
+
+TEST(KeyStore, AFileThatCannotBeReadIsNeverReplaced)
+{
+    const struct {
+        const char *what;
+        void (*make)(const fs::path &file);
+    } cases[] = {
+        {"a folder", [](const fs::path &file) { fs::create_directory(file); }},
+        {"too large",
+         [](const fs::path &file) {
+             WriteText(file, "[General]\n" + std::string(9u << 20, '#') + "\n");
+         }},
+    };
+    for (const auto &c : cases) {
+        TempFolder dir;
+        const fs::path file = dir.path() / "settings.conf";
+        c.make(file);
+        const auto size_before = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+        {
+            KeyStore store(dir.path());
+            EXPECT_FALSE(store.CanWrite()) << c.what;
+            store.SetValue("General", "DVFile", Value::String("kept in memory"));
+            EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("kept in memory"));
+            EXPECT_FALSE(store.Flush()) << c.what;
+        }
+        EXPECT_EQ(fs::is_regular_file(file) ? fs::file_size(file) : 0, size_before) << c.what;
+    }
+}
+
+TEST(KeyStore, AFailedSaveKeepsTheChangeForTheNextSave)
+{
+    TempFolder dir;
+    const fs::path folder = dir.path() / "conf";
+    WriteText(folder, "a file where the folder should be");
+    KeyStore store(folder);
+    store.SetValue("General", "DVFile", Value::String("a"));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("a"));
+    fs::remove(folder);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(KeyStore(folder).GetValue("General", "DVFile"), Value::String("a"));
+    // No temporary file is left behind by the failed or the good save.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(KeyStore, ThreadsReadAndWriteWhileSaving)
+{
+    TempFolder dir;
+    constexpr int kThreads = 4, kValues = 300;
+    {
+        KeyStore store(dir.path());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&store, t] {
+                const std::string key = "T" + std::to_string(t);
+                for (int i = 0; i < kValues; ++i) {
+                    if (i % 50 == 0) {
+                        KeyStore::Batch batch(store);
+                        store.SetValue(key, "batched", Value::Dword(i));
+                        store.SetValue(key + "\\sub", "batched", Value::Dword(i));
+                    }
+                    store.SetValue(key, "v" + std::to_string(i), Value::Dword(i));
+                    auto v = store.GetValue(key, "v" + std::to_string(i));
+                    EXPECT_TRUE(v && v->dword == uint32_t(i));
+                    (void)store.SubKeyNames("");
+                    if (i % 100 == 0)
+                        store.Flush();
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+    } // the destructor saves the rest
+    KeyStore again(dir.path());
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(again.GetValue("T" + std::to_string(t), "v" + std::to_string(i)),
+                      Value::Dword(i));
+}
+
+TEST(KeyStore, PersistsAcrossProcesses)
+{
+    TempFolder dir;
+    {
+        KeyStore first(dir.path());
+        first.SetValue("General", "DVFile", Value::String("from the first"));
+        ASSERT_TRUE(first.Flush());
+    }
+    // The second process reads the first one's file and saves it back with its own value.
+    ASSERT_EQ(RunHelper({"set", dir.path().string(), "General", "DeviceUID", "from the second"}),
+              0);
+    KeyStore third(dir.path());
+    EXPECT_EQ(third.GetValue("General", "DVFile"), Value::String("from the first"));
+    EXPECT_EQ(third.GetValue("General", "DeviceUID"), Value::String("from the second"));
+}
+
+// Every generation the helper saves sets all values to its number in one batch; a file that
+// mixes two generations or misses values is a torn save.
+uint32_t CheckWholeGeneration(const fs::path &folder, int values)
+{
+    KeyStore store(folder);
+    EXPECT_EQ(store.SkippedLines(), 0u);
+    auto count = store.GetValue("Gen", "count");
+    if (!count)
+        return 0;
+    EXPECT_EQ(count->dword, uint32_t(values));
+    auto first = store.GetValue("Gen\\0", "g");
+    EXPECT_TRUE(first);
+    if (!first)
+        return 0;
+    for (int i = 1; i < values; ++i)
+        EXPECT_EQ(store.GetValue("Gen\\" + std::to_string(i), "g"), first) << i;
+    return first->dword;
+}
+
+TEST(KeyStore, ACrashDuringASaveLeavesTheOldOrTheNewFileWhole)
+{
+    const struct {
+        const char *stage;
+        uint32_t generation;
+    } cases[] = {{"temp", 1}, {"renamed", 2}};
+    for (const auto &c : cases) {
+        TempFolder dir;
+        EXPECT_EQ(RunHelper({"crash", dir.path().string(), c.stage}), 128 + SIGKILL) << c.stage;
+        EXPECT_EQ(CheckWholeGeneration(dir.path(), 50), c.generation) << c.stage;
+    }
+}
+
+TEST(KeyStore, KillingTheWriterAtRandomNeverTearsTheFile)
+{
+    TempFolder dir;
+    std::mt19937 rng(8);
+    uint32_t newest = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            char cmd[] = SETTINGS_HELPER, churn[] = "churn", values[] = "2000";
+            std::string folder = dir.path().string();
+            char *argv[] = {cmd, churn, folder.data(), values, nullptr};
+            ::execv(cmd, argv);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the helper ended by itself: " << status;
+        newest = std::max(newest, CheckWholeGeneration(dir.path(), 2000));
+    }
+    EXPECT_GT(newest, 0u);
+}
+
+} // namespace
+} // namespace orvane::settings
