@@ -35,4 +35,18 @@ private:
     void (*FOldHandler)(int);
 };
 
+// While it lives, file permissions bind this thread even when it runs as root (the
+// capabilities that bypass them are lowered, and raised again afterwards).
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+
+private:
+    bool FLowered = false;
+};
+
+// True when a file can be created in Folder (it is removed again).
+bool CanCreateIn(const std::string &Folder);
+
 } // namespace orvane::test
