@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -126,6 +127,10 @@ void TECXMLParser::SaveToFile(const std::string &FileName)
     if (fd < 0)
         throw EFCreateError("Cannot create file " + FileName);
     TFileStream stream(fd);
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old;
+    if (::stat(FileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
     bool saved = false;
     FSavedEventOn = false;
     try {

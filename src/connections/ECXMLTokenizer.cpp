@@ -90,6 +90,13 @@ void TXMLTokenizer::Error(const std::string &Message) const
     throw EParserError(Message + " on line " + std::to_string(FLineNo));
 }
 
+void TXMLTokenizer::PlaceSentinel(size_t At)
+{
+    FScanEnd = At;
+    FSavedByte = FBuffer[At];
+    FBuffer[At] = 0;
+}
+
 void TXMLTokenizer::ReadBuffer()
 {
     FBuffer[FScanEnd] = FSavedByte;
@@ -100,13 +107,15 @@ void TXMLTokenizer::ReadBuffer()
     // Refills happen only between tokens; the token about to start is at the front now.
     FTokenStart = 0;
     FScanPos = 0;
-    FScanEnd = FDataEnd;
     FCut = false;
+    // Consistent before the read, which may throw.
+    PlaceSentinel(FDataEnd);
     if (FDataEnd < FBufferEnd) {
-        const size_t got = FStream.Read(FBuffer.data() + FDataEnd, FBufferEnd - FDataEnd);
-        FDataEnd += got < FBufferEnd - FDataEnd ? got : FBufferEnd - FDataEnd;
-        FScanEnd = FDataEnd;
+        const size_t room = FBufferEnd - FDataEnd;
+        const size_t got = FStream.Read(FBuffer.data() + FDataEnd, room);
+        FDataEnd += got < room ? got : room;
     }
+    size_t end = FDataEnd;
     if (FBufferEnd != 0 && FDataEnd == FBufferEnd) {
         // A full buffer is tokenized up to its last whole line only; the first and the last
         // byte are not looked at.
@@ -117,13 +126,14 @@ void TXMLTokenizer::ReadBuffer()
                 break;
             }
         }
-        if (lf == 0)
+        if (lf == 0) {
+            PlaceSentinel(FDataEnd);
             Error("Line too long");
-        FScanEnd = lf + 1;
+        }
+        end = lf + 1;
         FCut = true;
     }
-    FSavedByte = FBuffer[FScanEnd];
-    FBuffer[FScanEnd] = 0;
+    PlaceSentinel(end);
 }
 
 void TXMLTokenizer::SkipBlanks()

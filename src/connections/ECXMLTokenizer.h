@@ -68,13 +68,15 @@ private:
     void Init(size_t BufferSize);
     [[noreturn]] void Error(const std::string &Message) const;
     void ReadBuffer();
+    void PlaceSentinel(size_t At);
     void SkipBlanks();
     // Advances FScanPos past the next ">"; false when the tokenizable part ends first.
     bool CollectToGreater();
     void RestoreStream() noexcept;
 
     TStream &FStream;
-    // One byte beyond FBufferEnd is kept so that the sentinel always has room.
+    // One byte beyond FBufferEnd is kept, always zero, so that the sentinel always has room
+    // and no scan can leave the buffer.
     std::vector<uint8_t> FBuffer;
     size_t FDataEnd = 0;
     size_t FBufferEnd = 0;

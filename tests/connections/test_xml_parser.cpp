@@ -119,9 +119,13 @@ TEST(XMLParser, SaveToFileEvents)
     EXPECT_EQ(ReadFile(file), "old");
     EXPECT_EQ(saved, 0);
     parser.BeforeSave = nullptr;
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     parser.SaveToFile(file);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(dir.Listing(), "a.vnq;");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u); // the replacement keeps the old permissions
 }
 
 TEST(XMLParser, RetryWithTheWholeStream)
