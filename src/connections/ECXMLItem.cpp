@@ -506,7 +506,11 @@ std::string TXMLItem::ParamsToString() const
 {
     std::string s = FName;
     for (const std::string &line : FParams)
-        s += " " + ParamName(line) + "=\"" + EncodeXMLText(ParamValue(line)) + "\"";
+        s.append(" ")
+            .append(ParamName(line))
+            .append("=\"")
+            .append(EncodeXMLText(ParamValue(line)))
+            .append("\"");
     return s;
 }
 
