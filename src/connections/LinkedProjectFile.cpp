@@ -1,0 +1,154 @@
+#include "connections/LinkedProjectFile.h"
+
+#include "connections/ECXMLParser.h"
+#include "engine/unOrvane_DSF_Util.h"
+
+#include <sys/stat.h>
+
+namespace orvane {
+
+namespace {
+
+bool FileExists(const std::string &FileName)
+{
+    struct stat st;
+    return ::stat(FileName.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string LinkedProjectConfigFileName(const std::string &DVFile)
+{
+    const size_t dot = DVFile.rfind('.');
+    const size_t slash = DVFile.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return DVFile + ".vnq";
+    return DVFile.substr(0, dot) + ".vnq";
+}
+
+RefTime LinkedShiftToRefTime(const std::string &Shift, TDVStandard Standard)
+{
+    try {
+        return RoundToFrameStart(TimecodeStrToRefTime(Shift, Standard), Standard);
+    } catch (const EConvertError &) {
+        return 0;
+    }
+}
+
+bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
+                                                 std::string &ProjectName, std::string &Shift,
+                                                 bool &SpecialAVI) const
+{
+    ProjectName.clear();
+    Shift = kDefaultShift;
+    SpecialAVI = false;
+    if (DVFile.empty())
+        return false;
+    const std::string fileName = LinkedProjectConfigFileName(DVFile);
+    if (!FileExists(fileName))
+        return false;
+    try {
+        TECXMLParser parser;
+        parser.Clear();
+        parser.LoadFromFile(fileName);
+        TXMLItem *root = parser.GetRoot();
+        if (root->Name() != kRootName)
+            return false;
+        TXMLItem *config = root->ItemByPath("LinkedProjectConfig");
+        const std::string shift = config->ItemByPath("Shift")->Text();
+        const std::string project = config->ItemByPath("ProjectName")->Text();
+        const bool special = config->ItemByPath("SpecialAVI")->Text() == kGenerated;
+        Shift = shift;
+        ProjectName = project;
+        SpecialAVI = special;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
+                                                 const std::string &ProjectName,
+                                                 const std::string &Shift, bool SaveProject,
+                                                 bool SaveShift, bool SpecialAVI) const
+{
+    if (DVFile.empty())
+        return;
+    const std::string fileName = LinkedProjectConfigFileName(DVFile);
+    try {
+        TECXMLParser parser;
+        parser.Clear();
+        if (FileExists(fileName))
+            parser.LoadFromFile(fileName);
+        TXMLItem *root = parser.GetRoot();
+        if (root->Name() != kRootName) {
+            parser.Clear();
+            root->SetName(kRootName);
+        }
+        TXMLItem *config = root->ItemByPath("LinkedProjectConfig");
+        config->SetText(kKeepText);
+        if (SaveShift)
+            config->ItemByPath("Shift")->SetText(Shift);
+        if (SaveProject)
+            config->ItemByPath("ProjectName")->SetText(ProjectName);
+        if (SpecialAVI)
+            config->ItemByPath("SpecialAVI")->SetText(kGenerated);
+        parser.SaveToFile(fileName);
+    } catch (...) {
+    }
+}
+
+bool TLinkedProjectFile::HasSpecialAVI(const std::string &DVFile) const
+{
+    std::string project, shift;
+    bool special = false;
+    return LoadLinkedProjectConfig(DVFile, project, shift, special) && special;
+}
+
+void TLinkedProjectFile::SaveProjectNameForFile(const std::string &DVFile,
+                                                const std::string &ProjectName)
+{
+    std::string file = DVFile;
+    if (file.empty()) {
+        ILinkedProjectHost::TSelectedConnection selected;
+        if (!FHost.GetSelectedConnection(selected))
+            return;
+        file = selected.DVFile;
+    }
+    std::string project, shift;
+    bool special = false;
+    if (LoadLinkedProjectConfig(file, project, shift, special) && project == ProjectName)
+        return;
+    SaveLinkedProjectConfig(file, ProjectName, "", true, false, false);
+}
+
+void TLinkedProjectFile::SaveShiftForFile(const std::string &DVFile, const std::string &Shift)
+{
+    std::string file = DVFile;
+    ILinkedProjectHost::TSelectedConnection selected;
+    const bool fromSelection = file.empty();
+    if (fromSelection) {
+        if (!FHost.GetSelectedConnection(selected))
+            return;
+        file = selected.DVFile;
+        if (file.empty() || file != FHost.PlayFile())
+            return;
+    }
+    RefTime start;
+    try {
+        start =
+            RoundToFrameStart(TimecodeStrToRefTime(Shift, selected.Standard), selected.Standard);
+    } catch (const EConvertError &) {
+        // A shift that is no timecode is neither applied nor stored.
+        return;
+    }
+    if (fromSelection)
+        FHost.SetTCStartForDVFile(file, start);
+    std::string project, shift;
+    bool special = false;
+    if (LoadLinkedProjectConfig(file, project, shift, special) && shift == Shift)
+        return;
+    SaveLinkedProjectConfig(file, "", Shift, false, true, false);
+}
+
+} // namespace orvane

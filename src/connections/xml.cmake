@@ -1,0 +1,13 @@
+# XML document classes and the linked project file.
+add_library(orvane_xml
+  ${CMAKE_CURRENT_LIST_DIR}/XMLStreams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ECXMLTokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ECXMLItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ECXMLParser.cpp
+)
+target_include_directories(orvane_xml PUBLIC ${PROJECT_SOURCE_DIR}/src)
+
+add_library(orvane_linkedproject
+  ${CMAKE_CURRENT_LIST_DIR}/LinkedProjectFile.cpp
+)
+target_link_libraries(orvane_linkedproject PUBLIC orvane_xml orvane_engine)
