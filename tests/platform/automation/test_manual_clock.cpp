@@ -20,7 +20,8 @@ TEST(ManualClock, TimersFireInTimeOrderAtTheirDueTimes)
     clock.Advance(100);
     b->SetEnabled(true); // its period starts now, at 1100
     clock.Advance(1000);
-    EXPECT_EQ(log, "a1300 b1600 a1600 a1900 ");
+    // Timers due at the same time fire in the order they were made.
+    EXPECT_EQ(log, "a1300 a1600 b1600 a1900 b2100 ");
     EXPECT_EQ(clock.Now(), 2100u);
     EXPECT_EQ(clock.TickCount(), 2100u);
 
