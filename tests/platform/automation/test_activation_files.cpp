@@ -40,8 +40,8 @@ TEST(ActivationFiles, WriteRewriteAndRemove)
 {
     TempFolder tmp;
     ScopedEnv data("XDG_DATA_HOME", tmp / "data");
-    const ActivationEntry entry{"Test_Svc.Name", {"/opt/x y/prog", "-Embedding"}, "Test_Svc.IFace",
-                                "<node/>\n"};
+    const ActivationEntry entry{
+        "Test_Svc.Name", {"/opt/x y/prog", "-Embedding"}, "Test_Svc.IFace", "<node/>\n"};
     std::string error;
     ASSERT_TRUE(WriteActivationFiles(entry, &error)) << error;
     const std::string service = tmp / "data/dbus-1/services/Test_Svc.Name.service";

@@ -2,12 +2,12 @@
 #include "platform/automation/temp_env.h"
 
 #include <filesystem>
-#include <vector>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvane::platform {
 namespace {
