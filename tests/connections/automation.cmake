@@ -1,5 +1,5 @@
 orvane_add_test(test_connection_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_records.cpp
-  LIBS orvane_connections_core)
+  LIBS orvane_connections_core THREADED)
 orvane_add_test(test_orvane_transport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport.cpp
   LIBS orvane_connections_core)
 
