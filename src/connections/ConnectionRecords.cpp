@@ -4,6 +4,7 @@
 #include "engine/unOrvane_DSF_Util.h"
 #include "platform/automation/named_mutex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -103,8 +104,9 @@ HRESULT TConnectionRecords::ByeBye(int32_t ID)
 
 HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
 {
-    TConnectionInfo *info = nullptr;
-    if (!FindConnection(ID, &info))
+    // Held for the call: a re-entrant goodbye must not free the record or its lock under it.
+    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
     Step([&] { Hooks.NewSegment(*info, Start, Stop, Rate); });
@@ -114,8 +116,8 @@ HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, 
 HRESULT TConnectionRecords::Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
                                     int64_t pTimeEnd)
 {
-    TConnectionInfo *info = nullptr;
-    if (!FindConnection(ID, &info))
+    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
     Step([&] { Hooks.Receive(*info, LinkID, pTimeStart, pTimeEnd); });
@@ -131,7 +133,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     if (Rows.empty())
         Step([&] { Hooks.RunCmdEvent(cmdListFirstConnection, 1); });
 
-    auto node = std::make_unique<TConnectionInfo>();
+    auto node = std::make_shared<TConnectionInfo>();
     TConnectionInfo &info = *node;
     info.ID = ID;
     info.Number = ConnNumber;
@@ -197,41 +199,40 @@ void TConnectionRecords::RemoveConnection(int32_t ID)
     if (shuttingDown || ID == 0)
         return;
     const bool hadRows = !Rows.empty();
-    for (auto it = Rows.begin(); it != Rows.end(); ++it) {
-        if ((*it)->ID != ID)
-            continue;
-        Step([&] { Hooks.RemovingConnection(**it); });
-        std::unique_ptr<TConnectionInfo> node = std::move(*it);
-        Rows.erase(it);
-        // Freed here, possibly from inside its own AliveTimer's tick: the timers allow it.
+    if (const std::shared_ptr<TConnectionInfo> node = Find(ID)) {
+        Step([&] { Hooks.RemovingConnection(*node); });
+        // Looked up again: the hook may have changed the list.
+        const auto it = std::find(Rows.begin(), Rows.end(), node);
+        if (it != Rows.end())
+            Rows.erase(it);
         VSTFreeNode(*node);
-        node.reset();
         if (ExtConnID == ID) {
             // The selected connection is gone: nothing is selected any more.
             ExtConnID = -1;
             Step([&] { Hooks.ExtConnectionRemoved(ID); });
         }
-        break;
     }
     Step([&] { Hooks.ApplyConnectionParams(); });
     if (hadRows && Rows.empty())
         Step([&] { Hooks.RunCmdEvent(cmdListNoConnections, 1); });
 }
 
+std::shared_ptr<TConnectionInfo> TConnectionRecords::Find(int32_t ID) const
+{
+    if (ID == 0)
+        return nullptr;
+    for (const auto &row : Rows)
+        if (row->ID == ID)
+            return row;
+    return nullptr;
+}
+
 bool TConnectionRecords::FindConnection(int32_t ID, TConnectionInfo **Node) const
 {
+    const std::shared_ptr<TConnectionInfo> row = Find(ID);
     if (Node)
-        *Node = nullptr;
-    if (ID == 0)
-        return false;
-    for (const auto &row : Rows) {
-        if (row->ID == ID) {
-            if (Node)
-                *Node = row.get();
-            return true;
-        }
-    }
-    return false;
+        *Node = row.get();
+    return row != nullptr;
 }
 
 bool TConnectionRecords::IsConnectionSelected(int32_t ID) const
@@ -243,7 +244,7 @@ bool TConnectionRecords::IsConnectionSelected(int32_t ID) const
 void TConnectionRecords::Clear()
 {
     while (!Rows.empty()) {
-        std::unique_ptr<TConnectionInfo> node = std::move(Rows.back());
+        std::shared_ptr<TConnectionInfo> node = std::move(Rows.back());
         Rows.pop_back();
         VSTFreeNode(*node);
     }
@@ -251,16 +252,18 @@ void TConnectionRecords::Clear()
 
 void TConnectionRecords::VSTFreeNode(TConnectionInfo &Info)
 {
-    Step([&] { Info.AliveTimer.reset(); });
-    Step([&] { Info.IdleTimer.reset(); });
-    Step([&] { Info.StopTimer.reset(); });
+    for (auto *timer : {&Info.AliveTimer, &Info.IdleTimer, &Info.StopTimer})
+        Step([&] {
+            if (*timer)
+                (*timer)->SetEnabled(false);
+        });
     Info.VideoWindow = 0;
 }
 
 void TConnectionRecords::ConnectionAliveTimer(int32_t Tag)
 {
-    TConnectionInfo *info = nullptr;
-    if (!FindConnection(Tag, &info))
+    const std::shared_ptr<TConnectionInfo> info = Find(Tag);
+    if (!info)
         return;
     bool alive = false;
     Step([&] { alive = MutexExists(ConnectionMutexName(Tag)); });

@@ -59,13 +59,16 @@ public:
 
 private:
     int32_t NewConnectionID();
-    // Frees what a record owns, each part on its own so that one failing spares the rest.
+    std::shared_ptr<TConnectionInfo> Find(int32_t ID) const;
+    // Stops what a removed record owns, each part on its own so that one failing spares the
+    // rest. The record itself goes with its last reference: a call being served for it (or
+    // the tick of its own timer) may still hold one.
     static void VSTFreeNode(TConnectionInfo &Info);
 
     platform::TimerClock &Clock;
     TConnectionHooks &Hooks;
     std::function<bool(const std::string &)> MutexExists;
-    std::vector<std::unique_ptr<TConnectionInfo>> Rows;
+    std::vector<std::shared_ptr<TConnectionInfo>> Rows;
 };
 
 } // namespace orvane

@@ -349,6 +349,26 @@ TEST_F(ConnectionRecordsTest, RecordTimersFireTheSyncEngineWithTheirId)
     EXPECT_EQ(sync.fired.back(), "idle " + s);
 }
 
+TEST_F(ConnectionRecordsTest, GoodbyeFromInsideASampleReport)
+{
+    // A call arriving re-entrantly (through a modal loop) can remove the record being served.
+    struct ReentrantHooks : TConnectionHooks {
+        TConnectionRecords *records = nullptr;
+        void Receive(TConnectionInfo &Info, const std::string &, int64_t, int64_t) override
+        {
+            records->ByeBye(Info.ID);
+            Info.Pos = 1; // still a live record until the call returns
+        }
+    } reentrant;
+    TConnectionRecords r(clock, reentrant, [](const std::string &) { return true; });
+    reentrant.records = &r;
+    int32_t id = 0;
+    r.Hallo("a", "Filter", "", 1, 0, id);
+    EXPECT_EQ(r.Receive(id, "", 0, 0), S_OK);
+    EXPECT_FALSE(r.FindConnection(id));
+    EXPECT_EQ(r.Receive(id, "", 0, 0), S_FALSE);
+}
+
 TEST(ConnectionRecordsLiveness, ProbesThePlatformsLockFiles)
 {
     testing::TempFolder tmp;
