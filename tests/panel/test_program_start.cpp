@@ -140,5 +140,29 @@ TEST_F(ProgramStartTest, TheBusStartsTheRegisteredProgramOnAClientsCall)
     EXPECT_EQ(uint32_t(Hello()) >> 16, 2u);
 }
 
+TEST(ProgramActivation, ProgramPathsThatNeedQuoting)
+{
+    // The bus reads the Exec line with its own rules; each folder name takes another quoting.
+    for (const std::string folder : {"My Apps", "it's here"}) {
+        BusSession bus;
+        ASSERT_TRUE(bus.Ok());
+        const std::string dir = bus.Folder() / folder;
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(ORVANE_PROGRAM, dir + "/orvane");
+        std::filesystem::permissions(dir + "/orvane", std::filesystem::perms::owner_all);
+        QString err;
+        ASSERT_EQ(bus.Run(QString::fromStdString(dir + "/orvane"), {"/regserver"}, &err), 0)
+            << err.toStdString();
+        bus.KillOwnerAtEnd(OrvaneTransportBusName);
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            OrvaneTransportBusName, OrvaneTransportObjectPath, OrvaneTransportInterface, "ID");
+        m.setArguments({QString("probe"), QString("Filter"), QString(), 1u, qulonglong(0)});
+        QDBusMessage reply = bus.Connection().call(m, QDBus::Block, 25000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << folder << ": " << reply.errorMessage().toStdString();
+        EXPECT_EQ(uint32_t(reply.arguments().value(1).toInt()) >> 16, 1u);
+    }
+}
+
 } // namespace
 } // namespace orvane

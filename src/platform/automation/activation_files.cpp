@@ -106,15 +106,13 @@ std::string ExecLine(const std::vector<std::string> &exec)
             line += arg;
             continue;
         }
-        // Single quotes keep everything literal; a quote itself is closed, escaped, reopened.
-        line += '\'';
-        for (char c : arg) {
-            if (c == '\'')
-                line += "'\\''";
-            else
-                line += c;
+        if (arg.find_first_of("'\\") == std::string::npos) {
+            line += '\'' + arg + '\'';
+        } else if (arg.find_first_of("\"\\$`") == std::string::npos) {
+            line += '"' + arg + '"';
+        } else {
+            return {};
         }
-        line += '\'';
     }
     return line;
 }
@@ -136,8 +134,12 @@ bool WriteActivationFiles(const ActivationEntry &entry, std::string *error)
             return false;
         }
     }
-    const std::string text =
-        "[D-BUS Service]\nName=" + entry.busName + "\nExec=" + ExecLine(entry.exec) + "\n";
+    const std::string exec = ExecLine(entry.exec);
+    if (exec.empty()) {
+        *error = "the program path cannot be written as an activation command";
+        return false;
+    }
+    const std::string text = "[D-BUS Service]\nName=" + entry.busName + "\nExec=" + exec + "\n";
     return WriteAtomically(service, text, error) &&
            WriteAtomically(iface, entry.introspectionXml, error);
 }

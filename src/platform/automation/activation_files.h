@@ -21,7 +21,10 @@ std::string DataHome();
 std::string ServiceFilePath(const std::string &busName);
 std::string InterfaceFilePath(const std::string &interfaceName);
 
-// The Exec line: each argument quoted for the bus's shell-like parser when it needs it.
+// The Exec line: each argument quoted for the bus's shell-like parser when it needs it. The
+// bus takes no escapes there, so an argument holding a single quote is written in double
+// quotes, and one that would need an escape in both kinds (a single quote together with '"',
+// '$' or '`', or any backslash) cannot be written: the result is then empty.
 std::string ExecLine(const std::vector<std::string> &exec);
 
 // Writes both files, each through a temporary file renamed into place. On failure *error

@@ -28,8 +28,13 @@ TEST(ActivationFiles, ExecLineQuotesOnlyWhatNeedsIt)
     } cases[] = {
         {{"/usr/bin/orvane", "-Embedding"}, "/usr/bin/orvane -Embedding"},
         {{"/opt/My Apps/orvane", "-Embedding"}, "'/opt/My Apps/orvane' -Embedding"},
-        {{"/opt/it's/orvane"}, "'/opt/it'\\''s/orvane'"},
+        {{"/opt/it's/orvane"}, "\"/opt/it's/orvane\""},
         {{"/a\"b$c"}, "'/a\"b$c'"},
+        {{"/a b", "/it's"}, "'/a b' \"/it's\""},
+        // Nothing the bus could read back unchanged: no line at all.
+        {{"/it's \"quoted\""}, ""},
+        {{"/back\\slash"}, ""},
+        {{"/ok", "/it's $HOME"}, ""},
         {{""}, "''"},
     };
     for (const auto &c : cases)
@@ -87,6 +92,7 @@ TEST(ActivationFiles, FailuresAreReported)
         std::string error;
         EXPECT_FALSE(WriteActivationFiles({"A.B", {"/p\nExec=/bin/evil"}, "A.I", ""}, &error));
         EXPECT_FALSE(WriteActivationFiles({"../A", {"/p"}, "A.I", ""}, &error));
+        EXPECT_FALSE(WriteActivationFiles({"A.B", {"/it's \"x\""}, "A.I", ""}, &error));
         EXPECT_FALSE(std::filesystem::exists(tmp / "d2/dbus-1/services"));
     }
     {
