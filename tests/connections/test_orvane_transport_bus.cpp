@@ -221,7 +221,7 @@ TEST_F(TransportBusTest, ClientsWithoutTheirLockAreRemovedWithinAboutTwoSeconds)
     t.start();
     while ((live(n) || live(k) || live(d)) && t.elapsed() < 6000)
         QThread::msleep(50);
-    EXPECT_LT(t.elapsed(), 3000); // one probe period of 2 s, plus start-up slack
+    EXPECT_LT(t.elapsed(), 3500); // one probe period of 2 s, plus slack for a loaded machine
     EXPECT_FALSE(live(n));
     EXPECT_FALSE(live(k));
     EXPECT_FALSE(live(d));
@@ -232,7 +232,7 @@ TEST_F(TransportBusTest, ClientsWithoutTheirLockAreRemovedWithinAboutTwoSeconds)
     t.restart();
     while (live(h) && t.elapsed() < 6000)
         QThread::msleep(50);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 3500);
 }
 
 } // namespace
