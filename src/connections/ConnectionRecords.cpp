@@ -186,7 +186,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.PID = PID;
     info.VideoWindow = VideoWindow;
 
-    Rows.push_back(std::move(node));
+    Rows.push_back(node); // node keeps the record alive should a hook below remove it
     Step([&] { Hooks.ConnectionAdded(info); });
     ++ConnNumber;
     Step([&] { Hooks.AddConnectionParams(info.Name); });
