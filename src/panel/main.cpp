@@ -1,11 +1,73 @@
-// Until the control panel's main window exists, the program says what is built and exits.
+// The program's main block: start mode, single-instance rule, registration, then the window,
+// and only once it stands the automation server's bus name.
+#include "connections/OrvaneTransportBus.h"
+#include "connections/Orvane_Config_TLB.h"
+#include "panel/Orvane_Config.h"
+#include "panel/PlaceholderWindow.h"
+
+#include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 
-int main()
+using namespace orvane;
+
+int main(int argc, char **argv)
 {
-    std::printf("Orvane Control Panel %s\n"
-                "Built so far: the filter-graph layer and the DV frame path.\n"
-                "The control panel window is not built yet; run scripts/test.sh for the tests.\n",
-                ORVANE_VERSION);
-    return 0;
+    const std::vector<std::string> params(argv + 1, argv + argc);
+    const TStartMode mode = StartModeFromParams(params);
+
+    // Held for the program's whole life; the system drops the lock when the process ends.
+    platform::NamedMutex instance;
+    if (!SingleInstanceCheck(mode, instance))
+        return 0;
+
+    std::string error;
+    if (!UpdateRegistration(mode, ProgramPath(), error)) {
+        std::fprintf(stderr, "%s: registration failed: %s\n", ApplicationTitle, error.c_str());
+        return 1;
+    }
+    if (mode == TStartMode::Register || mode == TStartMode::Unregister)
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+
+    TPlaceholderWindow window;
+    // Until the notification-area icon exists, a window that starts hidden could not be
+    // reached again; only a start by the bus keeps it hidden.
+    if (mode != TStartMode::Automation)
+        window.show();
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    std::unique_ptr<platform::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
+                     ApplicationTitle);
+    } else {
+        server->Register(bus, QString::fromLatin1(OrvaneTransportObjectPath));
+        QString why;
+        switch (platform::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
+        case platform::BusNameResult::Owned:
+            // A copy started by the bus while another was still ending holds no instance lock
+            // yet; the one serving the bus name takes it over.
+            if (!instance.Owned())
+                instance.Acquire(SingleInstanceMutexName);
+            break;
+        case platform::BusNameResult::OwnedByOther:
+            std::fprintf(stderr,
+                         "%s: another copy already serves %s on the session bus; this copy "
+                         "ends\n",
+                         ApplicationTitle, OrvaneTransportBusName);
+            bus.unregisterObject(QString::fromLatin1(OrvaneTransportObjectPath));
+            return 1;
+        case platform::BusNameResult::Failed:
+            std::fprintf(stderr, "%s: cannot own %s: %s\n", ApplicationTitle,
+                         OrvaneTransportBusName, why.toLocal8Bit().constData());
+            break;
+        }
+    }
+
+    const int rc = app.exec();
+    bus.unregisterObject(QString::fromLatin1(OrvaneTransportObjectPath));
+    return rc;
 }

@@ -1,0 +1,28 @@
+// What the automation object forwards to: the main window's connection handlers and sync
+// engine. Every call arrives on the main thread.
+#pragma once
+
+#include "platform/graph/hresult.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orvane {
+
+class IConnectionHandlers {
+public:
+    virtual ~IConnectionHandlers() = default;
+    virtual HRESULT Hallo(const std::string &Desc, const std::string &ConnType,
+                          const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
+                          int32_t &ID) = 0;
+    virtual HRESULT HalloAgain(const std::string &Desc, const std::string &ConnType,
+                               const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
+                               int32_t ID) = 0;
+    virtual HRESULT ByeBye(int32_t ID) = 0;
+    // S_OK when the ID names a connection, S_FALSE when not.
+    virtual HRESULT NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate) = 0;
+    virtual HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
+                            int64_t pTimeEnd) = 0;
+};
+
+} // namespace orvane

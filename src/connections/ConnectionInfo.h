@@ -1,0 +1,50 @@
+// The record of one connected client: what it said at its hello, what the system derived from
+// that, its reported segment and position, the sync engine's play detection, three timers and
+// a lock. One record per row of the connection list.
+#pragma once
+
+#include "engine/unOrvane_DSF_Consts.h"
+#include "platform/automation/timer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace orvane {
+
+struct TConnectionInfo {
+    int32_t ID = 0;
+    int32_t Number = 0;  // display number, column "N"
+    std::string Name;    // the client's Desc; key of its parameter row
+    std::string Project; // from the DV file's linked project file
+    std::string AVIFile; // the special AVI file the client plays
+    std::string DVFile;  // the DV file named in the special AVI file's tag
+    RefTime TCStart = 0; // shift stored in the linked project file
+    TDVStandard Standard = stdPAL;
+    std::array<int32_t, 2> FlashCount{}; // activity columns Play, Seek
+    std::array<uint32_t, 2> FlashColor{};
+    RefTime SegStart = 0;
+    RefTime Pos = 0;
+    bool Selected = false;
+    std::recursive_mutex Lock; // held around the client's NewSegment and Receive
+    std::unique_ptr<platform::Timer> AliveTimer;
+    bool NewSegmentPending = false;
+    std::unique_ptr<platform::Timer> StopTimer;
+    bool ExtPlaying = false;
+    int32_t PlayCount = 0;
+    RefTime LastTime = 0;
+    uint32_t LastTick = 0;
+    bool AutoSelNew = false;
+    bool AutoSelActive = false;
+    std::unique_ptr<platform::Timer> IdleTimer;
+    uint32_t PID = 0;
+    uint64_t VideoWindow = 0; // X11 window id, 0 for none
+};
+
+// Two frame periods, and thirty, in milliseconds rounded to the nearest integer.
+uint32_t StopTimerInterval(TDVStandard Standard);
+uint32_t IdleTimerInterval(TDVStandard Standard);
+
+} // namespace orvane

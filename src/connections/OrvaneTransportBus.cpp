@@ -1,0 +1,69 @@
+#include "connections/OrvaneTransportBus.h"
+
+#include "connections/Orvane_Config_TLB.h"
+
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+std::string Str(const QVariant &v)
+{
+    return v.toString().toStdString();
+}
+
+QList<QVariant> Hr(HRESULT hr)
+{
+    return {QVariant(int(hr))};
+}
+
+} // namespace
+
+std::unique_ptr<platform::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &T)
+{
+    using Args = QList<QVariant>;
+    // Argument types are checked against the signature before a call gets here.
+    auto i = [](const Args &a, int n) { return int32_t(a[n].toInt()); };
+    auto u = [](const Args &a, int n) { return uint32_t(a[n].toUInt()); };
+    auto x = [](const Args &a, int n) { return int64_t(a[n].toLongLong()); };
+    auto t = [](const Args &a, int n) { return uint64_t(a[n].toULongLong()); };
+    auto d = [](const Args &a, int n) { return a[n].toDouble(); };
+
+    std::vector<platform::BusMethod> methods;
+    auto add = [&](const char *name, std::function<QList<QVariant>(const Args &)> call) {
+        for (const TTypeLibMember &m : OrvaneTransportMembers())
+            if (std::string(m.name) == name)
+                methods.push_back({QString::fromLatin1(name), QString::fromLatin1(m.inSignature),
+                                   std::move(call)});
+    };
+    add("Play", [&T, i](const Args &a) { return Hr(T.Play(i(a, 0))); });
+    add("Pause", [&T, i](const Args &a) { return Hr(T.Pause(i(a, 0))); });
+    add("Stop", [&T, i](const Args &a) { return Hr(T.Stop(i(a, 0))); });
+    add("Run", [&T, i, x](const Args &a) { return Hr(T.Run(i(a, 0), x(a, 1))); });
+    add("SetPositions", [&T, i, x, u](const Args &a) {
+        return Hr(T.SetPositions(i(a, 0), x(a, 1), u(a, 2), x(a, 3), u(a, 4)));
+    });
+    add("put_CurrentPosition",
+        [&T, i, d](const Args &a) { return Hr(T.put_CurrentPosition(i(a, 0), d(a, 1))); });
+    add("ID", [&T, u, t](const Args &a) {
+        int32_t id = 0;
+        const HRESULT hr = T.ID(Str(a[0]), Str(a[1]), Str(a[2]), u(a, 3), t(a, 4), &id);
+        return QList<QVariant>{QVariant(int(hr)), QVariant(int(id))};
+    });
+    add("HalloAgain", [&T, i, u, t](const Args &a) {
+        return Hr(T.HalloAgain(Str(a[0]), Str(a[1]), Str(a[2]), u(a, 3), t(a, 4), i(a, 5)));
+    });
+    add("ByeBye", [&T, i](const Args &a) { return Hr(T.ByeBye(i(a, 0))); });
+    add("EndOfStream", [&T, i](const Args &a) { return Hr(T.EndOfStream(i(a, 0))); });
+    add("NewSegment", [&T, i, x, d](const Args &a) {
+        return Hr(T.NewSegment(i(a, 0), x(a, 1), x(a, 2), d(a, 3)));
+    });
+    add("Receive",
+        [&T, i, x](const Args &a) { return Hr(T.Receive(i(a, 0), x(a, 1), x(a, 2), Str(a[3]))); });
+    return std::make_unique<platform::BusObject>(
+        QString::fromLatin1(OrvaneTransportInterface),
+        QString::fromStdString(OrvaneTransportInterfaceXml()), std::move(methods));
+}
+
+} // namespace orvane

@@ -1,0 +1,14 @@
+# Program start: switches, single-instance rule, registration entries.
+add_library(orvane_panel_start
+  ${CMAKE_CURRENT_LIST_DIR}/Orvane_Config.cpp
+)
+target_include_directories(orvane_panel_start PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orvane_panel_start PUBLIC orvane_connections_core orvane_platform_automation)
+
+# The program. scripts/run.sh starts it from build/<tree>/src/panel/orvane.
+add_executable(orvane
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlaceholderWindow.cpp
+)
+target_compile_definitions(orvane PRIVATE ORVANE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus Qt6::Widgets)

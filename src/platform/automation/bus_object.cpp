@@ -1,0 +1,78 @@
+#include "platform/automation/bus_object.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <exception>
+
+namespace orvane::platform {
+
+BusObject::BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
+                     QObject *parent)
+    : QDBusVirtualObject(parent), interfaceName_(std::move(interfaceName)),
+      interfaceXml_(std::move(interfaceXml)), methods_(std::move(methods))
+{
+}
+
+QString BusObject::introspect(const QString &) const
+{
+    return interfaceXml_;
+}
+
+bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    // A call without an interface name is matched by member name alone, as the bus allows.
+    if (!message.interface().isEmpty() && message.interface() != interfaceName_)
+        return false;
+    for (const BusMethod &m : methods_) {
+        if (m.name != message.member())
+            continue;
+        QDBusMessage reply;
+        if (message.signature() != m.inSignature) {
+            reply = message.createErrorReply(QDBusError::InvalidArgs,
+                                             QStringLiteral("%1 takes (%2), not (%3)")
+                                                 .arg(m.name, m.inSignature, message.signature()));
+        } else {
+            try {
+                reply = message.createReply(m.call(message.arguments()));
+            } catch (const std::exception &e) {
+                reply = message.createErrorReply(QDBusError::Failed, QString::fromUtf8(e.what()));
+            } catch (...) {
+                reply = message.createErrorReply(QDBusError::Failed, QStringLiteral("failed"));
+            }
+        }
+        if (!message.isReplyRequired())
+            return true;
+        return connection.send(reply);
+    }
+    return false;
+}
+
+bool BusObject::Register(QDBusConnection &connection, const QString &path)
+{
+    return connection.registerVirtualObject(path, this, QDBusConnection::SingleNode);
+}
+
+BusNameResult RequestBusName(QDBusConnection &connection, const QString &name, QString *error)
+{
+    QDBusConnectionInterface *bus = connection.interface();
+    if (!connection.isConnected() || !bus) {
+        if (error)
+            *error = connection.lastError().message();
+        return BusNameResult::Failed;
+    }
+    QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus->registerService(name, QDBusConnectionInterface::DontQueueService,
+                             QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        if (error)
+            *error = reply.error().message();
+        return BusNameResult::Failed;
+    }
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered
+               ? BusNameResult::Owned
+               : BusNameResult::OwnedByOther;
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,48 @@
+// One object on a D-Bus connection whose interface is described by introspection XML written
+// by hand (so the description carries exactly the annotations and order its owner wants) and
+// whose methods are served from a table. Calls are served on the thread the object lives in.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace orvane::platform {
+
+struct BusMethod {
+    QString name;
+    QString inSignature; // a call with any other signature is refused with InvalidArgs
+    // Returns the reply's arguments. An exception is answered with
+    // org.freedesktop.DBus.Error.Failed.
+    std::function<QList<QVariant>(const QList<QVariant> &args)> call;
+};
+
+class BusObject : public QDBusVirtualObject {
+public:
+    // interfaceXml: the <interface> element(s) as the object's introspection shows them.
+    BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
+              QObject *parent = nullptr);
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+    // Registers this object at path on the connection.
+    bool Register(QDBusConnection &connection, const QString &path);
+
+private:
+    QString interfaceName_;
+    QString interfaceXml_;
+    std::vector<BusMethod> methods_;
+};
+
+enum class BusNameResult { Owned, OwnedByOther, Failed };
+
+// Asks for a well-known name without queueing and without letting another take it over.
+BusNameResult RequestBusName(QDBusConnection &connection, const QString &name,
+                             QString *error = nullptr);
+
+} // namespace orvane::platform

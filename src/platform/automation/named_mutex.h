@@ -1,0 +1,48 @@
+// Named mutexes as lock files. A mutex of a given name "exists" while some process holds a
+// flock() on the file of that name in the lock folder; the file itself is only a meeting point
+// and may stay behind after every holder has gone.
+#pragma once
+
+#include <string>
+
+namespace orvane::platform {
+
+// $XDG_RUNTIME_DIR/orvane, or /tmp/orvane-<uid> without a usable XDG_RUNTIME_DIR.
+std::string NamedMutexDirectory();
+
+class NamedMutex {
+public:
+    enum class Status {
+        Owned,         // this object holds the mutex now
+        AlreadyExists, // another holder has it (another process or another object here)
+        Failed,        // bad name, unusable lock folder or file
+    };
+
+    NamedMutex() = default;
+    ~NamedMutex();
+    NamedMutex(NamedMutex &&other) noexcept;
+    NamedMutex &operator=(NamedMutex &&other) noexcept;
+    NamedMutex(const NamedMutex &) = delete;
+    NamedMutex &operator=(const NamedMutex &) = delete;
+
+    // Creates the mutex owned, like creating a named mutex with initial ownership: the file
+    // is made when missing and locked without waiting. Releases whatever this object held.
+    Status Acquire(const std::string &name);
+    void Release();
+    bool Owned() const { return fd_ >= 0; }
+    // Why the last Acquire failed.
+    const std::string &ErrorText() const { return error_; }
+
+    // True while some holder has the mutex. Never creates or deletes the file; a name that
+    // cannot be probed counts as not existing.
+    static bool Exists(const std::string &name);
+
+    // A name is one file name: not empty, no '/', no NUL, not "." or "..", at most 255 bytes.
+    static bool ValidName(const std::string &name);
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+} // namespace orvane::platform

@@ -1,0 +1,15 @@
+// The TimerClock of the application: precise QTimers on the calling thread's event loop and
+// the monotonic clock in milliseconds as tick count.
+#pragma once
+
+#include "platform/automation/timer.h"
+
+namespace orvane::platform {
+
+class QtTimerClock : public TimerClock {
+public:
+    std::unique_ptr<Timer> CreateTimer() override;
+    uint32_t TickCount() override;
+};
+
+} // namespace orvane::platform

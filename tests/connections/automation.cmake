@@ -1,0 +1,15 @@
+orvane_add_test(test_connection_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_records.cpp
+  LIBS orvane_connections_core THREADED)
+orvane_add_test(test_orvane_transport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport.cpp
+  LIBS orvane_connections_core)
+
+# A client of the automation interface in its own process, as the filters are.
+add_executable(orvane_test_client ${CMAKE_CURRENT_LIST_DIR}/orvane_test_client.cpp)
+target_link_libraries(orvane_test_client PRIVATE orvane_connections_core Qt6::Core Qt6::DBus)
+
+orvane_add_test(test_orvane_transport_bus
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport_bus.cpp
+  LIBS orvane_connections_core Qt6::Core Qt6::DBus TIMEOUT 120)
+target_compile_definitions(test_orvane_transport_bus PRIVATE
+  ORVANE_PROGRAM="$<TARGET_FILE:orvane>" ORVANE_TEST_CLIENT="$<TARGET_FILE:orvane_test_client>")
+add_dependencies(test_orvane_transport_bus orvane orvane_test_client)

@@ -1,0 +1,239 @@
+// The automation interface as a filter in another process sees it: the program runs on a
+// private session bus and is called over it.
+#include "connections/Orvane_Config_TLB.h"
+#include "connections/bus_session.h"
+
+#include <QDBusMessage>
+#include <QXmlStreamReader>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace orvane {
+namespace {
+
+using testing::BusSession;
+
+// One test client process, driven line by line.
+class Client {
+public:
+    Client(BusSession &bus) : p_(bus.Start(ORVANE_TEST_CLIENT, {})) {}
+    std::string Send(const std::string &line)
+    {
+        p_->write((line + "\n").c_str());
+        p_->waitForBytesWritten(5000);
+        while (!p_->canReadLine())
+            if (!p_->waitForReadyRead(20000))
+                return "no answer";
+        return p_->readLine().trimmed().toStdString();
+    }
+    int32_t Hello(const std::string &desc = "Editor")
+    {
+        std::istringstream in(Send("hello " + desc + " Filter /clips/take.avi"));
+        int hr = -1, id = 0;
+        in >> hr >> id;
+        EXPECT_EQ(hr, 0);
+        return id;
+    }
+    void Kill()
+    {
+        p_->kill();
+        p_->waitForFinished(5000);
+    }
+    void Exit()
+    {
+        p_->write("exit\n");
+        p_->waitForFinished(5000);
+    }
+
+private:
+    QProcess *p_;
+};
+
+class TransportBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Ok());
+        program = bus.Start(ORVANE_PROGRAM, {});
+        ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+    }
+
+    QDBusMessage Call(const QString &member, const QList<QVariant> &args)
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            OrvaneTransportBusName, OrvaneTransportObjectPath, OrvaneTransportInterface, member);
+        m.setArguments(args);
+        return bus.Connection().call(m, QDBus::Block, 20000);
+    }
+    int Hr(const QDBusMessage &reply)
+    {
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).toInt();
+    }
+
+    BusSession bus;
+    QProcess *program = nullptr;
+};
+
+struct Method {
+    QString name, in, out;
+    int memberId;
+    QString kind;
+};
+
+std::vector<Method> ParseInterface(const QString &xml, const QString &interface)
+{
+    std::vector<Method> methods;
+    QXmlStreamReader r(xml);
+    bool inside = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"interface")
+            inside = r.attributes().value("name") == interface;
+        else if (r.isEndElement() && r.name() == u"interface")
+            inside = false;
+        if (!inside || !r.isStartElement())
+            continue;
+        if (r.name() == u"method") {
+            methods.push_back({r.attributes().value("name").toString(), {}, {}, -1, {}});
+        } else if (r.name() == u"arg" && !methods.empty()) {
+            auto &m = methods.back();
+            (r.attributes().value("direction") == u"out" ? m.out : m.in) +=
+                r.attributes().value("type");
+        } else if (r.name() == u"annotation" && !methods.empty()) {
+            const auto name = r.attributes().value("name");
+            if (name == u"Orvane_Config.MemberId")
+                methods.back().memberId = r.attributes().value("value").toInt();
+            else if (name == u"Orvane_Config.InvokeKind")
+                methods.back().kind = r.attributes().value("value").toString();
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return methods;
+}
+
+TEST_F(TransportBusTest, IntrospectionIsTheTypeLibrary)
+{
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(OrvaneTransportBusName, OrvaneTransportObjectPath,
+                                       "org.freedesktop.DBus.Introspectable", "Introspect");
+    QDBusMessage reply = bus.Connection().call(m, QDBus::Block, 20000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    const auto methods =
+        ParseInterface(reply.arguments().value(0).toString(), OrvaneTransportInterface);
+    const Method expected[] = {
+        {"Play", "i", "i", 1, "func"},
+        {"Pause", "i", "i", 2, "func"},
+        {"Stop", "i", "i", 3, "func"},
+        {"Run", "ix", "i", 4, "func"},
+        {"SetPositions", "ixuxu", "i", 5, "func"},
+        {"put_CurrentPosition", "id", "i", 6, "func"},
+        {"ID", "sssut", "ii", 8, "propget"},
+        {"HalloAgain", "sssuti", "i", 12, "func"},
+        {"ByeBye", "i", "i", 9, "func"},
+        {"EndOfStream", "i", "i", 7, "func"},
+        {"NewSegment", "ixxd", "i", 10, "func"},
+        {"Receive", "ixxs", "i", 11, "func"},
+    };
+    ASSERT_EQ(methods.size(), std::size(expected));
+    for (size_t i = 0; i < methods.size(); ++i) {
+        EXPECT_EQ(methods[i].name, expected[i].name);
+        EXPECT_EQ(methods[i].in, expected[i].in) << i;
+        EXPECT_EQ(methods[i].out, expected[i].out) << i;
+        EXPECT_EQ(methods[i].memberId, expected[i].memberId) << i;
+        EXPECT_EQ(methods[i].kind, expected[i].kind) << i;
+    }
+
+    // Every start installs the same description beside the activation file.
+    std::ifstream installed(bus.DataHome() +
+                            "/dbus-1/interfaces/Orvane_Config.IOrvaneTransport.xml");
+    std::stringstream text;
+    text << installed.rdbuf();
+    const auto fromFile =
+        ParseInterface(QString::fromStdString(text.str()), OrvaneTransportInterface);
+    ASSERT_EQ(fromFile.size(), methods.size());
+    for (size_t i = 0; i < methods.size(); ++i)
+        EXPECT_EQ(fromFile[i].name + fromFile[i].in + fromFile[i].out,
+                  methods[i].name + methods[i].in + methods[i].out);
+}
+
+TEST_F(TransportBusTest, HellosTransportCallsAndGoodbye)
+{
+    Client first(bus), second(bus);
+    const int32_t a = first.Hello("A");
+    const int32_t b = second.Hello("B");
+    EXPECT_EQ(uint32_t(a) >> 16, 1u);
+    EXPECT_EQ(uint32_t(b) >> 16, 2u);
+
+    // The system's own client type gets ID 0 over the bus too, and no record.
+    QDBusMessage self = Call("ID", {QString(), QString("SelfServ"), QString(), 1u, qulonglong(0)});
+    ASSERT_EQ(self.arguments().size(), 2);
+    EXPECT_EQ(Hr(self), 0);
+    EXPECT_EQ(self.arguments()[1].toInt(), 0);
+    EXPECT_EQ(Hr(Call("NewSegment", {0, qlonglong(0), qlonglong(0), 1.0})), 1);
+
+    ASSERT_EQ(first.Send("lock " + std::to_string(a)), "locked");
+    for (int32_t id : {a, 0, 12345}) {
+        EXPECT_EQ(Hr(Call("Play", {id})), 0);
+        EXPECT_EQ(Hr(Call("Pause", {id})), 0);
+        EXPECT_EQ(Hr(Call("Stop", {id})), 0);
+        EXPECT_EQ(Hr(Call("Run", {id, qlonglong(-1)})), 0);
+        EXPECT_EQ(Hr(Call("SetPositions", {id, qlonglong(1), 2u, qlonglong(3), 4u})), 0);
+        EXPECT_EQ(Hr(Call("put_CurrentPosition", {id, 2.5})), 0);
+        EXPECT_EQ(Hr(Call("EndOfStream", {id})), 0);
+    }
+
+    EXPECT_EQ(first.Send("segment " + std::to_string(a) + " 4000000"), "0");
+    EXPECT_EQ(first.Send("receive " + std::to_string(a) + " 400000"), "0");
+    EXPECT_EQ(first.Send("receive 12345 400000"), "1");
+    EXPECT_EQ(first.Send("segment 12345 0"), "1");
+
+    // Hello again under a listed ID keeps the one record; a goodbye ends it.
+    EXPECT_EQ(first.Send("again A " + std::to_string(a)), "0");
+    EXPECT_EQ(first.Send("call ByeBye " + std::to_string(a)), "0");
+    EXPECT_EQ(first.Send("receive " + std::to_string(a) + " 400000"), "1");
+    EXPECT_EQ(first.Send("segment " + std::to_string(a) + " 0"), "1");
+    EXPECT_EQ(first.Send("call ByeBye " + std::to_string(a)), "0");
+    EXPECT_EQ(first.Send("call ByeBye 0"), "0");
+
+    // A wrong signature is refused by the bus object, not misread.
+    QDBusMessage wrong = Call("Receive", {a, 5, QString("x")});
+    EXPECT_EQ(wrong.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(wrong.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(TransportBusTest, ClientsWithoutTheirLockAreRemovedWithinAboutTwoSeconds)
+{
+    Client holds(bus), never(bus), killed(bus), drops(bus);
+    const int32_t h = holds.Hello(), n = never.Hello(), k = killed.Hello(), d = drops.Hello();
+    ASSERT_EQ(holds.Send("lock " + std::to_string(h)), "locked");
+    ASSERT_EQ(killed.Send("lock " + std::to_string(k)), "locked");
+    ASSERT_EQ(drops.Send("lock " + std::to_string(d)), "locked");
+    killed.Kill();
+    EXPECT_EQ(drops.Send("unlock"), "unlocked");
+
+    auto live = [&](int32_t id) {
+        return holds.Send("receive " + std::to_string(id) + " 0") == "0";
+    };
+    QElapsedTimer t;
+    t.start();
+    while ((live(n) || live(k) || live(d)) && t.elapsed() < 6000)
+        QThread::msleep(50);
+    EXPECT_LT(t.elapsed(), 3500); // one probe period of 2 s, plus slack for a loaded machine
+    EXPECT_FALSE(live(n));
+    EXPECT_FALSE(live(k));
+    EXPECT_FALSE(live(d));
+    // The client holding its lock outlives several probes.
+    QThread::msleep(2500);
+    EXPECT_TRUE(live(h));
+    holds.Exit(); // ends without goodbye; its lock goes with its process
+    t.restart();
+    while (live(h) && t.elapsed() < 6000)
+        QThread::msleep(50);
+    EXPECT_LT(t.elapsed(), 3500);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,168 @@
+// The program as the user and the bus start it, each case on its own private session bus.
+#include "connections/Orvane_Config_TLB.h"
+#include "connections/bus_session.h"
+
+#include <QDBusMessage>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace orvane {
+namespace {
+
+using testing::BusSession;
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.Ok()); }
+
+    std::string ServiceFile() const
+    {
+        return bus.DataHome() + "/dbus-1/services/Orvane_Config.OrvaneTransport.service";
+    }
+    std::string TypeLibFile() const
+    {
+        return bus.DataHome() + "/dbus-1/interfaces/Orvane_Config.IOrvaneTransport.xml";
+    }
+    // The ID a new client gets, or -1 when the call fails.
+    int64_t Hello()
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            OrvaneTransportBusName, OrvaneTransportObjectPath, OrvaneTransportInterface, "ID");
+        m.setArguments({QString("probe"), QString("Filter"), QString(), 1u, qulonglong(0)});
+        QDBusMessage reply = bus.Connection().call(m, QDBus::Block, 25000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return -1;
+        return reply.arguments()[1].toInt();
+    }
+    uint NameOwnerPid()
+    {
+        QDBusReply<uint> pid = bus.Connection().interface()->servicePid(OrvaneTransportBusName);
+        return pid.isValid() ? pid.value() : 0;
+    }
+
+    BusSession bus;
+};
+
+TEST_F(ProgramStartTest, SecondPlainStartEndsAtOnceAndSilently)
+{
+    QProcess *first = bus.Start(ORVANE_PROGRAM, {});
+    ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+    EXPECT_EQ(uint32_t(Hello()) >> 16, 1u);
+    std::filesystem::remove(ServiceFile());
+
+    QString err;
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {}, &err, 10000), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {"/show"}, &err, 10000), 0);
+    // It ended before registering anything, and the running copy is untouched.
+    EXPECT_FALSE(std::filesystem::exists(ServiceFile()));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(NameOwnerPid(), uint(first->processId()));
+    EXPECT_EQ(uint32_t(Hello()) >> 16, 2u);
+}
+
+TEST_F(ProgramStartTest, SwitchStartPassesTheSingleInstanceRuleButNotTheBusName)
+{
+    QProcess *first = bus.Start(ORVANE_PROGRAM, {});
+    ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+    std::filesystem::remove(ServiceFile());
+
+    QString err;
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {"-Embedding"}, &err), 1);
+    // It went past the single-instance rule (it rewrote the registration) and then found
+    // the bus name taken.
+    EXPECT_TRUE(std::filesystem::exists(ServiceFile()));
+    EXPECT_TRUE(err.contains("another copy already serves Orvane_Config.OrvaneTransport"))
+        << err.toStdString();
+    EXPECT_EQ(NameOwnerPid(), uint(first->processId()));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ProgramStartTest, RegserverAndUnregserverWriteRemoveAndEnd)
+{
+    QString err;
+    ASSERT_EQ(bus.Run(ORVANE_PROGRAM, {"/RegServer"}, &err), 0) << err.toStdString();
+    EXPECT_EQ(ReadAll(ServiceFile()), std::string("[D-BUS Service]\n"
+                                                  "Name=Orvane_Config.OrvaneTransport\n"
+                                                  "Exec=") +
+                                          ORVANE_PROGRAM + " -Embedding\n");
+    EXPECT_EQ(ReadAll(TypeLibFile()), Orvane_ConfigTypeLibraryXml());
+    // It made no window and took no bus name.
+    EXPECT_FALSE(bus.Connection().interface()->isServiceRegistered(OrvaneTransportBusName));
+
+    // Unregistering works while another copy runs.
+    bus.Start(ORVANE_PROGRAM, {});
+    ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+    ASSERT_EQ(bus.Run(ORVANE_PROGRAM, {"-unregserver"}, &err), 0) << err.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(ServiceFile()));
+    EXPECT_FALSE(std::filesystem::exists(TypeLibFile()));
+}
+
+TEST_F(ProgramStartTest, RegistrationFailures)
+{
+    // The data folder is a plain file: the entries can be neither written nor removed.
+    std::ofstream(bus.Folder() / "not-a-folder") << "x";
+    QProcessEnvironment env = bus.Environment();
+    env.insert("XDG_DATA_HOME", QString::fromStdString(bus.Folder() / "not-a-folder"));
+    QString err;
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {"/regserver"}, &err, 20000, &env), 1);
+    EXPECT_TRUE(err.contains("registration failed")) << err.toStdString();
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {"/unregserver"}, &err, 20000, &env), 1);
+    EXPECT_TRUE(err.contains("registration failed")) << err.toStdString();
+
+    // A plain start ignores the failure and comes up.
+    bus.Start(ORVANE_PROGRAM, {}, &env);
+    EXPECT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+}
+
+TEST_F(ProgramStartTest, TheBusStartsTheRegisteredProgramOnAClientsCall)
+{
+    QString err;
+    ASSERT_EQ(bus.Run(ORVANE_PROGRAM, {"-regserver"}, &err), 0) << err.toStdString();
+    ASSERT_FALSE(bus.Connection().interface()->isServiceRegistered(OrvaneTransportBusName));
+    bus.KillOwnerAtEnd(OrvaneTransportBusName);
+    const int64_t id = Hello();
+    EXPECT_EQ(uint32_t(id) >> 16, 1u);
+    EXPECT_TRUE(bus.Connection().interface()->isServiceRegistered(OrvaneTransportBusName));
+    // The started copy took the single-instance lock: a plain start now ends at once.
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {}, &err, 10000), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(uint32_t(Hello()) >> 16, 2u);
+}
+
+TEST(ProgramActivation, ProgramPathsThatNeedQuoting)
+{
+    // The bus reads the Exec line with its own rules; each folder name takes another quoting.
+    for (const std::string folder : {"My Apps", "it's here"}) {
+        BusSession bus;
+        ASSERT_TRUE(bus.Ok());
+        const std::string dir = bus.Folder() / folder;
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(ORVANE_PROGRAM, dir + "/orvane");
+        std::filesystem::permissions(dir + "/orvane", std::filesystem::perms::owner_all);
+        QString err;
+        ASSERT_EQ(bus.Run(QString::fromStdString(dir + "/orvane"), {"/regserver"}, &err), 0)
+            << err.toStdString();
+        bus.KillOwnerAtEnd(OrvaneTransportBusName);
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            OrvaneTransportBusName, OrvaneTransportObjectPath, OrvaneTransportInterface, "ID");
+        m.setArguments({QString("probe"), QString("Filter"), QString(), 1u, qulonglong(0)});
+        QDBusMessage reply = bus.Connection().call(m, QDBus::Block, 25000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << folder << ": " << reply.errorMessage().toStdString();
+        EXPECT_EQ(uint32_t(reply.arguments().value(1).toInt()) >> 16, 1u);
+    }
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,113 @@
+#include "platform/automation/named_mutex.h"
+#include "platform/automation/temp_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvane::platform {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempFolder;
+using Status = NamedMutex::Status;
+
+class NamedMutexTest : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
+};
+
+TEST_F(NamedMutexTest, FolderFollowsRuntimeDirOrFallsBackToTmp)
+{
+    EXPECT_EQ(NamedMutexDirectory(), tmp / "orvane");
+    ScopedEnv relative("XDG_RUNTIME_DIR", "relative/dir");
+    EXPECT_EQ(NamedMutexDirectory(), "/tmp/orvane-" + std::to_string(getuid()));
+}
+
+TEST_F(NamedMutexTest, ExistsOnlyWhileHeld)
+{
+    const std::string name = "Orvane Control Panel";
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    {
+        NamedMutex m;
+        ASSERT_EQ(m.Acquire(name), Status::Owned) << m.ErrorText();
+        EXPECT_TRUE(m.Owned());
+        EXPECT_TRUE(NamedMutex::Exists(name));
+        // A second holder in the same process finds it taken, like a second process would.
+        NamedMutex second;
+        EXPECT_EQ(second.Acquire(name), Status::AlreadyExists);
+        EXPECT_FALSE(second.Owned());
+    }
+    // The file stays behind, but nobody holds it: the mutex is gone.
+    EXPECT_TRUE(std::filesystem::exists(tmp / "orvane/Orvane Control Panel"));
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    NamedMutex again;
+    EXPECT_EQ(again.Acquire(name), Status::Owned);
+}
+
+TEST_F(NamedMutexTest, ProbeNeverCreatesOrDeletesTheFile)
+{
+    EXPECT_FALSE(NamedMutex::Exists("OrvaneFilterConnectionN65537"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "orvane/OrvaneFilterConnectionN65537"));
+    NamedMutex m;
+    ASSERT_EQ(m.Acquire("OrvaneFilterConnectionN65537"), Status::Owned);
+    m.Release();
+    EXPECT_FALSE(NamedMutex::Exists("OrvaneFilterConnectionN65537"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "orvane/OrvaneFilterConnectionN65537"));
+}
+
+TEST_F(NamedMutexTest, HolderInAnotherProcessAndItsDeath)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        NamedMutex m;
+        char ok = m.Acquire("OrvaneFilterConnectionN-5") == Status::Owned ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        pause(); // until killed
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    EXPECT_TRUE(NamedMutex::Exists("OrvaneFilterConnectionN-5"));
+    NamedMutex here;
+    EXPECT_EQ(here.Acquire("OrvaneFilterConnectionN-5"), Status::AlreadyExists);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(NamedMutex::Exists("OrvaneFilterConnectionN-5"));
+    EXPECT_EQ(here.Acquire("OrvaneFilterConnectionN-5"), Status::Owned);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(NamedMutexTest, BadNamesAndUnsafeFolders)
+{
+    for (const std::string &name :
+         std::vector<std::string>{"", ".", "..", "a/b", "../escape", std::string(256, 'x')}) {
+        NamedMutex m;
+        EXPECT_EQ(m.Acquire(name), Status::Failed) << name;
+        EXPECT_FALSE(NamedMutex::Exists(name)) << name;
+    }
+    EXPECT_EQ(NamedMutex().Acquire(std::string(255, 'x')), Status::Owned);
+
+    // A lock folder others can enter is refused, and so is a symlink planted in its place.
+    ASSERT_EQ(chmod((tmp / "orvane").c_str(), 0755), 0);
+    NamedMutex open;
+    EXPECT_EQ(open.Acquire("x"), Status::Failed);
+    EXPECT_FALSE(open.ErrorText().empty());
+    std::filesystem::remove_all(tmp / "orvane");
+    std::filesystem::create_directory(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", tmp / "orvane");
+    EXPECT_EQ(NamedMutex().Acquire("x"), Status::Failed);
+}
+
+} // namespace
+} // namespace orvane::platform
