@@ -61,10 +61,8 @@ bool DvAviWriter::Open(const std::string &Path, bool Exclusive)
 bool DvAviWriter::Begin(const uint8_t *Frame, size_t Size)
 {
     bool is625 = false;
-    if (!DvIs625(Size, &is625)) {
-        error_ = EINVAL;
+    if (!DvIs625(Size, &is625))
         return false;
-    }
     frameSize_ = Size;
     frameTime_ = is625 ? 400000 : 333667;
     const int16_t width = 720;
@@ -148,10 +146,8 @@ bool DvAviWriter::WriteFrame(const uint8_t *Frame, size_t Size)
         return false;
     if (!begun_ && !Begin(Frame, Size))
         return false;
-    if (Size != frameSize_) {
-        error_ = error_ ? error_ : EINVAL;
+    if (Size != frameSize_)
         return false;
-    }
     if (!writer_.WriteChunk(0, Frame, uint32_t(Size), true))
         return false;
     return audio_ < 0 || WriteAudio(Frame, Size);
@@ -161,7 +157,7 @@ bool DvAviWriter::Close(bool Sync)
 {
     if (!writer_.IsOpen())
         return false;
-    return writer_.Close(Sync) && error_ == 0;
+    return writer_.Close(Sync);
 }
 
 } // namespace orvane::media

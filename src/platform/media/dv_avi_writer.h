@@ -26,12 +26,16 @@ public:
     explicit DvAviWriter(DvAviType Type, uint64_t RiffLimit = AviWriter::kDefaultRiffLimit);
 
     bool Open(const std::string &Path, bool Exclusive);
+    // False for a frame that is refused (not DV, or another system than the first frame's) and
+    // for a write error (then Error() says which; the file takes no more frames).
     bool WriteFrame(const uint8_t *Frame, size_t Size);
     bool Close(bool Sync = false);
+    // Leaves the file as it stands, without final headers and indexes.
+    void Abandon() { writer_.Abandon(); }
 
     uint32_t Frames() const { return writer_.ChunksWritten(0); }
     bool HasAudio() const { return audio_ >= 0; }
-    int Error() const { return error_ ? error_ : writer_.Error(); }
+    int Error() const { return writer_.Error(); }
     int RiffCount() const { return writer_.RiffCount(); }
 
 private:
@@ -46,7 +50,6 @@ private:
     int audio_ = -1;
     uint32_t rate_ = 0;
     uint64_t samplesWritten_ = 0;
-    int error_ = 0;
     std::vector<int16_t> pcm_;
 };
 
