@@ -2,6 +2,7 @@
 // a Type-2 file on tmpfs (the audio taken out of every frame).
 #include "capture/unOrvane_AviGen2.h"
 #include "platform/media/dv_avi_writer.h"
+#include "platform/media/dv_pack.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
