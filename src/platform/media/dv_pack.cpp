@@ -29,9 +29,12 @@ constexpr uint32_t kMinSamples[3][2] = {{1580, 1896}, {1452, 1742}, {1053, 1264}
 constexpr uint32_t kRates[3] = {48000, 44100, 32000};
 
 // 12-bit nonlinear code to 16-bit linear: codes below 512 are linear, every further 256 codes
-// double the step; negative codes mirror the positive ones around -1.
+// double the step; negative codes mirror the positive ones around -1. 0x800 marks a sample the
+// recorder could not write and is played as silence.
 int16_t Expand12(uint16_t code)
 {
+    if (code == 0x800)
+        return 0;
     const int v = code & 0x800 ? int(code) - 0x1000 : int(code);
     const int p = v < 0 ? -1 - v : v;
     int r = p;

@@ -230,6 +230,74 @@ TEST_F(DvAviWriterTest, FileCutOffByACrashReadsUpToItsLastWholeFrame)
     }
 }
 
+// 12-bit nonlinear audio (32 kHz, channels 1+2 in the first half of the sequences): frames
+// made from the generated ones with their audio blocks rewritten, so that ffmpeg's own DV
+// demuxer decodes the same frames for comparison.
+TEST_F(DvAviWriterTest, TwelveBitAudioMatchesFfmpeg)
+{
+    TempFolder dir;
+    for (const Source &src : sources_) {
+        SCOPED_TRACE(src.name);
+        const bool is625 = src.frameSize == kDvFrameSize625;
+        const size_t sequences = is625 ? 12 : 10, half = sequences / 2, per = is625 ? 54 : 45;
+        const uint32_t samples = is625 ? 1280 : 1068; // 1264 + 16, 1053 + 15
+        Bytes dv(src.dv.begin(), src.dv.begin() + long(10 * src.frameSize));
+        for (size_t fr = 0; fr < 10; ++fr) {
+            uint8_t *frame = dv.data() + fr * src.frameSize;
+            const uint8_t pc1 = uint8_t(0xC0 | (samples - (is625 ? 1264 : 1053)));
+            const uint8_t pack[5] = {0x50, pc1, 0x00, uint8_t(is625 ? 0xE0 : 0xC0), 0xD1};
+            for (size_t s = 0; s < sequences; ++s)
+                for (size_t a = 0; a < 9; ++a) {
+                    uint8_t *block = frame + s * 12000 + (6 + 16 * a) * 80;
+                    std::memcpy(block + 3, pack, 5);
+                    std::memset(block + 8, 0, 72);
+                }
+            // Codes that walk through every segment of the 12-bit curve, both signs.
+            for (size_t n = 0; n < samples; ++n) {
+                const uint16_t l = uint16_t((n * 37 + fr * 11) & 0xFFF);
+                const uint16_t r = uint16_t((0xFFF - n * 53 - fr) & 0xFFF);
+                const size_t seq = (n / 3 + 2 * (n % 3)) % half;
+                const size_t block = 3 * (n % 3) + (n % per) / (per / 3);
+                uint8_t *p = frame + seq * 12000 + (6 + 16 * block) * 80 + 8 + 3 * (n / per);
+                p[0] = uint8_t(l >> 4);
+                p[1] = uint8_t(r >> 4);
+                p[2] = uint8_t((l & 0xF) << 4 | (r & 0xF));
+            }
+        }
+        const std::string raw = dir / (src.name + "12.dv");
+        {
+            std::ofstream out(raw, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(dv.data()), std::streamsize(dv.size()));
+        }
+        const Bytes expected =
+            RunBytes("ffmpeg -v error -f dv -i '" + raw + "' -map 0:a:0 -f s16le -");
+
+        const std::string path = dir / (src.name + "12.avi");
+        DvAviWriter w(DvAviType::Type2);
+        ASSERT_TRUE(w.Open(path, true));
+        for (size_t fr = 0; fr < 10; ++fr)
+            ASSERT_TRUE(w.WriteFrame(dv.data() + fr * src.frameSize, src.frameSize));
+        ASSERT_TRUE(w.Close());
+        AviFile f;
+        ASSERT_TRUE(ReadAviFile(path, &f));
+        Bytes pcm;
+        for (const auto &c : f.Chunks(Fcc("01wb"))) {
+            const Bytes d = f.Data(c);
+            pcm.insert(pcm.end(), d.begin(), d.end());
+        }
+        EXPECT_EQ(pcm.size(), 10u * samples * 4);
+        EXPECT_EQ(FlatValue(ProbeStreams(path), "streams.stream.1.sample_rate"), "32000");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(pcm == expected) << pcm.size() << " vs " << expected.size();
+
+        DvAudioFormat format;
+        ASSERT_TRUE(DvReadAudioFormat(dv.data(), src.frameSize, &format));
+        EXPECT_TRUE(format.TwelveBit);
+        EXPECT_EQ(format.SampleRate, 32000u);
+        EXPECT_EQ(format.Samples, samples);
+    }
+}
+
 TEST_F(DvAviWriterTest, FramesOfAnotherSizeAreRefused)
 {
     TempFolder dir;
