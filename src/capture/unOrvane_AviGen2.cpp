@@ -76,7 +76,7 @@ std::string SpecialAVITag(int32_t Frame, const std::string &DVFile)
 TAVIGen2::TAVIGen2(const std::string &FileName, const std::string &SourceFile, RefTime Duration,
                    TDVStandard Standard, HWND Wnd, int32_t ProgressMax, GeneratedHook OnGenerated)
     : FFileName(FileName), FSourceFile(SourceFile), FDuration(Duration), FStandard(Standard),
-      FFrames(static_cast<int32_t>(Duration / FrameTime(Standard))), FWnd(Wnd),
+      FFrames(static_cast<int32_t>(FDuration / FrameTime(FStandard))), FWnd(Wnd),
       FProgressMax(ProgressMax), onGenerated_(std::move(OnGenerated))
 {
     thread_ = std::thread([this] { Execute(); });
@@ -135,11 +135,10 @@ bool TAVIGen2::Generate()
     std::random_device seed;
     std::mt19937 rng(seed());
     const std::string folder = FolderOf(FFileName);
-    const std::string base = FFileName.substr(FFileName.rfind('/') + 1);
     for (int attempt = 0; attempt < 100 && !writer.IsOpen(); ++attempt) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(rng()));
-        temp = folder + "/." + base + suffix;
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rng()));
+        temp = folder + "/.orvane-avigen-" + suffix + ".part";
         if (!writer.Open(temp, true) && writer.Error() != EEXIST)
             return false;
     }

@@ -46,8 +46,8 @@ AviWriter::~AviWriter()
 
 bool AviWriter::Open(const std::string &Path, bool Exclusive)
 {
-    if (fd_ >= 0)
-        return Fail(EBUSY);
+    if (fd_ >= 0 || headersWritten_)
+        return Fail(EBUSY); // one file per writer
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (Exclusive ? O_EXCL : 0);
     fd_ = ::open(Path.c_str(), flags, 0666);
     if (fd_ < 0) {

@@ -70,7 +70,8 @@ public:
     AviWriter(const AviWriter &) = delete;
     AviWriter &operator=(const AviWriter &) = delete;
 
-    // Creates the file (truncating an existing one, or refusing it when Exclusive).
+    // Creates the file (truncating an existing one, or refusing it when Exclusive). A writer
+    // writes one file.
     bool Open(const std::string &Path, bool Exclusive);
 
     // Before the first chunk: the main header, the streams (in stream-number order) and the

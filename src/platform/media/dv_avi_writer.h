@@ -5,8 +5,9 @@
 // whole frame in each '00dc' chunk, and an 'auds' 16-bit stereo PCM stream with the frame's
 // first stereo pair taken out of its DIF blocks, one '01wb' chunk per frame.
 //
-// The first frame fixes the system (625/50 or 525/60) and, for Type-2, the audio format; a
-// later frame of another size is refused. A frame without usable audio, or with another rate,
+// The first frame fixes the system (625/50 or 525/60) and, for Type-2, the audio format (a
+// first frame without usable audio gives a file with the video stream only); a later frame of
+// another size is refused. A frame without usable audio, or with another rate,
 // adds silence of the frame's nominal length, so that audio stays in step with video.
 // The stream rate is dwScale = frame time (400000 or 333667) over dwRate = 10000000.
 #pragma once
