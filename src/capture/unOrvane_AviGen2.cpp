@@ -183,8 +183,13 @@ bool TAVIGen2::Generate()
         (void)::fsync(dir);
         ::close(dir);
     }
-    if (onGenerated_)
-        onGenerated_(FFileName);
+    // The file stands complete whatever the hook makes of it.
+    if (onGenerated_) {
+        try {
+            onGenerated_(FFileName);
+        } catch (...) {
+        }
+    }
     return true;
 }
 

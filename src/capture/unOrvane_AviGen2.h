@@ -3,7 +3,10 @@
 // that frame's number and the DV file's name; an 'ORVA' data chunk holds the tag of frame 0.
 //
 // TAVIGen2 writes it on a thread of its own at idle priority, reports progress and the result
-// by posted messages, and puts the file in place only when it is complete.
+// by posted messages, and puts the file in place only when it is complete: a break or a failure
+// ends with WM_AVIGENDONE 0, leaves no new file and any earlier file at the name as it was.
+// Its owner keeps it until WM_AVIGENDONE has arrived (or destroys it, which breaks and waits);
+// the owner refuses a second generation while Running().
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
