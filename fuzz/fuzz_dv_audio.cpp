@@ -1,0 +1,46 @@
+// DV frames come from devices and files: any bytes must give packs, an audio format or a
+// refusal, and audio samples only from inside the frame. Short inputs are spread over a frame
+// of either size, so that the mutations reach the packs and the audio blocks.
+#include "platform/media/dv_pack.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace orvane::media;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const size_t frameSize = data[0] & 1 ? kDvFrameSize625 : kDvFrameSize525;
+    std::vector<uint8_t> frame;
+    if (size - 1 == kDvFrameSize625 || size - 1 == kDvFrameSize525) {
+        frame.assign(data + 1, data + size);
+    } else {
+        // The input repeated over the frame; the raw input itself is tried as a frame too.
+        const uint8_t *body = data + 1;
+        const size_t bodySize = size - 1;
+        frame.resize(frameSize);
+        for (size_t i = 0; i < frameSize; ++i)
+            frame[i] = bodySize ? body[i % bodySize] : 0;
+    }
+    const std::pair<const uint8_t *, size_t> inputs[] = {{frame.data(), frame.size()},
+                                                         {data, size}};
+    for (const auto &[bytes, n] : inputs) {
+        orvane::DVINFO info;
+        (void)DvReadDvInfo(bytes, n, &info);
+        DvAudioFormat format;
+        if (DvReadAudioFormat(bytes, n, &format)) {
+            std::vector<int16_t> pcm(2 * kDvMaxAudioSamples);
+            size_t pairs = DvExtractAudio(bytes, n, format, pcm.data(), kDvMaxAudioSamples);
+            if (pairs > kDvMaxAudioSamples)
+                __builtin_trap();
+        }
+        // A format the frame does not announce must not lead outside the frame either.
+        DvAudioFormat wide{48000, (data[0] & 2) != 0, uint32_t(kDvMaxAudioSamples)};
+        std::vector<int16_t> pcm(2 * kDvMaxAudioSamples);
+        (void)DvExtractAudio(bytes, n, wide, pcm.data(), kDvMaxAudioSamples);
+    }
+    return 0;
+}

@@ -1,0 +1,448 @@
+#include "platform/media/avi_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::media {
+namespace {
+
+constexpr size_t kBufferSize = size_t(1) << 20;
+constexpr uint32_t kStrhSize = 56;
+constexpr uint32_t kAvihSize = 56;
+constexpr uint32_t kDmlhSize = 248;
+constexpr uint8_t AVI_INDEX_OF_INDEXES = 0;
+constexpr uint8_t AVI_INDEX_OF_CHUNKS = 1;
+
+void Store32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// 'ix##' for stream n, with the two digits of the stream number.
+uint32_t IndexChunkId(int stream)
+{
+    return uint32_t('i') | uint32_t('x') << 8 | uint32_t('0' + stream / 10 % 10) << 16 |
+           uint32_t('0' + stream % 10) << 24;
+}
+
+} // namespace
+
+AviWriter::AviWriter(uint64_t RiffLimit, uint32_t SuperIndexEntries)
+    // Offsets inside a RIFF are 32-bit in every index.
+    : riffLimit_(std::clamp<uint64_t>(RiffLimit, 4096, 0xFFFF0000u)),
+      superEntries_(std::max<uint32_t>(SuperIndexEntries, 1))
+{
+}
+
+AviWriter::~AviWriter()
+{
+    if (fd_ >= 0)
+        Close();
+}
+
+bool AviWriter::Open(const std::string &Path, bool Exclusive)
+{
+    if (fd_ >= 0 || headersWritten_)
+        return Fail(EBUSY); // one file per writer
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (Exclusive ? O_EXCL : 0);
+    fd_ = ::open(Path.c_str(), flags, 0666);
+    if (fd_ < 0) {
+        error_ = errno;
+        return false;
+    }
+    error_ = 0;
+    buf_.clear();
+    buf_.reserve(kBufferSize);
+    bufStart_ = 0;
+    return true;
+}
+
+void AviWriter::SetMainHeader(const AviMainHeader &Header)
+{
+    main_ = Header;
+}
+
+int AviWriter::AddStream(const AviStreamHeader &Header, const std::vector<uint8_t> &Format,
+                         uint32_t ChunkId)
+{
+    if (headersWritten_ || streams_.size() >= 100)
+        return -1;
+    Stream s;
+    s.header = Header;
+    s.format = Format;
+    s.chunkId = ChunkId;
+    s.indexId = IndexChunkId(int(streams_.size()));
+    streams_.push_back(std::move(s));
+    return int(streams_.size()) - 1;
+}
+
+void AviWriter::AddExtraChunk(uint32_t Id, const std::vector<uint8_t> &Data)
+{
+    if (!headersWritten_)
+        extra_.emplace_back(Id, Data);
+}
+
+uint32_t AviWriter::ChunksWritten(int Stream) const
+{
+    return Stream >= 0 && size_t(Stream) < streams_.size() ? streams_[size_t(Stream)].chunks : 0;
+}
+
+bool AviWriter::Fail(int err)
+{
+    if (error_ == 0)
+        error_ = err;
+    return false;
+}
+
+bool AviWriter::Flush()
+{
+    size_t done = 0;
+    while (done < buf_.size()) {
+        ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(EIO);
+        done += size_t(n);
+    }
+    bufStart_ += buf_.size();
+    buf_.clear();
+    return true;
+}
+
+bool AviWriter::Put(const void *Data, size_t Size)
+{
+    if (error_)
+        return false;
+    const auto *p = static_cast<const uint8_t *>(Data);
+    buf_.insert(buf_.end(), p, p + Size);
+    return buf_.size() < kBufferSize || Flush();
+}
+
+bool AviWriter::Put16(uint16_t v)
+{
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    return Put(b, 2);
+}
+
+bool AviWriter::Put32(uint32_t v)
+{
+    uint8_t b[4];
+    Store32(b, v);
+    return Put(b, 4);
+}
+
+bool AviWriter::Put64(uint64_t v)
+{
+    return Put32(uint32_t(v)) && Put32(uint32_t(v >> 32));
+}
+
+bool AviWriter::PatchAt(uint64_t Pos, const void *Data, size_t Size)
+{
+    if (error_)
+        return false;
+    if (Pos >= bufStart_ && Pos + Size <= bufStart_ + buf_.size()) {
+        std::memcpy(buf_.data() + (Pos - bufStart_), Data, Size);
+        return true;
+    }
+    if (!Flush())
+        return false;
+    const auto *p = static_cast<const uint8_t *>(Data);
+    size_t done = 0;
+    while (done < Size) {
+        ssize_t n = ::pwrite(fd_, p + done, Size - done, off_t(Pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(EIO);
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool AviWriter::Patch32(uint64_t Pos, uint32_t v)
+{
+    uint8_t b[4];
+    Store32(b, v);
+    return PatchAt(Pos, b, 4);
+}
+
+bool AviWriter::WriteHeaders()
+{
+    headersWritten_ = true;
+    const uint64_t start = bufStart_ + buf_.size();
+    riffPos_ = start;
+    Put32(FourCC("RIFF"));
+    Put32(0); // open-ended until the RIFF is complete
+    Put32(FourCC("AVI "));
+
+    const uint64_t hdrl = bufStart_ + buf_.size();
+    Put32(FourCC("LIST"));
+    Put32(0);
+    Put32(FourCC("hdrl"));
+
+    avihPos_ = bufStart_ + buf_.size();
+    Put32(FourCC("avih"));
+    Put32(kAvihSize);
+    Put32(main_.dwMicroSecPerFrame);
+    Put32(main_.dwMaxBytesPerSec);
+    Put32(0); // dwPaddingGranularity
+    Put32(main_.dwFlags);
+    Put32(0); // dwTotalFrames, at Close
+    Put32(0); // dwInitialFrames
+    Put32(uint32_t(streams_.size()));
+    Put32(0); // dwSuggestedBufferSize, at Close
+    Put32(main_.dwWidth);
+    Put32(main_.dwHeight);
+    for (int i = 0; i < 4; ++i)
+        Put32(0);
+
+    const uint32_t indxSize = 24 + 16 * superEntries_;
+    for (Stream &s : streams_) {
+        const uint64_t strl = bufStart_ + buf_.size();
+        Put32(FourCC("LIST"));
+        Put32(0);
+        Put32(FourCC("strl"));
+
+        s.strhPos = bufStart_ + buf_.size();
+        const AviStreamHeader &h = s.header;
+        Put32(FourCC("strh"));
+        Put32(kStrhSize);
+        Put32(h.fccType);
+        Put32(h.fccHandler);
+        Put32(h.dwFlags);
+        Put16(h.wPriority);
+        Put16(h.wLanguage);
+        Put32(h.dwInitialFrames);
+        Put32(h.dwScale);
+        Put32(h.dwRate);
+        Put32(h.dwStart);
+        Put32(0); // dwLength, at Close
+        Put32(h.dwSuggestedBufferSize);
+        Put32(h.dwQuality);
+        Put32(h.dwSampleSize);
+        for (int16_t v : h.rcFrame)
+            Put16(uint16_t(v));
+
+        Put32(FourCC("strf"));
+        Put32(uint32_t(s.format.size()));
+        Put(s.format.data(), s.format.size());
+        if (s.format.size() & 1)
+            Put("", 1);
+
+        s.indxPos = bufStart_ + buf_.size();
+        Put32(FourCC("indx"));
+        Put32(indxSize);
+        Put16(4); // wLongsPerEntry
+        const uint8_t kind[2] = {0, AVI_INDEX_OF_INDEXES};
+        Put(kind, 2);
+        Put32(0); // nEntriesInUse
+        Put32(s.chunkId);
+        std::vector<uint8_t> zeros(12 + 16 * size_t(superEntries_), 0);
+        Put(zeros.data(), zeros.size());
+
+        Patch32(strl + 4, uint32_t(bufStart_ + buf_.size() - strl - 8));
+    }
+
+    Put32(FourCC("LIST"));
+    Put32(4 + 8 + kDmlhSize);
+    Put32(FourCC("odml"));
+    dmlhPos_ = bufStart_ + buf_.size();
+    Put32(FourCC("dmlh"));
+    Put32(kDmlhSize);
+    std::vector<uint8_t> dmlh(kDmlhSize, 0);
+    Put(dmlh.data(), dmlh.size());
+
+    Patch32(hdrl + 4, uint32_t(bufStart_ + buf_.size() - hdrl - 8));
+
+    for (const auto &[id, data] : extra_) {
+        Put32(id);
+        Put32(uint32_t(data.size()));
+        Put(data.data(), data.size());
+        if (data.size() & 1)
+            Put("", 1);
+    }
+
+    moviPos_ = bufStart_ + buf_.size();
+    Put32(FourCC("LIST"));
+    Put32(0); // open-ended until the RIFF is complete
+    Put32(FourCC("movi"));
+    riffCount_ = 1;
+    return error_ == 0;
+}
+
+bool AviWriter::StartRiff()
+{
+    for (const Stream &s : streams_)
+        if (s.superIndex.size() >= superEntries_)
+            return Fail(EFBIG);
+    riffPos_ = bufStart_ + buf_.size();
+    Put32(FourCC("RIFF"));
+    Put32(0);
+    Put32(FourCC("AVIX"));
+    moviPos_ = bufStart_ + buf_.size();
+    Put32(FourCC("LIST"));
+    Put32(0);
+    Put32(FourCC("movi"));
+    ++riffCount_;
+    return error_ == 0;
+}
+
+uint64_t AviWriter::PendingIndexBytes() const
+{
+    uint64_t n = 0;
+    for (const Stream &s : streams_)
+        if (!s.riffIndex.empty())
+            n += 32 + 8 * uint64_t(s.riffIndex.size());
+    if (riffCount_ == 1)
+        n += 8 + 16 * uint64_t(idx1_.size());
+    return n;
+}
+
+bool AviWriter::EndRiff()
+{
+    for (size_t i = 0; i < streams_.size(); ++i) {
+        Stream &s = streams_[i];
+        if (s.riffIndex.empty())
+            continue;
+        const uint64_t pos = bufStart_ + buf_.size();
+        const uint32_t cb = 24 + 8 * uint32_t(s.riffIndex.size());
+        Put32(s.indexId);
+        Put32(cb);
+        Put16(2); // wLongsPerEntry
+        const uint8_t kind[2] = {0, AVI_INDEX_OF_CHUNKS};
+        Put(kind, 2);
+        Put32(uint32_t(s.riffIndex.size()));
+        Put32(s.chunkId);
+        Put64(riffPos_); // qwBaseOffset
+        Put32(0);
+        for (const IndexEntry &e : s.riffIndex) {
+            Put32(e.offset);
+            Put32(e.size);
+        }
+        s.superIndex.push_back({pos, cb + 8, s.riffUnits});
+        s.riffIndex.clear();
+        s.riffUnits = 0;
+    }
+    const uint64_t end = bufStart_ + buf_.size();
+    Patch32(moviPos_ + 4, uint32_t(end - moviPos_ - 8));
+    if (riffCount_ == 1) {
+        Put32(FourCC("idx1"));
+        Put32(uint32_t(16 * idx1_.size()));
+        for (const Idx1Entry &e : idx1_) {
+            Put32(e.id);
+            Put32(e.flags);
+            Put32(e.offset);
+            Put32(e.size);
+        }
+        idx1_.clear();
+        idx1_.shrink_to_fit();
+    }
+    Patch32(riffPos_ + 4, uint32_t(bufStart_ + buf_.size() - riffPos_ - 8));
+    return error_ == 0;
+}
+
+bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool KeyFrame,
+                           uint32_t Units)
+{
+    if (fd_ < 0)
+        return Fail(EBADF);
+    if (StreamNo < 0 || size_t(StreamNo) >= streams_.size())
+        return Fail(EINVAL);
+    if (error_)
+        return false;
+    if (!headersWritten_ && !WriteHeaders())
+        return false;
+
+    Stream &s = streams_[size_t(StreamNo)];
+    const uint64_t chunkBytes = 8 + uint64_t(Size) + (Size & 1);
+    uint64_t used = bufStart_ + buf_.size() - riffPos_;
+    uint64_t indexGrowth = 8 + (s.riffIndex.empty() ? 32 : 0) + (riffCount_ == 1 ? 16 : 0);
+    bool riffHasData = false;
+    for (const Stream &t : streams_)
+        riffHasData = riffHasData || !t.riffIndex.empty();
+    if (riffHasData && used + chunkBytes + PendingIndexBytes() + indexGrowth > riffLimit_) {
+        if (!EndRiff() || !StartRiff())
+            return false;
+    }
+
+    const uint64_t pos = bufStart_ + buf_.size();
+    Put32(s.chunkId);
+    Put32(Size);
+    Put(Data, Size);
+    if (Size & 1)
+        Put("", 1);
+    if (error_)
+        return false;
+
+    s.riffIndex.push_back({uint32_t(pos + 8 - riffPos_), Size | (KeyFrame ? 0u : 0x80000000u)});
+    if (riffCount_ == 1) {
+        idx1_.push_back(
+            {s.chunkId, KeyFrame ? AVIIF_KEYFRAME : 0u, uint32_t(pos - (moviPos_ + 8)), Size});
+        if (StreamNo == 0)
+            ++firstRiffFrames_;
+    }
+    s.length += Units;
+    s.riffUnits += Units;
+    ++s.chunks;
+    s.header.dwSuggestedBufferSize = std::max(s.header.dwSuggestedBufferSize, Size);
+    maxChunk_ = std::max(maxChunk_, Size);
+    return true;
+}
+
+bool AviWriter::Close(bool Sync)
+{
+    if (fd_ < 0)
+        return false;
+    if (!headersWritten_)
+        WriteHeaders();
+    EndRiff();
+
+    Patch32(avihPos_ + 8 + 16, firstRiffFrames_);
+    Patch32(avihPos_ + 8 + 28, maxChunk_);
+    for (Stream &s : streams_) {
+        Patch32(s.strhPos + 8 + 32, uint32_t(std::min<uint64_t>(s.length, 0xFFFFFFFFu)));
+        Patch32(s.strhPos + 8 + 36, s.header.dwSuggestedBufferSize);
+        std::vector<uint8_t> entries(16 * s.superIndex.size());
+        for (size_t i = 0; i < s.superIndex.size(); ++i) {
+            uint8_t *p = entries.data() + 16 * i;
+            Store32(p, uint32_t(s.superIndex[i].offset));
+            Store32(p + 4, uint32_t(s.superIndex[i].offset >> 32));
+            Store32(p + 8, s.superIndex[i].size);
+            Store32(p + 12, s.superIndex[i].duration);
+        }
+        Patch32(s.indxPos + 8 + 4, uint32_t(s.superIndex.size()));
+        if (!entries.empty())
+            PatchAt(s.indxPos + 8 + 24, entries.data(), entries.size());
+    }
+    Patch32(dmlhPos_ + 8, streams_.empty() ? 0 : streams_[0].chunks);
+
+    Flush();
+    if (Sync && error_ == 0 && ::fsync(fd_) != 0)
+        Fail(errno);
+    if (::close(fd_) != 0)
+        Fail(errno);
+    fd_ = -1;
+    return error_ == 0;
+}
+
+void AviWriter::Abandon()
+{
+    if (fd_ < 0)
+        return;
+    Flush();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace orvane::media

@@ -1,0 +1,160 @@
+// A RIFF/AVI writer with OpenDML extensions.
+//
+// The file is laid out as one 'RIFF AVI ' with the headers ('hdrl': avih, one 'strl' per stream
+// with strh, strf and an 'indx' super index, 'odml'/'dmlh'), the extra data chunks, a 'movi'
+// list and an 'idx1'; once that RIFF reaches the size limit, further data goes into
+// 'RIFF AVIX' lists. Every RIFF's 'movi' ends with one 'ix##' standard index per stream that
+// has chunks in it; the super indexes point at them.
+//
+// Headers and indexes are final only after Close(). Until then the size fields of the open
+// RIFF and 'movi' list are written as 0 ("up to the end of the file"), so that a file cut off
+// by a crash reads up to its last whole chunk by scanning the chunks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane::media {
+
+constexpr uint32_t FourCC(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+inline constexpr uint32_t AVIF_HASINDEX = 0x10;
+inline constexpr uint32_t AVIF_ISINTERLEAVED = 0x100;
+inline constexpr uint32_t AVIF_TRUSTCKTYPE = 0x800;
+inline constexpr uint32_t AVISF_DISABLED = 0x1;
+inline constexpr uint32_t AVIIF_KEYFRAME = 0x10;
+
+// The stream header ('strh') as stored. dwLength is kept by the writer (chunks written for
+// streams without a sample size, dwSampleSize units otherwise).
+struct AviStreamHeader {
+    uint32_t fccType = 0;
+    uint32_t fccHandler = 0;
+    uint32_t dwFlags = 0;
+    uint16_t wPriority = 0;
+    uint16_t wLanguage = 0;
+    uint32_t dwInitialFrames = 0;
+    uint32_t dwScale = 1;
+    uint32_t dwRate = 1;
+    uint32_t dwStart = 0;
+    uint32_t dwLength = 0;
+    uint32_t dwSuggestedBufferSize = 0; // raised to the largest chunk written
+    uint32_t dwQuality = 0;
+    uint32_t dwSampleSize = 0;
+    int16_t rcFrame[4] = {0, 0, 0, 0};
+};
+
+// The main header ('avih') fields that the caller chooses; dwStreams, dwTotalFrames and
+// dwSuggestedBufferSize are the writer's.
+struct AviMainHeader {
+    uint32_t dwMicroSecPerFrame = 0;
+    uint32_t dwMaxBytesPerSec = 0;
+    uint32_t dwFlags = AVIF_HASINDEX;
+    uint32_t dwWidth = 0;
+    uint32_t dwHeight = 0;
+};
+
+class AviWriter {
+public:
+    // The OpenDML limit of a RIFF list; a parameter so that tests reach 'AVIX' with small files.
+    static constexpr uint64_t kDefaultRiffLimit = uint64_t(1) << 30;
+    static constexpr uint32_t kDefaultSuperIndexEntries = 256;
+
+    explicit AviWriter(uint64_t RiffLimit = kDefaultRiffLimit,
+                       uint32_t SuperIndexEntries = kDefaultSuperIndexEntries);
+    ~AviWriter(); // Close() when still open
+    AviWriter(const AviWriter &) = delete;
+    AviWriter &operator=(const AviWriter &) = delete;
+
+    // Creates the file (truncating an existing one, or refusing it when Exclusive). A writer
+    // writes one file.
+    bool Open(const std::string &Path, bool Exclusive);
+
+    // Before the first chunk: the main header, the streams (in stream-number order) and the
+    // extra data chunks (top level of the first RIFF, between 'hdrl' and 'movi').
+    void SetMainHeader(const AviMainHeader &Header);
+    // ChunkId is the id of the stream's data chunks, e.g. '00dc'. Returns the stream number.
+    int AddStream(const AviStreamHeader &Header, const std::vector<uint8_t> &Format,
+                  uint32_t ChunkId);
+    void AddExtraChunk(uint32_t Id, const std::vector<uint8_t> &Data);
+
+    // Appends one chunk to the stream; the headers are written before the first one.
+    // Units: how much dwLength grows (1 per chunk for video, bytes / dwSampleSize for audio).
+    bool WriteChunk(int Stream, const void *Data, uint32_t Size, bool KeyFrame, uint32_t Units = 1);
+
+    // Writes the indexes and the final headers; with Sync, the data reaches the disk.
+    bool Close(bool Sync = false);
+    // Closes the file as it stands (no final headers); for a file that is thrown away.
+    void Abandon();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Error() const { return error_; } // errno of the first failure, 0 if none
+    uint32_t ChunksWritten(int Stream) const;
+    int RiffCount() const { return riffCount_; }
+
+private:
+    struct IndexEntry {
+        uint32_t offset; // data offset from the RIFF start
+        uint32_t size;   // bit 31 set for a chunk that is not a key frame
+    };
+    struct SuperEntry {
+        uint64_t offset;
+        uint32_t size;
+        uint32_t duration;
+    };
+    struct Stream {
+        AviStreamHeader header;
+        std::vector<uint8_t> format;
+        uint32_t chunkId = 0;
+        uint32_t indexId = 0; // 'ix##'
+        uint64_t strhPos = 0;
+        uint64_t indxPos = 0;
+        uint64_t length = 0; // dwLength units so far
+        uint32_t chunks = 0;
+        uint32_t riffUnits = 0; // units in the current RIFF
+        std::vector<IndexEntry> riffIndex;
+        std::vector<SuperEntry> superIndex;
+    };
+    struct Idx1Entry {
+        uint32_t id, flags, offset, size;
+    };
+
+    bool Fail(int err);
+    bool Put(const void *Data, size_t Size);
+    bool Put32(uint32_t v);
+    bool Put16(uint16_t v);
+    bool Put64(uint64_t v);
+    bool PatchAt(uint64_t Pos, const void *Data, size_t Size);
+    bool Patch32(uint64_t Pos, uint32_t v);
+    bool Flush();
+    bool WriteHeaders();
+    bool StartRiff();
+    bool EndRiff();
+    uint64_t PendingIndexBytes() const;
+
+    uint64_t riffLimit_;
+    uint32_t superEntries_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool headersWritten_ = false;
+    AviMainHeader main_;
+    std::vector<Stream> streams_;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> extra_;
+    std::vector<Idx1Entry> idx1_;
+
+    std::vector<uint8_t> buf_;
+    uint64_t bufStart_ = 0; // file offset of buf_[0]
+    uint64_t avihPos_ = 0;
+    uint64_t dmlhPos_ = 0;
+    uint64_t riffPos_ = 0; // offset of the current RIFF's header
+    uint64_t moviPos_ = 0; // offset of the current 'movi' LIST header
+    int riffCount_ = 0;
+    uint32_t firstRiffFrames_ = 0;
+    uint32_t maxChunk_ = 0;
+};
+
+} // namespace orvane::media
