@@ -302,7 +302,12 @@ TEST(OrvaneBuffer, ProducerAndConsumerNeverSeeATimeOut)
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
     std::atomic<uint32_t> taken{0};
+    std::atomic<bool> consumerEnded{false};
     std::thread consumer([&] {
+        struct Ended {
+            std::atomic<bool> &flag;
+            ~Ended() { flag = true; }
+        } ended{consumerEnded};
         uint32_t last = 0;
         for (;;) {
             SamplePtr s;
@@ -326,7 +331,7 @@ TEST(OrvaneBuffer, ProducerAndConsumerNeverSeeATimeOut)
             std::this_thread::yield();
     }
     // Let the consumer take the last frame, then stop it.
-    while (t.inner->Outstanding() > 0 && taken.load() < kFrames)
+    while (!consumerEnded.load() && t.inner->Outstanding() > 0)
         std::this_thread::sleep_for(1ms);
     done = true;
     t.q.Stop();
