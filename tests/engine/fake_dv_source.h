@@ -71,6 +71,7 @@ public:
         {
             next_ = 0;
             DeliverNewSegment(owner_->startFrame * 400000, owner_->limit * 400000, 1.0);
+            ++owner_->segments;
             return S_OK;
         }
         HRESULT DecideBufferSize(IMemAllocator *A, AllocatorProperties &) override
@@ -95,6 +96,7 @@ public:
     int64_t startFrame = 0;  // the seek position, in frames
     std::atomic<bool> paced{true};
     Semaphore allow;
+    std::atomic<int> segments{0}; // segments announced so far
 };
 
 inline uint32_t FrameNumber(const uint8_t *data)

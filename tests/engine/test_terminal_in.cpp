@@ -64,8 +64,15 @@ struct InputGraph {
         std::lock_guard<std::mutex> l(m);
         return positions;
     }
-    // Samples that passed the gate so far (reports after the first segment report).
-    int Passed() { return int(Positions().size()) - 1; }
+    // Samples that passed the gate so far (the reports that are not segment starts).
+    int Passed() { return int(Positions().size()) - src->segments.load(); }
+    // Runs the graph and waits until the source has announced its segment.
+    void Run()
+    {
+        const int before = src->segments.load();
+        ASSERT_EQ(g.Run(), S_OK);
+        ASSERT_TRUE(WaitUntil([&] { return src->segments.load() > before; }));
+    }
 
     // A frame from the source reaches the pin: it passes, or it waits at the gate.
     void Arrive()
@@ -170,7 +177,7 @@ TEST(TermIn, ExactlyOneSamplePassesPerStep)
     };
     for (const Case &c : cases) {
         InputGraph t;
-        ASSERT_EQ(t.g.Run(), S_OK);
+        t.Run();
         for (const char *op = c.ops; *op; ++op) {
             if (*op == 'S')
                 t.Step();
@@ -193,7 +200,7 @@ TEST(TermIn, StepWhileStoppedIsUndoneByRunning)
 {
     InputGraph t;
     t.term->Step();
-    ASSERT_EQ(t.g.Run(), S_OK);
+    t.Run();
     t.Arrive();
     EXPECT_TRUE(t.term->Pin()->Waiting());
     EXPECT_EQ(t.Passed(), 0);
@@ -207,7 +214,7 @@ TEST(TermIn, StoppingReleasesAWaitingSampleWithoutQueueingIt)
     InputGraph t;
     // The filter records its stopped state only after its pin is inactive: the sample that
     // the pin's Inactive releases must be dropped although the filter is not stopped yet.
-    ASSERT_EQ(t.g.Run(), S_OK);
+    t.Run();
     t.Arrive();
     ASSERT_TRUE(t.term->Pin()->Waiting());
     ASSERT_EQ(t.term->Pin()->Inactive(), S_OK);
@@ -217,7 +224,7 @@ TEST(TermIn, StoppingReleasesAWaitingSampleWithoutQueueingIt)
     ASSERT_EQ(t.g.Stop(), S_OK);
 
     for (int round = 0; round < 20; ++round) {
-        ASSERT_EQ(t.g.Run(), S_OK);
+        t.Run();
         t.Arrive();
         ASSERT_TRUE(t.term->Pin()->Waiting());
         ASSERT_TRUE(FinishesWithin([&] { return t.g.Stop(); }));
@@ -231,7 +238,7 @@ TEST(TermIn, StoppingReleasesAWaitingSampleWithoutQueueingIt)
 TEST(TermIn, FlushingReleasesAWaitingSampleWithoutDeadlock)
 {
     InputGraph t;
-    ASSERT_EQ(t.g.Run(), S_OK);
+    t.Run();
     t.Arrive();
     ASSERT_TRUE(t.term->Pin()->Waiting());
     ASSERT_TRUE(FinishesWithin([&] { return t.term->Pin()->BeginFlush(); }));
@@ -254,7 +261,7 @@ TEST(TermIn, PositionsAreSegmentStartPlusSampleStart)
 {
     InputGraph t;
     t.src->startFrame = 10; // a seek to 4000000
-    ASSERT_EQ(t.g.Run(), S_OK);
+    t.Run();
     ASSERT_TRUE(WaitUntil([&] { return !t.Positions().empty(); }));
     t.Arrive();
     t.Step();
@@ -271,7 +278,7 @@ TEST(TermIn, FirstSamplePassedCarriesTheConnectionType)
     InputGraph t;
     MediaType connection;
     ASSERT_EQ(t.term->Pin()->ConnectionMediaType(&connection), S_OK);
-    ASSERT_EQ(t.g.Run(), S_OK);
+    t.Run();
     std::vector<bool> carries;
     for (int i = 0; i < 3; ++i) {
         t.Arrive();
