@@ -218,8 +218,9 @@ TEST(FramePath, ProducerConsumerStress)
     uint32_t last = 0;
     for (size_t n = 0; n < samples.size(); ++n) {
         const uint32_t number = FrameNumber(samples[n].data.data());
-        if (n > 0)
+        if (n > 0) {
             ASSERT_GT(number, last) << n;
+        }
         last = number;
         ExpectFrame(samples[n], number, int64_t(n), 256);
     }

@@ -55,8 +55,9 @@ struct InputGraph {
         };
         EXPECT_EQ(g.AddFilter(src, "src"), S_OK);
         EXPECT_EQ(g.AddFilter(term, "term"), S_OK);
-        if (connect)
+        if (connect) {
             EXPECT_EQ(g.Connect(src->Out(), term->Pin()), S_OK);
+        }
     }
     ~InputGraph() { g.Clear(); }
     std::vector<int64_t> Positions()
@@ -86,8 +87,9 @@ struct InputGraph {
         const bool waiting = term->Pin()->Waiting();
         const int before = Passed();
         term->Step();
-        if (waiting)
+        if (waiting) {
             ASSERT_TRUE(WaitUntil([&] { return Passed() > before; }));
+        }
     }
 };
 
@@ -287,8 +289,9 @@ TEST(TermIn, FirstSamplePassedCarriesTheConnectionType)
         ASSERT_EQ(t.queue.GetBuffer(s, nullptr, nullptr, 0), S_OK);
         MediaType type;
         carries.push_back(s->GetMediaType(&type) == S_OK);
-        if (carries.back())
+        if (carries.back()) {
             EXPECT_EQ(type, connection);
+        }
     }
     EXPECT_EQ(carries, (std::vector<bool>{true, false, false}));
 }
