@@ -82,6 +82,7 @@ public:
     int GetPinCount() override { return 1; }
     BasePin *GetPin(int Index) override;
     TTermInCustomPin *Pin() const { return FPin.get(); }
+    TOrvaneBuffer *Queue() const { return FQueue; }
 
     // Leaving the graph releases the position pass-through.
     HRESULT JoinFilterGraph(FilterGraph *Graph, const std::string &Name) override;
