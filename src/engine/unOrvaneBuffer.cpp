@@ -1,0 +1,171 @@
+#include "engine/unOrvaneBuffer.h"
+
+#include "engine/unOrvane_DSF_Util.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace orvane {
+
+namespace {
+
+constexpr long kQueueBuffers = 20;
+// One PAL DV frame (144000 bytes) plus 8.
+constexpr long kMinQueueBufferSize = 144008;
+
+std::shared_ptr<IMemAllocator> MakeInnerAllocator()
+{
+    try {
+        return MemAllocator::Create();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+TOrvaneBuffer::TOrvaneBuffer() : TOrvaneBuffer(MakeInnerAllocator()) {}
+
+TOrvaneBuffer::TOrvaneBuffer(std::shared_ptr<IMemAllocator> Inner)
+    : FAllocator(std::move(Inner)), FMediaType(DefaultDVMediaType())
+{
+}
+
+TOrvaneBuffer::~TOrvaneBuffer() = default;
+
+HRESULT TOrvaneBuffer::SetProperties(AllocatorProperties &Request, AllocatorProperties &Actual)
+{
+    Request.cBuffers = kQueueBuffers;
+    Request.cbBuffer = std::max(kMinQueueBufferSize, Request.cbBuffer);
+    if (!FAllocator)
+        return E_OUTOFMEMORY;
+    FAllocator->Decommit();
+    // Refused while a queued frame holds a buffer: the previous size then stays.
+    FAllocator->SetProperties(Request, Actual);
+    return FAllocator->Commit();
+}
+
+HRESULT TOrvaneBuffer::GetProperties(AllocatorProperties &Props)
+{
+    return FAllocator ? FAllocator->GetProperties(Props) : E_OUTOFMEMORY;
+}
+
+HRESULT TOrvaneBuffer::Commit()
+{
+    return FAllocator ? FAllocator->Commit() : E_OUTOFMEMORY;
+}
+
+HRESULT TOrvaneBuffer::Decommit()
+{
+    return FAllocator ? FAllocator->Decommit() : E_OUTOFMEMORY;
+}
+
+HRESULT TOrvaneBuffer::ReleaseBuffer(MediaSample *Sample)
+{
+    return FAllocator ? FAllocator->ReleaseBuffer(Sample) : E_OUTOFMEMORY;
+}
+
+HRESULT TOrvaneBuffer::GetBuffer(SamplePtr &Sample, const REFERENCE_TIME *, const REFERENCE_TIME *,
+                                 uint32_t)
+{
+    Sample.reset();
+    if (FStopped.load())
+        return VFW_E_NOT_COMMITTED;
+
+    std::unique_lock<std::mutex> l(FSamplesLock);
+    // The predicate is read under the list lock, so a frame taken by another call or replaced
+    // by AddSample can never end the wait with nothing to hand out while the queue runs.
+    ++FTakers;
+    FEvent.wait(l, [this] { return FStopped.load() || (FEventSet && !FSamples.empty()); });
+    --FTakers;
+
+    HRESULT hr = VFW_E_TIMEOUT; // woken by Stop with nothing queued
+    if (!FSamples.empty()) {
+        Sample = FSamples.front();
+        if (!FRepeatLast.load() || FSamples.size() >= 2)
+            FSamples.erase(FSamples.begin());
+        hr = S_OK;
+    }
+    if (FSamples.empty() && !FStopped.load())
+        FEventSet = false;
+    return hr;
+}
+
+HRESULT TOrvaneBuffer::AddSample(const SamplePtr &Sample)
+{
+    if (!Sample)
+        return E_POINTER;
+    if (!FAllocator)
+        return S_FALSE;
+    {
+        std::lock_guard<std::mutex> l(FSamplesLock);
+        FSamples.clear(); // a frame not taken yet goes back to the pool
+        SamplePtr copy;
+        HRESULT hr = FAllocator->GetBuffer(copy, nullptr, nullptr, 0);
+        if (Failed(hr))
+            return hr;
+        hr = SetBuffer(Sample, copy);
+        if (Failed(hr))
+            return hr;
+        FSamples.push_back(std::move(copy));
+        FEventSet = true;
+    }
+    FEvent.notify_all();
+    return S_OK;
+}
+
+HRESULT TOrvaneBuffer::SetBuffer(const SamplePtr &FrSample, const SamplePtr &ToSample)
+{
+    if (!FrSample || !ToSample)
+        return E_POINTER;
+    const long length = FrSample->GetActualDataLength();
+    if (length > ToSample->GetSize())
+        return VFW_E_BUFFER_OVERFLOW;
+
+    ToSample->SetSyncPoint(FrSample->IsSyncPoint() == S_OK);
+    MediaType type;
+    if (FrSample->GetMediaType(&type) == S_OK)
+        ToSample->SetMediaType(&type);
+    ToSample->SetActualDataLength(length);
+    if (length > 0)
+        std::memcpy(ToSample->GetPointer(), FrSample->GetPointer(), size_t(length));
+    int64_t a = 0, b = 0;
+    if (FrSample->GetMediaTime(&a, &b) == S_OK)
+        ToSample->SetMediaTime(&a, &b);
+    if (FrSample->GetTime(&a, &b) == S_OK)
+        ToSample->SetTime(&a, &b);
+    ToSample->SetDiscontinuity(FrSample->IsDiscontinuity() == S_OK);
+    return S_OK;
+}
+
+void TOrvaneBuffer::Stop()
+{
+    {
+        std::lock_guard<std::mutex> l(FSamplesLock);
+        FStopped = true;
+        FEventSet = true;
+    }
+    FEvent.notify_all();
+}
+
+void TOrvaneBuffer::Start()
+{
+    std::lock_guard<std::mutex> l(FSamplesLock);
+    FStopped = false;
+    FEventSet = false;
+}
+
+MediaType TOrvaneBuffer::GetMediaType() const
+{
+    std::lock_guard<std::mutex> l(FTypeLock);
+    return FMediaType;
+}
+
+void TOrvaneBuffer::SetMediaType(const MediaType &Type)
+{
+    std::lock_guard<std::mutex> l(FTypeLock);
+    FMediaType = Type;
+}
+
+} // namespace orvane

@@ -1,0 +1,96 @@
+// The one-frame queue between the two graphs of the DV terminal.
+//
+// The terminal input filter puts every frame it lets through into the queue (AddSample, on the
+// input graph's streaming thread); the terminal output filter takes them out (GetBuffer, on its
+// worker thread) and sends them to the device. The queue holds at most one frame: a new frame
+// replaces one that was not taken yet, so the device always gets the newest frame and the input
+// side never waits for the device. With FRepeatLast on, the last frame is handed out again and
+// again until a new one replaces it.
+//
+// Frames live in the buffers of an inner memory allocator that SetProperties sizes and commits
+// (20 buffers, at least one PAL frame plus 8 bytes each); at most two are referenced at once,
+// the queued frame and the one the output side is copying out, so the pool never runs dry.
+//
+// A taker waits in GetBuffer until a frame is queued or the queue is stopped; it never times out
+// while the queue runs. Stop makes every GetBuffer fail at once (VFW_E_NOT_COMMITTED), and wakes
+// a waiting one with the queued frame or VFW_E_TIMEOUT; Start runs the queue again and withholds
+// a frame left from before, so the next take waits for the next AddSample.
+//
+// The terminal owns the queue and keeps it alive as long as either graph uses it.
+#pragma once
+
+#include "platform/graph/allocator.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace orvane {
+
+class TOrvaneBuffer : public IMemAllocator {
+public:
+    // Makes the inner allocator; the queue starts running, empty, with the default DV type.
+    TOrvaneBuffer();
+    // With a given inner allocator; null stands for one whose creation failed.
+    explicit TOrvaneBuffer(std::shared_ptr<IMemAllocator> Inner);
+    ~TOrvaneBuffer() override;
+    TOrvaneBuffer(const TOrvaneBuffer &) = delete;
+    TOrvaneBuffer &operator=(const TOrvaneBuffer &) = delete;
+
+    // Sets Request to 20 buffers of max(144008, requested) bytes, then decommits, sizes and
+    // commits the inner allocator; returns the result of the commit. Without an inner
+    // allocator these and the pass-through calls below return E_OUTOFMEMORY.
+    HRESULT SetProperties(AllocatorProperties &Request, AllocatorProperties &Actual) override;
+    HRESULT GetProperties(AllocatorProperties &Props) override;
+    HRESULT Commit() override;
+    HRESULT Decommit() override;
+    // The blocking take; the times and flags are ignored.
+    HRESULT GetBuffer(SamplePtr &Sample, const REFERENCE_TIME *StartTime,
+                      const REFERENCE_TIME *EndTime, uint32_t Flags) override;
+    HRESULT ReleaseBuffer(MediaSample *Sample) override;
+
+    // Queues a copy of Sample in place of any frame not yet taken. S_FALSE without an inner
+    // allocator; the inner allocator's error when it has no buffer (not committed); the copy's
+    // error when the frame does not fit a buffer. Nothing is queued in those cases.
+    HRESULT AddSample(const SamplePtr &Sample);
+
+    // Copies one sample into another: sync point, type change (when FrSample carries one),
+    // length, data, media times and times (when FrSample has them), discontinuity; not the
+    // preroll flag. A destination buffer smaller than the data gets nothing at all and the
+    // result is VFW_E_BUFFER_OVERFLOW.
+    static HRESULT SetBuffer(const SamplePtr &FrSample, const SamplePtr &ToSample);
+
+    void Stop();
+    void Start();
+    bool IsStopped() const { return FStopped.load(); }
+
+    // The type the output filter offers: the default DV type until the input pin accepts one.
+    MediaType GetMediaType() const;
+    void SetMediaType(const MediaType &Type);
+
+    // Hands out the last frame again and again; written by the terminal at any time.
+    std::atomic<bool> FRepeatLast{false};
+    // Set by the input pin when it accepts a type; never reset.
+    std::atomic<bool> FTypeSet{false};
+
+    // Callers waiting in GetBuffer now (for tests and diagnostics).
+    int Takers() const { return FTakers.load(); }
+
+private:
+    std::shared_ptr<IMemAllocator> FAllocator;
+
+    // The list lock guards the list, the frame-available state and its condition.
+    std::mutex FSamplesLock;
+    std::vector<SamplePtr> FSamples;
+    std::condition_variable FEvent;
+    bool FEventSet = false; // a frame is offered to takers
+    std::atomic<bool> FStopped{false};
+    std::atomic<int> FTakers{0};
+
+    mutable std::mutex FTypeLock;
+    MediaType FMediaType;
+};
+
+} // namespace orvane

@@ -1,0 +1,225 @@
+#include "engine/unOrvane_Terminal_Out.h"
+
+#include <new>
+
+namespace orvane {
+
+namespace {
+
+// The video format block (VIDEOINFOHEADER with its BITMAPINFOHEADER), 88 bytes, as DV video
+// types carry it.
+#pragma pack(push, 1)
+struct VideoInfo {
+    int32_t rcSource[4];
+    int32_t rcTarget[4];
+    uint32_t dwBitRate;
+    uint32_t dwBitErrorRate;
+    int64_t AvgTimePerFrame;
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(VideoInfo) == 88);
+
+// Bytes of one DV frame: 12 DIF sequences of 150 blocks of 80 bytes for PAL, 10 for NTSC.
+uint32_t DVFrameBytes(TDVStandard Standard)
+{
+    return Standard == stdNTSC ? 120000 : 144000;
+}
+
+} // namespace
+
+// Pin ---------------------------------------------------------------------------------------
+
+TTermOutCustomPin::TTermOutCustomPin(TTermOut *Filter, HRESULT *Result)
+    : SourceStream("DV Terminal Output Pin", Filter, "Out")
+{
+    if (Result)
+        *Result = S_OK;
+}
+
+TTermOutCustomPin::~TTermOutCustomPin() = default;
+
+HRESULT TTermOutCustomPin::Notify(BaseFilter *, const TQuality &)
+{
+    return E_FAIL;
+}
+
+HRESULT TTermOutCustomPin::GetMediaType(MediaType *Type)
+{
+    if (!Type)
+        return E_POINTER;
+    AutoLock l(*filter_->FilterLock());
+    if (!FQueue)
+        return E_UNEXPECTED;
+    *Type = FQueue->GetMediaType();
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::FillBuffer(const SamplePtr &Sample)
+{
+    if (!Sample)
+        return E_POINTER;
+    AutoLock l(FFillLock);
+    if (!FQueue)
+        return E_UNEXPECTED;
+    SamplePtr src;
+    HRESULT hr = FQueue->GetBuffer(src, nullptr, nullptr, 0);
+    if (Failed(hr))
+        return hr;
+
+    int64_t mediaStart = FFrameCount, mediaEnd = FFrameCount + 1;
+    src->SetMediaTime(&mediaStart, &mediaEnd);
+    FFrameCount = mediaEnd;
+    REFERENCE_TIME start = FStreamTime, end = FStreamTime + FrameTime(FStandard);
+    src->SetTime(&start, &end);
+    FStreamTime = end;
+
+    // A frame that does not fit the delivery buffer fails the fill instead of going out cut.
+    hr = TOrvaneBuffer::SetBuffer(src, Sample);
+    return Failed(hr) ? hr : S_OK;
+}
+
+HRESULT TTermOutCustomPin::GetLatency(REFERENCE_TIME *Latency)
+{
+    if (!Latency)
+        return E_POINTER;
+    *Latency = 0;
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::GetPushSourceFlags(uint32_t *Flags)
+{
+    if (!Flags)
+        return E_POINTER;
+    *Flags = 0;
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::SetPushSourceFlags(uint32_t)
+{
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::GetStreamOffset(REFERENCE_TIME *Offset)
+{
+    if (!Offset)
+        return E_POINTER;
+    *Offset = 0;
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::SetStreamOffset(REFERENCE_TIME)
+{
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::GetMaxStreamOffset(REFERENCE_TIME *MaxOffset)
+{
+    if (!MaxOffset)
+        return E_POINTER;
+    *MaxOffset = 0;
+    return S_OK;
+}
+
+HRESULT TTermOutCustomPin::SetMaxStreamOffset(REFERENCE_TIME)
+{
+    return S_OK;
+}
+
+HRESULT TTermOutDVStreamPin::FillMediaType(MediaType *Type)
+{
+    if (!Type)
+        return E_POINTER;
+    const TDVStandardInfo &info = DVStandards[FStandard == stdNTSC ? stdNTSC : stdPAL];
+    VideoInfo vi{};
+    vi.AvgTimePerFrame = info.AvgTimePerFrame;
+    vi.biSize = 40;
+    vi.biWidth = info.Width;
+    vi.biHeight = info.Height;
+    vi.biPlanes = 1;
+    vi.biBitCount = 24;
+    vi.biCompression = MakeFourCC('d', 'v', 's', 'd');
+    vi.biSizeImage = DVFrameBytes(FStandard);
+    vi.dwBitRate = uint32_t(double(vi.biSizeImage) * 8 * info.FPS);
+
+    *Type = MediaType{};
+    Type->majortype = MEDIATYPE_Video;
+    Type->subtype = MEDIASUBTYPE_dvsd;
+    Type->bFixedSizeSamples = -1;
+    Type->lSampleSize = vi.biSizeImage;
+    Type->formattype = FORMAT_VideoInfo;
+    Type->SetFormat(vi);
+    return S_OK;
+}
+
+HRESULT TTermOutDVStreamPin::GetBufferSize(long *Size)
+{
+    if (!Size)
+        return E_POINTER;
+    *Size = 0;
+    MediaType type;
+    HRESULT hr = ConnectionMediaType(&type);
+    if (Failed(hr))
+        return hr;
+    VideoInfo vi;
+    if (type.formattype != FORMAT_VideoInfo || !type.FormatAs(vi))
+        return VFW_E_INVALIDMEDIATYPE;
+    *Size = long(vi.biSizeImage) + 8;
+    return S_OK;
+}
+
+// Filter ------------------------------------------------------------------------------------
+
+TTermOut::TTermOut() : Source("DV Terminal Output", CLSID_TermOut) {}
+
+TTermOut::~TTermOut()
+{
+    // The worker calls into the pin; it must be gone before the pin's class is.
+    Stop();
+}
+
+std::shared_ptr<TTermOut> TTermOut::Create(TOrvaneBuffer *Queue, TDVStandard Standard,
+                                           HRESULT *Result)
+{
+    std::shared_ptr<TTermOut> filter(new TTermOut());
+    HRESULT hr = filter->CreatePins();
+    TTermOutCustomPin *pin = filter->Pin();
+    if (Failed(hr) || !pin) {
+        hr = E_OUTOFMEMORY;
+    } else {
+        pin->FQueue = Queue;
+        pin->FStandard = Standard;
+        hr = S_OK;
+    }
+    if (Result)
+        *Result = hr;
+    return filter;
+}
+
+HRESULT TTermOut::CreatePins()
+{
+    HRESULT hr = S_OK;
+    std::unique_ptr<TTermOutDVStreamPin> pin(new (std::nothrow) TTermOutDVStreamPin(this, &hr));
+    if (!pin)
+        return E_OUTOFMEMORY;
+    if (Failed(hr))
+        return hr;
+    return AddPin(std::move(pin));
+}
+
+TTermOutCustomPin *TTermOut::Pin() const
+{
+    return pins_.empty() ? nullptr : static_cast<TTermOutCustomPin *>(pins_.front().get());
+}
+
+} // namespace orvane

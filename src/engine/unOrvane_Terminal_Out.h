@@ -1,0 +1,99 @@
+// The source at the head of the DV terminal's output graph.
+//
+// Its one output pin is connected to the DV device. The pin's worker takes frames from the
+// one-frame queue, waiting as long as none is there, stamps the n-th frame it sends (from 0)
+// with media times n..n+1 and stream times n..n+1 frame times of the pin's standard, whatever
+// its place in the file, and delivers it. A repeated frame gets a new number each time.
+//
+// The pin offers exactly one type, the queue's. It sizes no buffers: the device's input pin
+// states what it needs. A frame larger than the delivery buffer is never cut or overrun: the
+// fill fails with VFW_E_BUFFER_OVERFLOW, which ends the stream like any fill failure
+// (end-of-stream downstream, EC_ERRORABORT to the graph).
+//
+// The worker leaves its wait only when a frame is queued or the queue is stopped: stop the
+// queue before stopping or clearing the output graph. The terminal makes a new filter for every
+// output start, so the count and the stream time start at 0 each time.
+#pragma once
+
+#include "engine/unOrvaneBuffer.h"
+#include "engine/unOrvane_DSF_Consts.h"
+#include "platform/graph/source.h"
+
+#include <memory>
+
+namespace orvane {
+
+class TTermOut;
+
+// A quality message from downstream.
+struct TQuality {
+    int32_t Type = 0;
+    int32_t Proportion = 1000;
+    REFERENCE_TIME Late = 0;
+    REFERENCE_TIME TimeStamp = 0;
+};
+
+class TTermOutCustomPin : public SourceStream {
+public:
+    TTermOutCustomPin(TTermOut *Filter, HRESULT *Result);
+    ~TTermOutCustomPin() override;
+
+    // Quality messages are refused (E_FAIL).
+    virtual HRESULT Notify(BaseFilter *Sender, const TQuality &Quality);
+    HRESULT FillBuffer(const SamplePtr &Sample) override;
+    // A copy of the queue's type, under the filter's state lock.
+    HRESULT GetMediaType(MediaType *Type) override;
+    using SourceStream::GetMediaType;
+
+    // A DV video type (VIDEOINFOHEADER format) of the pin's standard, and the image size of the
+    // connection's video format plus 8. Kept for derived pins; the graph calls neither.
+    virtual HRESULT FillMediaType(MediaType *Type) = 0;
+    virtual HRESULT GetBufferSize(long *Size) = 0;
+
+    // The pin pushes frames as they come and states no latency or offset.
+    HRESULT GetLatency(REFERENCE_TIME *Latency);
+    HRESULT GetPushSourceFlags(uint32_t *Flags);
+    HRESULT SetPushSourceFlags(uint32_t Flags);
+    HRESULT GetStreamOffset(REFERENCE_TIME *Offset);
+    HRESULT SetStreamOffset(REFERENCE_TIME Offset);
+    HRESULT GetMaxStreamOffset(REFERENCE_TIME *MaxOffset);
+    HRESULT SetMaxStreamOffset(REFERENCE_TIME MaxOffset);
+    uint32_t GetMiscFlags() const { return AM_FILTER_MISC_FLAGS_IS_SOURCE; }
+
+protected:
+    friend class TTermOut;
+    // Touched only by the worker (in FillBuffer, under FFillLock) once the filter is made.
+    int64_t FStreamTime = 0;
+    int64_t FFrameCount = 0;
+    TOrvaneBuffer *FQueue = nullptr;
+    CritSec FFillLock;
+    TDVStandard FStandard = stdPAL;
+};
+
+class TTermOutDVStreamPin : public TTermOutCustomPin {
+public:
+    using TTermOutCustomPin::TTermOutCustomPin;
+    HRESULT FillMediaType(MediaType *Type) override;
+    HRESULT GetBufferSize(long *Size) override;
+};
+
+class TTermOut : public Source {
+public:
+    // Result: S_OK, or E_OUTOFMEMORY when the pin could not be made (the filter then has none).
+    static std::shared_ptr<TTermOut> Create(TOrvaneBuffer *Queue, TDVStandard Standard,
+                                            HRESULT *Result);
+    ~TTermOut() override;
+
+    TTermOutCustomPin *Pin() const;
+
+protected:
+    TTermOut();
+    // Makes the pin; returns the pin's result code.
+    virtual HRESULT CreatePins();
+};
+
+// The filter's class identifier {DEF35624-77B3-4D9F-94C7-7E629E66570C}.
+inline constexpr Guid CLSID_TermOut{
+    0xDEF35624, 0x77B3, 0x4D9F, {0x94, 0xC7, 0x7E, 0x62, 0x9E, 0x66, 0x57, 0x0C}};
+
+} // namespace orvane
