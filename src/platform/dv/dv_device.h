@@ -116,6 +116,8 @@ public:
     // Backend operations behind the filters.
     // Shows one whole frame; the filter has checked it. Runs on the streaming thread.
     virtual HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) = 0;
+    // The output stopped (its graph stopped or let go of the device).
+    virtual void EndOutput() {}
     // The stream a capture reads; null when the device cannot capture now.
     virtual std::unique_ptr<IDVCaptureStream> OpenCapture() = 0;
 

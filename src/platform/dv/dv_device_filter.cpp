@@ -72,7 +72,9 @@ public:
     HRESULT Inactive() override
     {
         Wake(&stopping_);
-        return RenderedInputPin::Inactive();
+        HRESULT hr = RenderedInputPin::Inactive();
+        owner_->device_->EndOutput();
+        return hr;
     }
 
     HRESULT BeginFlush() override
@@ -105,6 +107,8 @@ public:
         }
         if (owner_->paced_ && !WaitForTurn(FramePeriod(info.standard)))
             return S_FALSE;
+        if (stopping_)
+            return S_FALSE; // the device's output has ended; the frame is too late
         hr = owner_->device_->ShowFrame(Sample->GetPointer(), info);
         if (hr == VFW_E_DEVICE_LOST) {
             if (!lostReported_.exchange(true))
