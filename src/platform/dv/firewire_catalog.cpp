@@ -147,7 +147,8 @@ void FireWireCatalog::Scan()
                     events.emplace_back(DeviceChange::Arrival, it->second->DevicePath());
             }
         }
-        for (auto &[guid, device] : devices_) {
+        for (auto &[key, device] : devices_) {
+            const uint64_t guid = key;
             const bool here = std::any_of(seen.begin(), seen.end(),
                                           [&](const Seen &s) { return s.node.guid == guid; });
             if (!here && device->Present()) {

@@ -125,7 +125,8 @@ void VirtualCatalog::Rescan()
     std::vector<std::pair<DeviceChange, std::string>> events;
     {
         std::lock_guard<std::mutex> l(m_);
-        for (auto &[id, entry] : found) {
+        for (auto &[key, entry] : found) {
+            const std::string &id = key;
             auto old = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const auto &p) { return p.first == id; });
             if (old != entries_.end() && old->second.config == entry.config &&
@@ -142,7 +143,8 @@ void VirtualCatalog::Rescan()
             unplugged_.erase(id);
             events.emplace_back(DeviceChange::Arrival, entry.device->DevicePath());
         }
-        for (auto &[id, entry] : entries_) {
+        for (auto &[key, entry] : entries_) {
+            const std::string &id = key;
             const bool kept = std::any_of(found.begin(), found.end(),
                                           [&](const auto &p) { return p.first == id; });
             if (!kept) {
