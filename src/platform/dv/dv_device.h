@@ -106,7 +106,7 @@ public:
     virtual bool Present() const = 0;
     // The standard of the frames a capture gives (the type the capture pin offers).
     virtual DVStandard CaptureStandard() const { return DVStandard::PAL; }
-    // Whether new filters of the device take frames at the device's pace (see SetPaced).
+    // Whether the device's filters take frames at the device's pace (false: as they come).
     virtual bool PacedOutput() const { return true; }
 
     // A new filter for the device: an input pin "DV A/V In" when the device has a DV input,

@@ -105,7 +105,8 @@ public:
             ++owner_->rejected_;
             return S_OK; // a deck shows nothing for a broken frame and takes the next
         }
-        if (owner_->paced_ && !WaitForTurn(FramePeriod(info.standard)))
+        const bool paced = owner_->paced_ && owner_->device_->PacedOutput();
+        if (paced && !WaitForTurn(FramePeriod(info.standard)))
             return S_FALSE;
         if (stopping_)
             return S_FALSE; // the device's output has ended; the frame is too late
@@ -295,7 +296,6 @@ std::shared_ptr<DVDeviceFilter> DVDeviceFilter::Create(DVDevicePtr Device)
 DVDeviceFilter::DVDeviceFilter(DVDevicePtr Device)
     : Source(Device->FriendlyName(), CLSID_DVDeviceFilter), device_(std::move(Device))
 {
-    paced_ = device_->PacedOutput();
     if (device_->HasDVInput())
         input_ = std::make_unique<InputPinImpl>(this);
     AddPin(std::make_unique<CapturePinImpl>(this));

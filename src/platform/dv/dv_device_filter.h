@@ -38,6 +38,7 @@ public:
     BaseInputPin *InputPin();
     SourceStream *CapturePin();
 
+    // Paced while both this switch and the device's PacedOutput() say so.
     void SetPaced(bool Paced) { paced_ = Paced; }
     bool Paced() const { return paced_; }
     // Frames handed to the device, and frames refused because they were no whole DV frame.

@@ -1,10 +1,11 @@
 // The virtual devices as the device list sees them: the built-in deck, devices from files,
 // plug and unplug by file, bad files, device types and the tape transport.
 #include "dv_test_util.h"
-#include "platform/dv/virtual_catalog.h"
+#include "platform/dv/dv_devices.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvane::dv {
 namespace {
@@ -211,6 +212,31 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
 
     catalog.StopWatching();
     loop.DestroyWindow(wnd);
+}
+
+} // namespace
+} // namespace orvane::dv
+
+namespace orvane::dv {
+namespace {
+
+TEST(DVDevices, TheVirtualDeckLeadsTheCategoryWithOrWithoutFireWire)
+{
+    for (bool fireWire : {false, true}) {
+        TempDir dir;
+        DVDevicesOptions options;
+        options.virtualFolder = dir / "virtual-devices";
+        options.publishDir = dir / "run";
+        options.fireWire = fireWire;
+        DVDevices devices(options);
+        EXPECT_EQ(devices.Providers().size(), devices.FireWire() ? 2u : 1u);
+        DVDeviceEnum e(devices.Providers());
+        ASSERT_GE(e.CountFilters(), 1);
+        EXPECT_EQ(e.FriendlyName(0), "Virtual DV VCR");
+        // The watched folder is made when missing, so files can be dropped in later.
+        struct stat st {};
+        EXPECT_EQ(::stat(options.virtualFolder.c_str(), &st), 0);
+    }
 }
 
 } // namespace
