@@ -334,6 +334,18 @@ SourceStream *DVDeviceFilter::CapturePin()
     return static_cast<SourceStream *>(Source::GetPin(0));
 }
 
+IAMExtTransport *QueryExtTransport(const FilterPtr &Filter)
+{
+    auto *f = dynamic_cast<DVDeviceFilter *>(Filter.get());
+    return f ? f->Device()->Transport() : nullptr;
+}
+
+IAMExtDevice *QueryExtDevice(const FilterPtr &Filter)
+{
+    auto *f = dynamic_cast<DVDeviceFilter *>(Filter.get());
+    return f ? f->Device()->ExtDevice() : nullptr;
+}
+
 // Device ----------------------------------------------------------------------------------------
 
 FilterPtr DVDevice::CreateFilter()

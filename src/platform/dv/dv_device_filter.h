@@ -57,4 +57,9 @@ private:
     std::atomic<uint64_t> rejected_{0};
 };
 
+// The device interfaces a filter offers, as asking a filter for them does: null when the
+// filter is no device filter or its device lacks the interface.
+IAMExtTransport *QueryExtTransport(const FilterPtr &Filter);
+IAMExtDevice *QueryExtDevice(const FilterPtr &Filter);
+
 } // namespace orvane::dv

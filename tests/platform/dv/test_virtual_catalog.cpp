@@ -1,6 +1,7 @@
 // The virtual devices as the device list sees them: the built-in deck, devices from files,
 // plug and unplug by file, bad files, device types and the tape transport.
 #include "dv_test_util.h"
+#include "platform/dv/dv_device_filter.h"
 #include "platform/dv/dv_devices.h"
 
 #include <cstdio>
@@ -142,6 +143,16 @@ TEST(VirtualCatalog, TransportKeepsItsStateAndRecordsTheCommands)
                                  ED_MODE_PLAY_SLOWEST_REV}));
 
     EXPECT_EQ(catalog.Find("cam")->Transport(), nullptr);
+
+    // Asked through a filter of the device, as the transport commands do.
+    DVDeviceEnum e({&catalog});
+    EXPECT_EQ(QueryExtTransport(e.GetBaseFilter(0)), t);
+    EXPECT_EQ(QueryExtTransport(e.GetBaseFilter(1)), nullptr);
+    long type = 0;
+    ASSERT_NE(QueryExtDevice(e.GetBaseFilter(1)), nullptr);
+    QueryExtDevice(e.GetBaseFilter(1))->GetCapability(ED_DEVCAP_DEVICE_TYPE, &type, nullptr);
+    EXPECT_EQ(type, ED_DEVTYPE_CAMERA);
+    EXPECT_EQ(QueryExtTransport(nullptr), nullptr);
 }
 
 TEST(VirtualCatalog, AMissingTapeFailsThatCaptureWithAClearReason)
