@@ -1,8 +1,10 @@
 // The FireWire backend's logic against a fake bus: paths, device types, the transport mode
 // table, frame feeding on frame boundaries, connection restore after bus resets, capture of
 // whole frames.
+#include "dv_test_util.h"
 #include "fake_firewire_bus.h"
 #include "platform/dv/firewire_catalog.h"
+#include "platform/graph/filter_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,44 @@ TEST_F(CatalogFixture, TransportSendsInOrderAndNoPlayToADeckThatPlays)
     std::lock_guard<std::mutex> l(bus->m);
     EXPECT_EQ(bus->commands,
               (std::vector<uint32_t>{0x0020C375, 0x0020C37D, 0x0020C375, 0x0020C460}));
+}
+
+TEST_F(CatalogFixture, AnOutputGraphFeedsTheBusUntilItStops)
+{
+    AddNode(1, 2, "Deck", false, true);
+    FireWireCatalog catalog(bus);
+    catalog.Flush();
+    auto devices = catalog.Devices();
+    ASSERT_EQ(devices.size(), 1u);
+
+    const auto frame = MakeSkeletonDVFrame(DVStandard::PAL, 0x42);
+    auto source = dv::test::FramePusher::Create({frame}, -1);
+    FilterPtr device = devices[0]->CreateFilter();
+    FilterGraph graph;
+    graph.AddFilter(source, "Pusher");
+    graph.AddFilter(device, "DV Out");
+    ASSERT_EQ(graph.Connect(source->Out(), device->GetPin(0)), S_OK);
+    ASSERT_EQ(graph.Run(), S_OK);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> l(bus->m);
+        return bus->packets.size() >= 600;
+    }));
+    {
+        std::lock_guard<std::mutex> l(bus->m);
+        EXPECT_EQ(bus->packets[0], std::vector<uint8_t>(frame.begin(), frame.begin() + 480));
+        EXPECT_EQ(bus->connects.back(), (std::pair<NodeId, NodeId>{0xFFC0, 0xFFC2}));
+    }
+    ASSERT_EQ(graph.Stop(), S_OK);
+    size_t sent;
+    {
+        std::lock_guard<std::mutex> l(bus->m);
+        EXPECT_EQ(bus->disconnects, 1); // the stream ended with the graph
+        sent = bus->packets.size();
+    }
+    std::this_thread::sleep_for(20ms);
+    std::lock_guard<std::mutex> l(bus->m);
+    EXPECT_EQ(bus->packets.size(), sent);
+    graph.Clear();
 }
 
 // Packet k of a stream, as bytes of a frame.
