@@ -12,7 +12,7 @@ struct ModeCommand {
     uint8_t operand;
 };
 
-// Control commands of the tape subunit (AV/C tape recorder/player subunit specification).
+// Control commands of the tape subunit, as the AV/C tape recorder/player standard numbers them.
 constexpr ModeCommand kModeCommands[] = {
     {ED_MODE_PLAY, kOpPlay, kPlayForward},
     {ED_MODE_STOP, kOpWind, 0x60},

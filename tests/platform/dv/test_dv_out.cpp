@@ -117,14 +117,17 @@ TEST(DVOut, PacedTakesOneFramePerPeriodOfTheFramesStandard)
         OutputGraph g(deck, {MakeSkeletonDVFrame(c.standard)}, -1);
         ASSERT_EQ(g.connected, S_OK);
         ASSERT_EQ(g.graph.Run(), S_OK);
-        // Settle on the first frame, then count over one second.
+        // Settle on the first frame, then count over one second (as long as it really was).
         while (deck->ReceivedCount() < 1)
             std::this_thread::sleep_for(1ms);
         const uint64_t before = deck->ReceivedCount();
+        const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(1s);
         const double counted = double(deck->ReceivedCount() - before);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         g.graph.Stop();
-        EXPECT_NEAR(counted, c.perSecond, 1.0) << int(c.standard);
+        EXPECT_NEAR(counted / seconds, c.perSecond, 1.0) << int(c.standard);
     }
 }
 
