@@ -53,7 +53,8 @@ private:
     std::vector<DVDevicePtr> devices_;
 };
 
-// Turns the providers' plug events into WM_DEVICECHANGE messages posted to a window.
+// Turns the providers' plug events into WM_DEVICECHANGE messages posted to a window. The
+// providers must outlive the watcher (it removes its listeners when it goes).
 class DVDeviceWatcher {
 public:
     DVDeviceWatcher(std::vector<IDVDeviceProvider *> Providers, HWND Wnd);

@@ -51,9 +51,12 @@ void TransmitSession::Run()
             break;
         ++opens_;
         CmpLink link;
-        if (!link.Connect(*stream, stream->LocalNode(), FullNodeId(node.node)) ||
-            !stream->Start(link.Channel()))
+        if (!link.Connect(*stream, stream->LocalNode(), FullNodeId(node.node)))
             break;
+        if (!stream->Start(link.Channel())) {
+            link.Disconnect(*stream);
+            break;
+        }
         unsigned generation = stream->Generation();
         bool reopen = false;
         while (!stop_) {
@@ -166,9 +169,12 @@ void FireWireCaptureStream::Run()
     if (!stream)
         return lost();
     CmpLink link;
-    if (!link.Connect(*stream, FullNodeId(node.node), stream->LocalNode()) ||
-        !stream->Start(link.Channel()))
+    if (!link.Connect(*stream, FullNodeId(node.node), stream->LocalNode()))
         return lost();
+    if (!stream->Start(link.Channel())) {
+        link.Disconnect(*stream);
+        return lost();
+    }
     unsigned generation = stream->Generation();
     for (;;) {
         {
