@@ -95,6 +95,8 @@ public:
     {
         if (!Sample)
             return E_POINTER;
+        if (stopping_)
+            return S_FALSE; // stopping or stopped: the sender ends quietly, not with an error
         HRESULT hr = CheckStreaming();
         if (hr != S_OK)
             return hr;

@@ -145,6 +145,10 @@ TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
     const uint64_t atStop = deck->ReceivedCount();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(deck->ReceivedCount(), atStop);
+    long code;
+    intptr_t p1, p2;
+    while (g.graph.GetEvent(code, p1, p2))
+        EXPECT_NE(code, EC_ERRORABORT) << "a stop is no error";
 
     // Runs again with a fresh schedule.
     ASSERT_EQ(g.graph.Run(), S_OK);
