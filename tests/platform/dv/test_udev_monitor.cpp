@@ -12,6 +12,7 @@
 #include <umockdev.h>
 
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,23 +39,47 @@ std::string SanitizerRuntime()
     return {};
 }
 
-// Runs this test again under the umockdev preload; its exit status.
+// Runs this test again under the umockdev preload; its exit status. Everything the child
+// needs is prepared before the fork, which then only executes.
 int RunPreloaded(const char *test)
 {
     std::string preload = "libumockdev-preload.so.0";
     if (const std::string rt = SanitizerRuntime(); !rt.empty())
         preload = rt + ":" + preload;
+    // The mock testbed runs GLib threads, which are not built for the race detector.
+    const std::string suppressions = "/tmp/orvane-umockdev-tsan-" + std::to_string(::getpid());
+    std::ofstream(suppressions) << "race:libglib-2.0.so\ncalled_from_lib:libglib-2.0.so\n";
+
+    std::map<std::string, std::string> vars;
+    for (char **e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const size_t eq = kv.find('=');
+        if (eq != std::string::npos)
+            vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    vars["LD_PRELOAD"] = preload;
+    vars["ORVANE_UMOCKDEV_CHILD"] = "1";
+    vars.emplace("ASAN_OPTIONS", "verify_asan_link_order=0");
+    vars.emplace("TSAN_OPTIONS", "suppressions=" + suppressions);
+    std::vector<std::string> env;
+    for (const auto &[k, v] : vars)
+        env.push_back(k + "=" + v);
+    std::vector<char *> envp;
+    for (std::string &kv : env)
+        envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=") + test;
+    std::string name = "test_udev_monitor";
+    char *argv[] = {name.data(), filter.data(), nullptr};
+
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setenv("LD_PRELOAD", preload.c_str(), 1);
-        ::setenv("ORVANE_UMOCKDEV_CHILD", "1", 1);
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
-        const std::string filter = std::string("--gtest_filter=") + test;
-        ::execl("/proc/self/exe", "test_udev_monitor", filter.c_str(), (char *)nullptr);
+        ::execve("/proc/self/exe", argv, envp.data());
         ::_exit(kCannotMock);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    ::unlink(suppressions.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -121,6 +146,13 @@ TEST(UdevMonitor, FireWireAddAndRemoveReachTheWatcher)
     EXPECT_EQ(events[1], DBT_DEVICEREMOVECOMPLETE);
     EXPECT_TRUE(backend->Devices().empty());
 
+    // The two monitors read their events independently: give this one time for the last.
+    for (int i = 0; i < 500; ++i) {
+        std::lock_guard<std::mutex> l(seenMutex);
+        if (seen.size() >= 2)
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
     monitor.Stop();
     std::lock_guard<std::mutex> l(seenMutex);
     EXPECT_EQ(seen,
