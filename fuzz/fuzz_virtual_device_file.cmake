@@ -1,0 +1,1 @@
+orvane_add_fuzzer(fuzz_virtual_device_file ${CMAKE_CURRENT_LIST_DIR}/fuzz_virtual_device_file.cpp LIBS orvane_dv)

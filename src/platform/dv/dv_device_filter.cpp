@@ -1,0 +1,427 @@
+#include "platform/dv/dv_device_filter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace orvane::dv {
+
+MediaType DVDeviceMediaType(DVStandard Standard)
+{
+    MediaType t;
+    t.majortype = MEDIATYPE_Interleaved;
+    t.subtype = MEDIASUBTYPE_dvsd;
+    t.bFixedSizeSamples = -1;
+    t.bTemporalCompression = 0;
+    t.lSampleSize = static_cast<uint32_t>(FrameSize(Standard));
+    t.formattype = FORMAT_DvInfo;
+    t.SetFormat(DVINFO{});
+    return t;
+}
+
+// Input pin -----------------------------------------------------------------------------------
+
+class DVDeviceFilter::InputPinImpl : public RenderedInputPin {
+public:
+    explicit InputPinImpl(DVDeviceFilter *Filter)
+        : RenderedInputPin("DV A/V In", Filter, Filter->StateLock()), owner_(Filter)
+    {
+    }
+
+    HRESULT GetMediaType(int Position, MediaType *Type) override
+    {
+        if (!Type)
+            return E_POINTER;
+        if (Position < 0)
+            return E_INVALIDARG;
+        if (Position > 0)
+            return VFW_S_NO_MORE_ITEMS;
+        *Type = DVDeviceMediaType(DVStandard::PAL);
+        return S_OK;
+    }
+
+    HRESULT CheckMediaType(const MediaType *Type) override
+    {
+        if (!Type)
+            return E_POINTER;
+        if (Type->majortype != MEDIATYPE_Interleaved || Type->subtype != MEDIASUBTYPE_dvsd ||
+            Type->formattype != FORMAT_DvInfo || Type->cbFormat() < sizeof(DVINFO))
+            return VFW_E_TYPE_NOT_ACCEPTED;
+        return S_OK;
+    }
+
+    HRESULT GetAllocatorRequirements(AllocatorProperties &Props) override
+    {
+        Props.cBuffers = 2;
+        Props.cbBuffer = kDVBufferSize;
+        Props.cbAlign = 1;
+        Props.cbPrefix = 0;
+        return S_OK;
+    }
+
+    HRESULT Active() override
+    {
+        {
+            std::lock_guard<std::mutex> l(waitMutex_);
+            stopping_ = false;
+            scheduled_ = false;
+        }
+        return RenderedInputPin::Active();
+    }
+
+    HRESULT Inactive() override
+    {
+        Wake(&stopping_);
+        HRESULT hr = RenderedInputPin::Inactive();
+        owner_->device_->EndOutput();
+        return hr;
+    }
+
+    HRESULT BeginFlush() override
+    {
+        HRESULT hr = RenderedInputPin::BeginFlush();
+        Wake(nullptr);
+        return hr;
+    }
+
+    HRESULT EndFlush() override
+    {
+        std::lock_guard<std::mutex> l(waitMutex_);
+        scheduled_ = false; // frames after a flush start a new schedule
+        return RenderedInputPin::EndFlush();
+    }
+
+    HRESULT Receive(const SamplePtr &Sample) override
+    {
+        if (!Sample)
+            return E_POINTER;
+        if (stopping_)
+            return S_FALSE; // stopping or stopped: the sender ends quietly, not with an error
+        HRESULT hr = CheckStreaming();
+        if (hr != S_OK)
+            return hr;
+        const long length = Sample->GetActualDataLength();
+        DVFrameInfo info;
+        if (length <= 0 ||
+            ParseDVFrame(Sample->GetPointer(), size_t(length), &info) != DVFrameError::None) {
+            ++owner_->rejected_;
+            return S_OK; // a deck shows nothing for a broken frame and takes the next
+        }
+        const bool paced = owner_->paced_ && owner_->device_->PacedOutput();
+        if (paced && !WaitForTurn(FramePeriod(info.standard)))
+            return S_FALSE;
+        if (stopping_)
+            return S_FALSE; // the device's output has ended; the frame is too late
+        hr = owner_->device_->ShowFrame(Sample->GetPointer(), info);
+        if (hr == VFW_E_DEVICE_LOST) {
+            if (!lostReported_.exchange(true))
+                owner_->NotifyEvent(EC_DEVICE_LOST, 0, 0);
+            return hr;
+        }
+        if (Succeeded(hr))
+            ++owner_->shown_;
+        return hr;
+    }
+
+protected:
+    HRESULT CheckConnect(BasePin *Pin) override
+    {
+        HRESULT hr = RenderedInputPin::CheckConnect(Pin);
+        if (Failed(hr))
+            return hr;
+        return owner_->device_->ClaimOutput(this) ? S_OK : VFW_E_CANNOT_CONNECT;
+    }
+
+    HRESULT BreakConnect() override
+    {
+        owner_->device_->Release(this);
+        return RenderedInputPin::BreakConnect();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Wake(std::atomic<bool> *Flag)
+    {
+        std::lock_guard<std::mutex> l(waitMutex_);
+        if (Flag)
+            *Flag = true;
+        wake_.notify_all();
+    }
+
+    // Waits until the device takes the next frame: one frame period after the previous one.
+    // False when stopping or flushing ended the wait.
+    bool WaitForTurn(int64_t Period100ns)
+    {
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::nanoseconds(Period100ns * 100));
+        std::unique_lock<std::mutex> l(waitMutex_);
+        const auto now = Clock::now();
+        if (!scheduled_ || due_ + period < now) {
+            // First frame, or the sender fell behind by more than a frame: start afresh
+            // instead of rushing frames out to catch up.
+            scheduled_ = true;
+            due_ = now;
+        }
+        wake_.wait_until(l, due_, [this] { return stopping_.load() || flushing_.load(); });
+        if (stopping_ || flushing_)
+            return false;
+        due_ += period;
+        return true;
+    }
+
+    DVDeviceFilter *owner_;
+    std::mutex waitMutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> lostReported_{false};
+    bool scheduled_ = false;
+    Clock::time_point due_{};
+};
+
+// Capture pin ---------------------------------------------------------------------------------
+
+class DVDeviceFilter::CapturePinImpl : public SourceStream {
+public:
+    explicit CapturePinImpl(DVDeviceFilter *Filter)
+        : SourceStream("DV Capture Stream", Filter, "DV A/V Out"), owner_(Filter)
+    {
+    }
+
+    using SourceStream::GetMediaType;
+    HRESULT GetMediaType(MediaType *Type) override
+    {
+        if (!Type)
+            return E_POINTER;
+        *Type = DVDeviceMediaType(owner_->device_->CaptureStandard());
+        return S_OK;
+    }
+
+    HRESULT Active() override
+    {
+        {
+            std::lock_guard<std::mutex> l(streamMutex_);
+            stream_ = owner_->device_->OpenCapture();
+            if (!stream_)
+                return VFW_E_DEVICE_LOST;
+            HRESULT hr = stream_->Start();
+            if (Failed(hr)) {
+                stream_.reset();
+                return hr;
+            }
+        }
+        return SourceStream::Active();
+    }
+
+    HRESULT Inactive() override
+    {
+        {
+            std::lock_guard<std::mutex> l(streamMutex_);
+            if (stream_)
+                stream_->Interrupt(); // the worker may wait in Next
+        }
+        HRESULT hr = SourceStream::Inactive();
+        std::lock_guard<std::mutex> l(streamMutex_);
+        stream_.reset();
+        return hr;
+    }
+
+    HRESULT FillBuffer(const SamplePtr &Sample) override
+    {
+        if (!Sample)
+            return E_POINTER;
+        IDVCaptureStream *stream;
+        {
+            std::lock_guard<std::mutex> l(streamMutex_);
+            stream = stream_.get();
+        }
+        if (!stream)
+            return S_FALSE;
+        CapturedFrame frame;
+        HRESULT hr = stream->Next(frame);
+        if (hr == VFW_E_DEVICE_LOST) {
+            owner_->NotifyEvent(EC_DEVICE_LOST, 0, 0);
+            return hr;
+        }
+        if (hr != S_OK)
+            return hr;
+        if (frame.data.size() > size_t(Sample->GetSize()))
+            return VFW_E_BUFFER_OVERFLOW; // never happens with whole frames and our buffers
+        std::memcpy(Sample->GetPointer(), frame.data.data(), frame.data.size());
+        Sample->SetActualDataLength(long(frame.data.size()));
+        Sample->SetTime(&frame.start, &frame.stop);
+        Sample->SetSyncPoint(true);
+        Sample->SetDiscontinuity(frame.discontinuity);
+        return S_OK;
+    }
+
+protected:
+    HRESULT CheckConnect(BasePin *Pin) override
+    {
+        HRESULT hr = SourceStream::CheckConnect(Pin);
+        if (Failed(hr))
+            return hr;
+        return owner_->device_->ClaimCapture(this) ? S_OK : VFW_E_CANNOT_CONNECT;
+    }
+
+    HRESULT BreakConnect() override
+    {
+        owner_->device_->Release(this);
+        return SourceStream::BreakConnect();
+    }
+
+    HRESULT DecideBufferSize(IMemAllocator *Allocator, AllocatorProperties &Request) override
+    {
+        AllocatorProperties want = Request, actual;
+        want.cBuffers = std::max(want.cBuffers, 4L);
+        want.cbBuffer = std::max(want.cbBuffer, kDVBufferSize);
+        want.cbAlign = std::max(want.cbAlign, 1L);
+        HRESULT hr = Allocator->SetProperties(want, actual);
+        if (Failed(hr))
+            return hr;
+        return actual.cbBuffer < kDVBufferSize ? E_FAIL : S_OK;
+    }
+
+private:
+    DVDeviceFilter *owner_;
+    std::mutex streamMutex_;
+    std::unique_ptr<IDVCaptureStream> stream_;
+};
+
+// Filter --------------------------------------------------------------------------------------
+
+std::shared_ptr<DVDeviceFilter> DVDeviceFilter::Create(DVDevicePtr Device)
+{
+    return std::shared_ptr<DVDeviceFilter>(new DVDeviceFilter(std::move(Device)));
+}
+
+DVDeviceFilter::DVDeviceFilter(DVDevicePtr Device)
+    : Source(Device->FriendlyName(), CLSID_DVDeviceFilter), device_(std::move(Device))
+{
+    if (device_->HasDVInput())
+        input_ = std::make_unique<InputPinImpl>(this);
+    AddPin(std::make_unique<CapturePinImpl>(this));
+}
+
+DVDeviceFilter::~DVDeviceFilter()
+{
+    Stop(); // the capture worker calls into this filter
+    for (BasePin *pin : EnumPins())
+        if (pin->IsConnected())
+            pin->Disconnect(); // releases the device claims
+}
+
+int DVDeviceFilter::GetPinCount()
+{
+    return (input_ ? 1 : 0) + Source::GetPinCount();
+}
+
+BasePin *DVDeviceFilter::GetPin(int Index)
+{
+    if (input_) {
+        if (Index == 0)
+            return input_.get();
+        --Index;
+    }
+    return Source::GetPin(Index);
+}
+
+BaseInputPin *DVDeviceFilter::InputPin()
+{
+    return input_.get();
+}
+
+SourceStream *DVDeviceFilter::CapturePin()
+{
+    return static_cast<SourceStream *>(Source::GetPin(0));
+}
+
+IAMExtTransport *QueryExtTransport(const FilterPtr &Filter)
+{
+    auto *f = dynamic_cast<DVDeviceFilter *>(Filter.get());
+    return f ? f->Device()->Transport() : nullptr;
+}
+
+IAMExtDevice *QueryExtDevice(const FilterPtr &Filter)
+{
+    auto *f = dynamic_cast<DVDeviceFilter *>(Filter.get());
+    return f ? f->Device()->ExtDevice() : nullptr;
+}
+
+// Device ----------------------------------------------------------------------------------------
+
+FilterPtr DVDevice::CreateFilter()
+{
+    return DVDeviceFilter::Create(shared_from_this());
+}
+
+bool DVDevice::ClaimOutput(const void *Owner)
+{
+    std::lock_guard<std::mutex> l(busyMutex_);
+    if (capture_ || (output_ && output_ != Owner))
+        return false;
+    output_ = Owner;
+    return true;
+}
+
+bool DVDevice::ClaimCapture(const void *Owner)
+{
+    std::lock_guard<std::mutex> l(busyMutex_);
+    if (output_ || (capture_ && capture_ != Owner))
+        return false;
+    capture_ = Owner;
+    return true;
+}
+
+void DVDevice::Release(const void *Owner)
+{
+    std::lock_guard<std::mutex> l(busyMutex_);
+    if (output_ == Owner)
+        output_ = nullptr;
+    if (capture_ == Owner)
+        capture_ = nullptr;
+}
+
+bool DVDevice::Capturing() const
+{
+    std::lock_guard<std::mutex> l(busyMutex_);
+    return capture_ != nullptr;
+}
+
+bool IsTransportMode(long Mode)
+{
+    switch (Mode) {
+    case ED_MODE_PLAY:
+    case ED_MODE_STOP:
+    case ED_MODE_FREEZE:
+    case ED_MODE_FF:
+    case ED_MODE_REW:
+    case ED_MODE_RECORD:
+    case ED_MODE_STEP_FWD:
+    case ED_MODE_RECORD_FREEZE:
+    case ED_MODE_STEP_REV:
+    case ED_MODE_PLAY_FASTEST_FWD:
+    case ED_MODE_PLAY_SLOWEST_FWD:
+    case ED_MODE_PLAY_FASTEST_REV:
+    case ED_MODE_PLAY_SLOWEST_REV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *DeviceTypeText(long DeviceType)
+{
+    switch (DeviceType) {
+    case ED_DEVTYPE_VCR:
+        return "VCR";
+    case ED_DEVTYPE_CAMERA:
+        return "Camera";
+    case ED_DEVTYPE_DVHS:
+        return "DVHS";
+    default:
+        return "";
+    }
+}
+
+} // namespace orvane::dv

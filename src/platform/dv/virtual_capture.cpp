@@ -1,0 +1,148 @@
+#include "platform/dv/virtual_capture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::dv {
+
+namespace {
+
+bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<VirtualCaptureStream>
+VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::string &TapePath,
+                           CaptureSimulation Simulation, std::string &Error)
+{
+    const int fd = ::open(TapePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Error = "tape file " + TapePath + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<VirtualCaptureStream> s(
+        new VirtualCaptureStream(std::move(Device), fd, std::move(Simulation)));
+    std::vector<uint8_t> first;
+    DVFrameInfo info;
+    if (!s->ReadFrame(first, info)) {
+        Error = "tape file " + TapePath + " holds no raw DV frame";
+        return nullptr;
+    }
+    return s;
+}
+
+VirtualCaptureStream::VirtualCaptureStream(std::shared_ptr<VirtualDevice> Device, int Fd,
+                                           CaptureSimulation Simulation)
+    : device_(std::move(Device)), fd_(Fd), sim_(std::move(Simulation))
+{
+}
+
+VirtualCaptureStream::~VirtualCaptureStream()
+{
+    ::close(fd_);
+}
+
+HRESULT VirtualCaptureStream::Start()
+{
+    start_ = Clock::now();
+    offset_ = 0;
+    index_ = 0;
+    shiftFrames_ = 0;
+    stalled_ = false;
+    return S_OK;
+}
+
+bool VirtualCaptureStream::ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &Info)
+{
+    uint8_t header[kDifBlockSize];
+    const uint64_t at = offset_;
+    if (!ReadAt(fd_, header, sizeof header, at))
+        return false;
+    DVFrameInfo probe;
+    // Only the header block is here: Incomplete still tells the system.
+    const DVFrameError e = ParseDVFrame(header, sizeof header, &probe);
+    if (e != DVFrameError::Incomplete && e != DVFrameError::None)
+        return false;
+    const size_t size = FrameSize(header[3] & 0x80 ? DVStandard::PAL : DVStandard::NTSC);
+    Data.resize(size);
+    if (!ReadAt(fd_, Data.data(), size, at))
+        return false;
+    if (ParseDVFrame(Data.data(), Data.size(), &Info) != DVFrameError::None)
+        return false;
+    return true;
+}
+
+bool VirtualCaptureStream::SleepUntil(Clock::time_point Until)
+{
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait_until(l, Until, [this] { return interrupted_; });
+    return !interrupted_;
+}
+
+HRESULT VirtualCaptureStream::Next(CapturedFrame &Frame)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (interrupted_)
+                return S_FALSE;
+        }
+        if (sim_.unplugAtFrame >= 0 && index_ == uint64_t(sim_.unplugAtFrame)) {
+            device_->SetPresent(false);
+            if (device_->OnUnplug)
+                device_->OnUnplug(*device_);
+            return VFW_E_DEVICE_LOST;
+        }
+        if (!device_->Present())
+            return VFW_E_DEVICE_LOST;
+        DVFrameInfo info;
+        if (!ReadFrame(Frame.data, info))
+            return S_FALSE; // end of the tape
+        const int64_t period = FramePeriod(info.standard);
+        if (!stalled_ && sim_.stallAtFrame >= 0 && index_ == uint64_t(sim_.stallAtFrame)) {
+            stalled_ = true;
+            const int64_t stall100ns = int64_t(sim_.stall.count()) * 10000;
+            shiftFrames_ += (stall100ns + period / 2) / period;
+            if (sim_.realTime && !SleepUntil(Clock::now() + sim_.stall))
+                return S_FALSE;
+        }
+        const uint64_t index = index_++;
+        offset_ += info.frameSize;
+        if (sim_.dropFrames.count(index))
+            continue;
+        const int64_t slot = int64_t(index) + shiftFrames_;
+        if (sim_.realTime) {
+            const auto due = start_ + std::chrono::nanoseconds(slot * period * 100);
+            if (!SleepUntil(due))
+                return S_FALSE;
+        }
+        Frame.start = slot * period;
+        Frame.stop = Frame.start + period;
+        Frame.discontinuity = index == 0;
+        return S_OK;
+    }
+}
+
+void VirtualCaptureStream::Interrupt()
+{
+    std::lock_guard<std::mutex> l(m_);
+    interrupted_ = true;
+    cv_.notify_all();
+}
+
+} // namespace orvane::dv

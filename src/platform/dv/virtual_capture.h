@@ -1,0 +1,49 @@
+// The capture stream of a virtual device: its tape, a raw DV file, played frame by frame in
+// real time. Frame n of the tape starts at n frame periods after Start; dropped frames leave
+// their slot empty, a stall shifts every later frame by its length (rounded to frames), and
+// an unplug ends the stream with VFW_E_DEVICE_LOST.
+#pragma once
+
+#include "platform/dv/virtual_device.h"
+
+#include <condition_variable>
+
+namespace orvane::dv {
+
+class VirtualCaptureStream : public IDVCaptureStream {
+public:
+    // Null, with the reason in Error, when the tape cannot be read or holds no DV frame.
+    static std::unique_ptr<VirtualCaptureStream> Open(std::shared_ptr<VirtualDevice> Device,
+                                                      const std::string &TapePath,
+                                                      CaptureSimulation Simulation,
+                                                      std::string &Error);
+    ~VirtualCaptureStream() override;
+
+    HRESULT Start() override;
+    HRESULT Next(CapturedFrame &Frame) override;
+    void Interrupt() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    VirtualCaptureStream(std::shared_ptr<VirtualDevice> Device, int Fd,
+                         CaptureSimulation Simulation);
+    // Reads the tape frame at offset_; false at the end of the tape or at a damaged frame.
+    bool ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &Info);
+    // Waits until Until; false when interrupted.
+    bool SleepUntil(Clock::time_point Until);
+
+    std::shared_ptr<VirtualDevice> device_;
+    int fd_;
+    CaptureSimulation sim_;
+    uint64_t offset_ = 0; // file offset of the next tape frame
+    uint64_t index_ = 0;  // its tape frame number
+    int64_t shiftFrames_ = 0;
+    bool stalled_ = false;
+    Clock::time_point start_{};
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool interrupted_ = false;
+};
+
+} // namespace orvane::dv

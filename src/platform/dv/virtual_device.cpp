@@ -1,0 +1,197 @@
+#include "platform/dv/virtual_device.h"
+
+#include "platform/dv/virtual_capture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::dv {
+
+namespace {
+
+// Bounds the transport record; a test never sends this many commands.
+constexpr size_t kTransportLogLimit = 1024;
+
+bool WriteAll(int fd, const uint8_t *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<VirtualDevice> VirtualDevice::Create(std::string Id, VirtualDeviceConfig Config,
+                                                     std::string TapePath, std::string PublishDir)
+{
+    return std::shared_ptr<VirtualDevice>(new VirtualDevice(
+        std::move(Id), std::move(Config), std::move(TapePath), std::move(PublishDir)));
+}
+
+VirtualDevice::VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::string TapePath,
+                             std::string PublishDir)
+    : id_(std::move(Id)), config_(std::move(Config)), tapePath_(std::move(TapePath)),
+      publishDir_(std::move(PublishDir))
+{
+}
+
+std::string VirtualDevice::PublishPath() const
+{
+    return publishDir_.empty() ? std::string() : publishDir_ + "/" + id_ + ".dv";
+}
+
+HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
+{
+    if (!present_)
+        return VFW_E_DEVICE_LOST;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        ++receivedCount_;
+        if (recordLimit_ > 0) {
+            if (received_.size() >= recordLimit_)
+                received_.pop_front();
+            received_.push_back(ReceivedFrame{Info.standard,
+                                              std::vector<uint8_t>(Data, Data + Info.frameSize),
+                                              std::chrono::steady_clock::now()});
+        }
+    }
+    Publish(Data, Info.frameSize);
+    return S_OK;
+}
+
+// Temporary file beside the target, then rename: a reader sees the old frame or the new one.
+void VirtualDevice::Publish(const uint8_t *Data, size_t Size)
+{
+    if (publishDir_.empty())
+        return;
+    if (::mkdir(publishDir_.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetError("cannot create " + publishDir_ + ": " + std::strerror(errno));
+        return;
+    }
+    const std::string target = PublishPath();
+    const std::string temp = target + ".part";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetError("cannot write " + temp + ": " + std::strerror(errno));
+        return;
+    }
+    const bool ok = WriteAll(fd, Data, Size);
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        SetError("cannot publish " + target + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+    }
+}
+
+std::unique_ptr<IDVCaptureStream> VirtualDevice::OpenCapture()
+{
+    if (!present_) {
+        SetError("device unplugged");
+        return nullptr;
+    }
+    if (tapePath_.empty()) {
+        SetError("no tape in " + config_.name);
+        return nullptr;
+    }
+    CaptureSimulation sim;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        sim = simulation_;
+    }
+    std::string error;
+    auto stream = VirtualCaptureStream::Open(
+        std::static_pointer_cast<VirtualDevice>(shared_from_this()), tapePath_, sim, error);
+    if (!stream)
+        SetError(error);
+    return stream;
+}
+
+HRESULT VirtualDevice::GetCapability(long Capability, long *Value, double *DoubleValue)
+{
+    if (Capability != ED_DEVCAP_DEVICE_TYPE)
+        return E_NOTIMPL;
+    if (!Value)
+        return E_POINTER;
+    *Value = config_.deviceType;
+    return S_OK;
+}
+
+HRESULT VirtualDevice::put_Mode(long Mode)
+{
+    if (!config_.transport)
+        return E_NOTIMPL;
+    if (!IsTransportMode(Mode))
+        return E_INVALIDARG;
+    if (!present_)
+        return VFW_E_DEVICE_LOST;
+    std::lock_guard<std::mutex> l(m_);
+    if (transportLog_.size() < kTransportLogLimit)
+        transportLog_.push_back(Mode);
+    mode_ = Mode;
+    return S_OK;
+}
+
+HRESULT VirtualDevice::get_Mode(long *Mode)
+{
+    if (!Mode)
+        return E_POINTER;
+    std::lock_guard<std::mutex> l(m_);
+    *Mode = mode_;
+    return S_OK;
+}
+
+void VirtualDevice::SetRecordLimit(size_t Frames)
+{
+    std::lock_guard<std::mutex> l(m_);
+    recordLimit_ = Frames;
+    while (received_.size() > recordLimit_)
+        received_.pop_front();
+}
+
+void VirtualDevice::SetCaptureSimulation(CaptureSimulation Simulation)
+{
+    std::lock_guard<std::mutex> l(m_);
+    simulation_ = std::move(Simulation);
+}
+
+uint64_t VirtualDevice::ReceivedCount() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return receivedCount_;
+}
+
+std::vector<ReceivedFrame> VirtualDevice::Received() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return {received_.begin(), received_.end()};
+}
+
+std::vector<long> VirtualDevice::TransportLog() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return transportLog_;
+}
+
+std::string VirtualDevice::LastError() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return lastError_;
+}
+
+void VirtualDevice::SetError(std::string Error)
+{
+    std::lock_guard<std::mutex> l(m_);
+    lastError_ = std::move(Error);
+}
+
+} // namespace orvane::dv

@@ -1,0 +1,107 @@
+// A software DV device: shows frames like a deck, keeps a transport state, and plays a raw
+// DV file as its tape when captured from.
+//
+// As an output it publishes the frame it shows as a raw DV file (PublishPath) that a person
+// can open with a player or a probe; the file is replaced atomically, so a reader never sees
+// half a frame. It keeps a bounded record of the frames it received and of the transport
+// commands, for tests. Capture can simulate dropped frames, a stall and an unplug.
+#pragma once
+
+#include "platform/dv/dv_device.h"
+#include "platform/dv/virtual_device_file.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace orvane::dv {
+
+struct ReceivedFrame {
+    DVStandard standard = DVStandard::PAL;
+    std::vector<uint8_t> data;
+    std::chrono::steady_clock::time_point at;
+};
+
+// What a capture of a virtual device does besides playing its tape.
+struct CaptureSimulation {
+    std::set<uint64_t> dropFrames;      // tape frames (0-based) that never arrive
+    int64_t stallAtFrame = -1;          // before this tape frame the stream goes silent ...
+    std::chrono::milliseconds stall{0}; // ... for this long; the frames' times jump over it
+    int64_t unplugAtFrame = -1;         // at this tape frame the device is unplugged
+    bool realTime = true;               // false: frames as fast as they are read
+};
+
+class VirtualDevice : public DVDevice, public IAMExtDevice, public IAMExtTransport {
+public:
+    // Id is unique among virtual devices ("default" for the built-in deck); TapePath is the
+    // tape resolved to a full path (empty: no tape); PublishDir empty: nothing published.
+    static std::shared_ptr<VirtualDevice> Create(std::string Id, VirtualDeviceConfig Config,
+                                                 std::string TapePath, std::string PublishDir);
+
+    // DVDevice
+    std::string FriendlyName() const override { return config_.name; }
+    std::string Description() const override { return config_.description; }
+    std::string DevicePath() const override { return "virtual:" + id_; }
+    long DeviceType() const override { return config_.deviceType; }
+    bool HasDVInput() const override { return config_.dvInput; }
+    IAMExtTransport *Transport() override { return config_.transport ? this : nullptr; }
+    IAMExtDevice *ExtDevice() override { return this; }
+    bool Present() const override { return present_; }
+    DVStandard CaptureStandard() const override { return config_.standard; }
+    bool PacedOutput() const override { return paced_; }
+    HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
+    std::unique_ptr<IDVCaptureStream> OpenCapture() override;
+
+    // IAMExtDevice
+    HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
+    // IAMExtTransport
+    HRESULT put_Mode(long Mode) override;
+    HRESULT get_Mode(long *Mode) override;
+
+    const std::string &Id() const { return id_; }
+    const VirtualDeviceConfig &Config() const { return config_; }
+    // Where the shown frame is published (empty when not published).
+    std::string PublishPath() const;
+
+    // Test switches and records.
+    void SetPaced(bool Paced) { paced_ = Paced; }
+    void SetRecordLimit(size_t Frames);
+    void SetCaptureSimulation(CaptureSimulation Simulation);
+    uint64_t ReceivedCount() const;
+    std::vector<ReceivedFrame> Received() const;
+    std::vector<long> TransportLog() const;
+    // The reason of the last failure (a capture that could not start, a publish that failed).
+    std::string LastError() const;
+
+    // Plugging: an unplugged device refuses frames and captures. OnUnplug (set by the
+    // catalog) is called when a simulated unplug happens inside a capture.
+    void SetPresent(bool Present) { present_ = Present; }
+    std::function<void(VirtualDevice &)> OnUnplug;
+
+private:
+    VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::string TapePath,
+                  std::string PublishDir);
+    void SetError(std::string Error);
+    void Publish(const uint8_t *Data, size_t Size);
+    friend class VirtualCaptureStream;
+
+    const std::string id_;
+    const VirtualDeviceConfig config_;
+    const std::string tapePath_;
+    const std::string publishDir_;
+    std::atomic<bool> present_{true};
+    std::atomic<bool> paced_{true};
+
+    mutable std::mutex m_;
+    size_t recordLimit_ = 16;
+    uint64_t receivedCount_ = 0;
+    std::deque<ReceivedFrame> received_;
+    std::vector<long> transportLog_;
+    long mode_ = ED_MODE_STOP;
+    std::string lastError_;
+    CaptureSimulation simulation_;
+};
+
+} // namespace orvane::dv

@@ -1,0 +1,268 @@
+// The device filter as the end of an output graph: what it accepts, its pace, how fast it
+// stops, what it publishes and records, and the busy rule between output and capture.
+#include "dv_test_util.h"
+#include "platform/dv/virtual_device.h"
+#include "platform/graph/filter_graph.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace orvane::dv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FramePusher;
+using test::TempDir;
+
+std::shared_ptr<VirtualDevice> Deck(const std::string &publishDir = {})
+{
+    return VirtualDevice::Create("deck", DefaultVirtualDeck(), {}, publishDir);
+}
+
+struct OutputGraph {
+    FilterGraph graph;
+    std::shared_ptr<FramePusher> source;
+    FilterPtr device;
+    HRESULT connected = E_FAIL;
+
+    OutputGraph(const DVDevicePtr &dev, std::vector<std::vector<uint8_t>> frames, long limit)
+    {
+        source = FramePusher::Create(std::move(frames), limit);
+        device = dev->CreateFilter();
+        graph.AddFilter(source, "Pusher");
+        graph.AddFilter(device, "DV Out");
+        connected = graph.Connect(source->Out(), device->GetPin(0));
+    }
+    ~OutputGraph() { graph.Clear(); }
+};
+
+TEST(DVOut, OffersAndAcceptsOnlyInterleavedDVAndAsksForFrameSizedBuffers)
+{
+    auto deck = Deck();
+    FilterPtr f = deck->CreateFilter();
+    BasePin *in = f->GetPin(0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->Direction(), PinDirection::Input);
+
+    MediaType offered;
+    ASSERT_EQ(in->GetMediaType(0, &offered), S_OK);
+    EXPECT_EQ(offered.majortype, MEDIATYPE_Interleaved);
+    EXPECT_EQ(offered.subtype, MEDIASUBTYPE_dvsd);
+    EXPECT_EQ(offered.formattype, FORMAT_DvInfo);
+
+    struct Case {
+        const char *what;
+        Guid major, sub, format;
+        size_t formatSize;
+        bool accepted;
+    } cases[] = {
+        {"interleaved DV", MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd, FORMAT_DvInfo, 32, true},
+        {"video DV", MEDIATYPE_Video, MEDIASUBTYPE_dvsd, FORMAT_VideoInfo, 88, false},
+        {"no DVINFO block", MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd, FORMAT_DvInfo, 8, false},
+        {"other subtype", MEDIATYPE_Interleaved, MEDIASUBTYPE_PCM, FORMAT_DvInfo, 32, false},
+    };
+    for (const Case &c : cases) {
+        MediaType t;
+        t.majortype = c.major;
+        t.subtype = c.sub;
+        t.formattype = c.format;
+        t.format.resize(c.formatSize);
+        EXPECT_EQ(in->QueryAccept(&t) == S_OK, c.accepted) << c.what;
+    }
+
+    OutputGraph g(deck, {MakeSkeletonDVFrame(DVStandard::PAL)}, 1);
+    ASSERT_EQ(g.connected, S_OK);
+    AllocatorProperties props;
+    ASSERT_EQ(static_cast<SourceStream *>(g.source->Out())->Allocator()->GetProperties(props),
+              S_OK);
+    EXPECT_GE(props.cbBuffer, 144008);
+}
+
+TEST(DVOut, UnpacedTakesFramesAsFastAsTheyComeAndRecordsThemBounded)
+{
+    auto deck = Deck();
+    deck->SetPaced(false);
+    deck->SetRecordLimit(3);
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint8_t i = 0; i < 5; ++i)
+        frames.push_back(MakeSkeletonDVFrame(i % 2 ? DVStandard::NTSC : DVStandard::PAL, i));
+    OutputGraph g(deck, frames, 50);
+    ASSERT_EQ(g.connected, S_OK);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    while (deck->ReceivedCount() < 50 && std::chrono::steady_clock::now() - start < 5s)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(deck->ReceivedCount(), 50u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // paced it would take 2 s
+
+    const auto record = deck->Received();
+    ASSERT_EQ(record.size(), 3u); // the last three: frames 47, 48, 49
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t n = 47 + k;
+        EXPECT_EQ(record[k].data, frames[n % 5]) << n;
+        EXPECT_EQ(record[k].standard, n % 5 % 2 ? DVStandard::NTSC : DVStandard::PAL) << n;
+    }
+}
+
+TEST(DVOut, PacedTakesOneFramePerPeriodOfTheFramesStandard)
+{
+    struct Case {
+        DVStandard standard;
+        double perSecond;
+    } cases[] = {{DVStandard::PAL, 25.0}, {DVStandard::NTSC, 29.97}};
+    for (const Case &c : cases) {
+        auto deck = Deck();
+        deck->SetRecordLimit(0);
+        OutputGraph g(deck, {MakeSkeletonDVFrame(c.standard)}, -1);
+        ASSERT_EQ(g.connected, S_OK);
+        ASSERT_EQ(g.graph.Run(), S_OK);
+        // Settle on the first frame, then count over one second (as long as it really was).
+        while (deck->ReceivedCount() < 1)
+            std::this_thread::sleep_for(1ms);
+        const uint64_t before = deck->ReceivedCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(1s);
+        const double counted = double(deck->ReceivedCount() - before);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        g.graph.Stop();
+        EXPECT_NEAR(counted / seconds, c.perSecond, 1.0) << int(c.standard);
+    }
+}
+
+TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
+{
+    auto deck = Deck();
+    OutputGraph g(deck, {MakeSkeletonDVFrame(DVStandard::PAL)}, -1);
+    ASSERT_EQ(g.connected, S_OK);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    while (deck->ReceivedCount() < 3)
+        std::this_thread::sleep_for(1ms);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(g.graph.Stop(), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 40ms); // less than a frame period
+    const uint64_t atStop = deck->ReceivedCount();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(deck->ReceivedCount(), atStop);
+    long code;
+    intptr_t p1, p2;
+    while (g.graph.GetEvent(code, p1, p2))
+        EXPECT_NE(code, EC_ERRORABORT) << "a stop is no error";
+
+    // Runs again with a fresh schedule.
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    while (deck->ReceivedCount() < atStop + 2)
+        std::this_thread::sleep_for(1ms);
+}
+
+TEST(DVOut, BrokenFramesAreNotShown)
+{
+    auto deck = Deck();
+    deck->SetPaced(false);
+    std::vector<uint8_t> truncated = MakeSkeletonDVFrame(DVStandard::PAL);
+    truncated.resize(120000); // a PAL header with an NTSC frame's length
+    std::vector<uint8_t> garbage(144000, 0xFF);
+    OutputGraph g(deck, {truncated, garbage, MakeSkeletonDVFrame(DVStandard::PAL)}, 3);
+    ASSERT_EQ(g.connected, S_OK);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    auto *filter = static_cast<DVDeviceFilter *>(g.device.get());
+    while (filter->FramesShown() + filter->FramesRejected() < 3)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(filter->FramesRejected(), 2u);
+    EXPECT_EQ(deck->ReceivedCount(), 1u);
+}
+
+TEST(DVOut, PublishedFrameIsTheLastShownAndReadableByFfprobe)
+{
+    TempDir dir;
+    const std::string source = dir / "in.dv";
+    if (!test::MakeRawDV(source, DVStandard::PAL, 3))
+        GTEST_SKIP() << "ffmpeg is not available";
+    const std::vector<uint8_t> raw = test::ReadFile(source);
+    ASSERT_EQ(raw.size(), 3 * kPalFrameSize);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.emplace_back(raw.begin() + i * kPalFrameSize, raw.begin() + (i + 1) * kPalFrameSize);
+
+    auto deck = Deck(dir / "run");
+    deck->SetPaced(false);
+    OutputGraph g(deck, frames, 3);
+    ASSERT_EQ(g.connected, S_OK);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    while (deck->ReceivedCount() < 3)
+        std::this_thread::sleep_for(1ms);
+    g.graph.Stop();
+
+    EXPECT_EQ(deck->PublishPath(), dir / "run/deck.dv");
+    EXPECT_EQ(test::ReadFile(deck->PublishPath()), frames[2]);
+    const std::string probe = "ffprobe -v error -select_streams v:0 -show_entries "
+                              "stream=codec_name,width,height -of csv=p=0 '" +
+                              deck->PublishPath() + "' > '" + (dir / "probe.txt") + "'";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const std::vector<uint8_t> out = test::ReadFile(dir / "probe.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "dvvideo,720,576\n");
+}
+
+TEST(DVOut, UnplugDuringOutputReportsTheLostDevice)
+{
+    auto deck = Deck();
+    deck->SetPaced(false);
+    OutputGraph g(deck, {MakeSkeletonDVFrame(DVStandard::PAL)}, -1);
+    ASSERT_EQ(g.connected, S_OK);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    while (deck->ReceivedCount() < 2)
+        std::this_thread::sleep_for(1ms);
+    deck->SetPresent(false);
+    bool lost = false;
+    for (int i = 0; i < 500 && !lost; ++i) {
+        long code;
+        intptr_t p1, p2;
+        while (g.graph.GetEvent(code, p1, p2))
+            lost |= code == EC_DEVICE_LOST;
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(lost);
+}
+
+TEST(DVOut, ADeviceIsFreeForOutputOrBusyWithACaptureNeverBoth)
+{
+    auto deck = Deck();
+    auto pusher = FramePusher::Create({MakeSkeletonDVFrame(DVStandard::PAL)}, 1);
+    auto other = FramePusher::Create({MakeSkeletonDVFrame(DVStandard::PAL)}, 1);
+    FilterPtr a = deck->CreateFilter(), b = deck->CreateFilter();
+    auto *fa = static_cast<DVDeviceFilter *>(a.get());
+    auto *fb = static_cast<DVDeviceFilter *>(b.get());
+    FilterGraph out, capture;
+    out.AddFilter(pusher, "Pusher");
+    out.AddFilter(a, "DV Out");
+    capture.AddFilter(b, "DV in");
+    capture.AddFilter(other, "Other");
+
+    // The capture pin's peer: any input that takes interleaved DV, here another deck's.
+    auto freeDeck = Deck();
+    FilterPtr renderer = freeDeck->CreateFilter();
+    capture.AddFilter(renderer, "Renderer");
+
+    ASSERT_EQ(out.Connect(pusher->Out(), fa->InputPin()), S_OK);
+    EXPECT_TRUE(Failed(capture.Connect(fb->CapturePin(), renderer->GetPin(0))))
+        << "capture while the device shows frames";
+    EXPECT_TRUE(Failed(capture.Connect(other->Out(), fb->InputPin())))
+        << "a second output to the same device";
+
+    out.Disconnect(fa->InputPin());
+    ASSERT_EQ(capture.Connect(fb->CapturePin(), renderer->GetPin(0)), S_OK);
+    EXPECT_TRUE(deck->Capturing());
+    EXPECT_TRUE(Failed(out.Connect(pusher->Out(), fa->InputPin())))
+        << "output while the device captures";
+
+    // Letting the capture filter go frees the device.
+    capture.Clear();
+    b.reset();
+    EXPECT_FALSE(deck->Capturing());
+    EXPECT_EQ(out.Connect(pusher->Out(), fa->InputPin()), S_OK);
+    out.Clear();
+}
+
+} // namespace
+} // namespace orvane::dv
