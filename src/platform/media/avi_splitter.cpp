@@ -127,6 +127,13 @@ AviSplitter::AviSplitter()
 AviSplitter::~AviSplitter()
 {
     Stop();
+    {
+        std::lock_guard<std::mutex> l(workerMutex_);
+        quit_ = true;
+        workerCv_.notify_all();
+    }
+    if (worker_.joinable())
+        worker_.join();
 }
 
 int AviSplitter::GetPinCount()
@@ -179,8 +186,9 @@ HRESULT AviSplitter::OpenFile(const std::string &FileName)
         vt.majortype = MEDIATYPE_Interleaved;
         vt.subtype = MEDIASUBTYPE_dvsd;
         vt.formattype = FORMAT_DvInfo;
-        DVINFO info;
-        std::memcpy(&info, vs.format.data(), std::min(vs.format.size(), sizeof info));
+        DVINFO info; // a short or missing block leaves the rest zero
+        if (!vs.format.empty())
+            std::memcpy(&info, vs.format.data(), std::min(vs.format.size(), sizeof info));
         vt.SetFormat(info);
     } else {
         BitmapInfoHeader bmi;
@@ -281,7 +289,7 @@ HRESULT AviSplitter::Pause()
     const bool wasStopped = IsStopped();
     HRESULT hr = BaseFilter::Pause();
     if (Succeeded(hr) && wasStopped)
-        StartWorker();
+        StartStreaming();
     return hr;
 }
 
@@ -289,25 +297,54 @@ HRESULT AviSplitter::Stop()
 {
     std::lock_guard<std::mutex> g(seekMutex_);
     stopWorker_ = true;
+    {
+        std::lock_guard<std::mutex> l(workerMutex_);
+        runRequested_ = false;
+    }
     HRESULT hr = BaseFilter::Stop(); // decommits the allocators: a waiting worker wakes
-    if (worker_.joinable())
-        worker_.join();
+    std::unique_lock<std::mutex> l(workerMutex_);
+    workerCv_.wait(l, [&] { return !streaming_; });
     return hr;
 }
 
-void AviSplitter::StartWorker()
+void AviSplitter::WorkerMain()
 {
-    if (worker_.joinable() || !file_)
-        return;
-    stopWorker_ = false;
-    worker_ = std::thread([this] { StreamLoop(); });
+    std::unique_lock<std::mutex> l(workerMutex_);
+    for (;;) {
+        workerCv_.wait(l, [&] { return runRequested_ || quit_; });
+        if (quit_)
+            return;
+        runRequested_ = false;
+        streaming_ = true;
+        l.unlock();
+        StreamLoop();
+        l.lock();
+        streaming_ = false;
+        workerCv_.notify_all();
+    }
 }
 
-void AviSplitter::StopWorker(bool Flush)
+void AviSplitter::StartStreaming()
 {
-    if (!worker_.joinable())
+    if (!file_)
         return;
+    std::lock_guard<std::mutex> l(workerMutex_);
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { WorkerMain(); });
+    stopWorker_ = false;
+    runRequested_ = true;
+    workerCv_.notify_all();
+}
+
+void AviSplitter::StopStreaming(bool Flush)
+{
     stopWorker_ = true;
+    {
+        std::lock_guard<std::mutex> l(workerMutex_);
+        runRequested_ = false;
+        if (!streaming_)
+            return;
+    }
     std::vector<OutputPin *> pins;
     {
         AutoLock l(filterLock_);
@@ -319,8 +356,11 @@ void AviSplitter::StopWorker(bool Flush)
         for (OutputPin *p : pins)
             p->DeliverBeginFlush();
     for (OutputPin *p : pins)
-        p->BaseOutputPin::Inactive();
-    worker_.join();
+        p->BaseOutputPin::Inactive(); // wakes a worker waiting for a buffer
+    {
+        std::unique_lock<std::mutex> l(workerMutex_);
+        workerCv_.wait(l, [&] { return !streaming_; });
+    }
     for (OutputPin *p : pins)
         p->BaseOutputPin::Active();
     if (Flush)
@@ -389,16 +429,16 @@ HRESULT AviSplitter::SetPositions(REFERENCE_TIME *Current, uint32_t CurrentFlags
         return E_INVALIDARG;
     start = std::max<REFERENCE_TIME>(start, 0);
 
-    const bool running = worker_.joinable();
-    if (running)
-        StopWorker(true);
+    const bool active = !IsStopped();
+    if (active)
+        StopStreaming(true);
     {
         AutoLock l(filterLock_);
         segmentStart_ = start;
         stopPosition_ = stop;
     }
-    if (running && !IsStopped())
-        StartWorker();
+    if (active)
+        StartStreaming();
     if (Current && (CurrentFlags & AM_SEEKING_ReturnTime))
         *Current = start;
     if (Stop && (StopFlags & AM_SEEKING_ReturnTime))

@@ -17,6 +17,7 @@
 #include "platform/media/riff_reader.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -59,8 +60,13 @@ private:
     HRESULT SetPositions(REFERENCE_TIME *Current, uint32_t CurrentFlags, REFERENCE_TIME *Stop,
                          uint32_t StopFlags) override;
 
-    void StartWorker();
-    void StopWorker(bool Flush);
+    // The streaming thread lives as long as the filter and waits between runs, so that a seek
+    // (stop, reposition, run) costs no thread start.
+    void WorkerMain();
+    void StartStreaming();
+    // Ends a run in progress: Flush also flushes downstream and leaves the allocators
+    // committed for the next run (a seek while active); without it the caller decommits.
+    void StopStreaming(bool Flush);
     void StreamLoop();
     // Delivers sample N of the pin's stream; false when streaming must end.
     bool DeliverSample(OutputPin *Pin, size_t N, bool First);
@@ -85,6 +91,11 @@ private:
     REFERENCE_TIME stopPosition_ = 0;
 
     std::thread worker_;
+    std::mutex workerMutex_;
+    std::condition_variable workerCv_;
+    bool runRequested_ = false;
+    bool streaming_ = false;
+    bool quit_ = false;
     std::atomic<bool> stopWorker_{false};
 };
 
