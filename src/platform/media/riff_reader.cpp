@@ -18,6 +18,10 @@ constexpr uint32_t kMaxFormat = 1u << 20;
 constexpr uint32_t kMaxIndexChunk = 256u << 20;
 constexpr size_t kMaxSuperEntries = 1u << 20;
 constexpr int kMaxListDepth = 4;
+// More than a day of frames of any stream; a file claiming more is cut there.
+constexpr size_t kMaxIndexEntries = 4u << 20;
+// Top-level chunks of one RIFF form.
+constexpr int kMaxTopChunks = 1 << 16;
 
 uint16_t Le16(const uint8_t *p)
 {
@@ -30,6 +34,19 @@ uint32_t Le32(const uint8_t *p)
 uint64_t Le64(const uint8_t *p)
 {
     return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
+}
+
+// Chunk ids are four printable characters; anything else (zero-filled space of a file that was
+// preallocated or cut) ends a walk, so a walk never crawls through such space eight bytes at a
+// time.
+bool IsChunkId(uint32_t id)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = uint8_t(id >> (8 * i));
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
 }
 
 // "00dc", "01wb", ...: the stream number of a sample chunk id, or -1.
@@ -88,6 +105,8 @@ bool AviFile::ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *Li
     if (Pos + want > End || !ReadAt(Pos, h, want))
         return false;
     C.id = Le32(h);
+    if (!IsChunkId(C.id))
+        return false;
     C.pos = Pos;
     C.size = Le32(h + 4);
     if (ListType)
@@ -130,7 +149,7 @@ AviStatus AviFile::Open(const std::string &Path)
             break;
         const uint64_t formEnd = std::min<uint64_t>(formPos + 8 + f.size, fileSize_);
         uint64_t pos = formPos + 12;
-        while (pos + 8 <= formEnd) {
+        for (int count = 0; pos + 8 <= formEnd && count < kMaxTopChunks; ++count) {
             Chunk c;
             uint32_t listType = 0;
             if (!ReadChunkHeader(pos, formEnd, c, nullptr))
@@ -278,7 +297,9 @@ void AviFile::AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key)
     // with its last whole sample.
     if (Offset > fileSize_ || Size > fileSize_ - Offset)
         return;
-    streams_[size_t(Stream)].index.push_back({Offset, Size, Key});
+    auto &index = streams_[size_t(Stream)].index;
+    if (index.size() < kMaxIndexEntries)
+        index.push_back({Offset, Size, Key});
 }
 
 // Standard index ('ix##' or an 'indx' of chunks): wLongsPerEntry, bIndexSubType, bIndexType,

@@ -188,3 +188,61 @@ INSTANTIATE_TEST_SUITE_P(DvAvi, SeekCases,
                                            Case{"PalType2RateAsFrameTime", true, false, true},
                                            Case{"NtscType2RateAsFrameTime", false, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SplitterFiles, ASeekWhileRunningStartsANewSegmentAtOnce)
+{
+    const Fixture &f = Files::Get().pal;
+    Graph g;
+    ASSERT_EQ(g.Build(f.type2), S_OK);
+    g.graph.Run();
+    for (int i = 0; i < 500 && g.sink->EndOfStreamCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(g.sink->EndOfStreamCount(), 1);
+    g.sink->ClearRecord();
+
+    REFERENCE_TIME pos = 10 * 400000;
+    ASSERT_EQ(g.seeking->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              S_OK);
+    for (int i = 0; i < 500 && g.sink->EndOfStreamCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g.graph.Stop();
+    const auto got = g.sink->Samples();
+    ASSERT_EQ(got.size(), f.frames.size() - 10);
+    EXPECT_EQ(got.front().data, f.frames[10]);
+    EXPECT_TRUE(got.front().discontinuity);
+    ASSERT_FALSE(g.sink->Segments().empty());
+    EXPECT_EQ(g.sink->Segments().back().first, pos);
+    REFERENCE_TIME current = 0;
+    g.seeking->GetCurrentPosition(&current);
+    EXPECT_EQ(current, pos);
+}
+
+TEST_F(SplitterFiles, OnlyDvFilesReachAnInterleavedDvInput)
+{
+    TempDir dir;
+    const Fixture &f = Files::Get().ntsc;
+    const std::string mpeg4 = dir.File("mpeg4.avi"), videoOnly = dir.File("video-only.avi"),
+                      raw = dir.File("raw.dv");
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "5",
+                           "-c:v", "mpeg4", "-f", "avi", mpeg4}));
+    ASSERT_TRUE(RunFfmpeg({"-i", f.raw, "-c", "copy", "-an", "-f", "avi", videoOnly}));
+    WriteFile(raw, ReadFile(f.raw));
+    const struct {
+        std::string file;
+        bool connects;
+    } cases[] = {
+        {mpeg4, false},    // an AVI, but not DV
+        {raw, false},      // DV, but not in an AVI
+        {videoOnly, true}, // Type-2 without audio: the frames go on with their own audio
+    };
+    for (const auto &c : cases) {
+        Graph g;
+        EXPECT_EQ(Succeeded(g.Build(c.file)), c.connects) << c.file;
+        if (c.connects) {
+            const auto got = g.PlayFrom(0);
+            ASSERT_EQ(got.size(), f.frames.size());
+            EXPECT_EQ(got[7].data, f.frames[7]);
+        }
+    }
+}

@@ -296,3 +296,92 @@ TEST(MediaDetector, RatesAreExactForBothWaysOfWritingThemAndOthersDiffer)
     WriteFile(dir.File("junk.bin"), std::vector<uint8_t>(64, 7));
     EXPECT_TRUE(Failed(det.put_Filename(dir.File("junk.bin"))));
 }
+
+// Samples beyond 4 GiB: a sparse file whose OpenDML index points past every 32-bit offset.
+TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
+{
+    auto put32 = [](std::vector<uint8_t> &b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put64 = [&](std::vector<uint8_t> &b, uint64_t v) {
+        put32(b, uint32_t(v));
+        put32(b, uint32_t(v >> 32));
+    };
+    auto chunk = [&](std::vector<uint8_t> &b, const char *id, const std::vector<uint8_t> &d) {
+        b.insert(b.end(), id, id + 4);
+        put32(b, uint32_t(d.size()));
+        b.insert(b.end(), d.begin(), d.end());
+    };
+    const uint64_t base = (uint64_t(5) << 30) + 12345; // 5 GiB and a bit
+    const int frames = 4;
+    const uint32_t frameSize = 1000;
+
+    // ix00: a standard index of the four frames, relative to base.
+    std::vector<uint8_t> ix;
+    ix.push_back(2), ix.push_back(0), ix.push_back(0), ix.push_back(1); // longs, subtype, type
+    put32(ix, frames);
+    ix.insert(ix.end(), {'0', '0', 'd', 'c'});
+    put64(ix, base);
+    put32(ix, 0);
+    for (int k = 0; k < frames; ++k) {
+        put32(ix, uint32_t(k) * 2 * frameSize + 8);
+        put32(ix, frameSize);
+    }
+
+    std::vector<uint8_t> strl = {'s', 't', 'r', 'l'};
+    std::vector<uint8_t> strh;
+    for (uint32_t v : {FourCC("vids"), FourCC("dvsd"), 0u, 0u, 0u, 1u, 25u, 0u, uint32_t(frames),
+                       0u, 0u, 0u, 0u, 0u})
+        put32(strh, v);
+    chunk(strl, "strh", strh);
+    chunk(strl, "strf", BitmapFormat(720, 576, FourCC("dvsd")));
+    std::vector<uint8_t> indx;
+    indx.push_back(4), indx.push_back(0), indx.push_back(0), indx.push_back(0);
+    put32(indx, 1);
+    indx.insert(indx.end(), {'0', '0', 'd', 'c'});
+    put32(indx, 0), put32(indx, 0), put32(indx, 0);
+    const size_t superEntry = indx.size();
+    put64(indx, 0); // patched below: where ix00 stands
+    put32(indx, uint32_t(ix.size() + 8));
+    put32(indx, frames);
+    chunk(strl, "indx", indx);
+
+    std::vector<uint8_t> hdrl = {'h', 'd', 'r', 'l'};
+    chunk(hdrl, "avih", std::vector<uint8_t>(56, 0));
+    chunk(hdrl, "LIST", strl);
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
+    chunk(file, "LIST", hdrl);
+    const size_t ixAt = file.size();
+    chunk(file, "ix00", ix);
+    // The super index entry sits inside the header we already wrote: patch its offset.
+    const size_t entryAt = 12 + 8 + 4 + 8 + 56 + 8 + 4 + 8 + strh.size() + 8 + 40 + 8 + superEntry;
+    for (int i = 0; i < 8; ++i)
+        file[entryAt + size_t(i)] = uint8_t(uint64_t(ixAt) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[4 + size_t(i)] = 0xFF; // a RIFF size that cannot be true: the reader must cope
+
+    TempDir dir;
+    const std::string path = dir.File("sparse.avi");
+    WriteFile(path, file);
+    {
+        FILE *f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        for (int k = 0; k < frames; ++k) {
+            std::vector<uint8_t> frame(frameSize, uint8_t(0xA0 + k));
+            ASSERT_EQ(fseeko(f, off_t(base + uint64_t(k) * 2 * frameSize + 8), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(frame.data(), 1, frame.size(), f), frame.size());
+        }
+        std::fclose(f);
+    }
+    AviFile f;
+    ASSERT_EQ(f.Open(path), AviStatus::Ok);
+    ASSERT_EQ(f.Streams().size(), 1u);
+    ASSERT_EQ(f.Streams()[0].index.size(), size_t(frames));
+    EXPECT_LT(f.BytesRead(), 4096u);
+    std::vector<uint8_t> buf(frameSize);
+    for (int k = frames - 1; k >= 0; --k) {
+        ASSERT_EQ(f.ReadSample(0, size_t(k), buf.data(), buf.size()), int64_t(frameSize));
+        EXPECT_EQ(buf, std::vector<uint8_t>(frameSize, uint8_t(0xA0 + k)));
+    }
+}
