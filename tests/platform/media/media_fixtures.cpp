@@ -92,8 +92,8 @@ bool RunFfmpeg(const std::vector<std::string> &Args)
 {
     std::string cmd = "ffmpeg -nostdin -v error -y";
     for (const auto &a : Args)
-        cmd += " " + Quote(a);
-    cmd += " >/dev/null 2>&1";
+        cmd.append(" ").append(Quote(a));
+    cmd.append(" >/dev/null 2>&1");
     return std::system(cmd.c_str()) == 0;
 }
 
