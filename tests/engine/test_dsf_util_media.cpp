@@ -147,8 +147,16 @@ TEST(GetVideoFileInfo, DvFilesMatchTheStandardsExactly)
         const std::string raw = dir.File("x.dv"), avi = dir.File("x.avi");
         ASSERT_TRUE(MakeRawDv(raw, pal));
         ASSERT_TRUE(MakeType2(raw, avi));
-        const int64_t frames = int64_t(ReadRawFrames(raw, pal).size());
+        const auto rawFrames = ReadRawFrames(raw, pal);
+        const int64_t frames = int64_t(rawFrames.size());
         const TDVStandardInfo &std = DVStandards[pal ? stdPAL : stdNTSC];
+        // Type-1: the interleaved stream counts as the video stream.
+        WriteFile(dir.File("t1.avi"), BuildType1(rawFrames, pal, pal ? 1 : 1001, pal ? 25 : 30000));
+        RefTime d1 = -1;
+        double r1 = -1;
+        ASSERT_TRUE(GetVideoFileInfo(dir.File("t1.avi"), d1, r1));
+        EXPECT_EQ(r1, std.FPS);
+        EXPECT_EQ(d1, frames * std.AvgTimePerFrame);
         for (bool odd : {false, true}) {
             if (odd) {
                 ASSERT_TRUE(PatchVideoRate(avi, uint32_t(std.AvgTimePerFrame), 10000000));
