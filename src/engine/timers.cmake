@@ -1,2 +1,2 @@
-add_library(orvane_timers unOrvane_Timers.cpp)
+add_library(orvane_timers ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Timers.cpp)
 target_link_libraries(orvane_timers PUBLIC orvane_engine orvane_graph orvane_platform_automation)

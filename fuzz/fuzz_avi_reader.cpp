@@ -1,0 +1,64 @@
+// AVI files come from users and other programs: any bytes must open to a status or an index
+// whose every sample reads inside the file, and the splitter must take or refuse the file.
+#include "platform/graph/filter_graph.h"
+#include "platform/media/avi_splitter.h"
+#include "platform/media/dv_frame.h"
+#include "platform/media/file_source.h"
+#include "platform/media/riff_reader.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace orvane;
+using namespace orvane::media;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const int fd = ::memfd_create("avi", MFD_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    if (size && ::write(fd, data, size) != ssize_t(size)) {
+        ::close(fd);
+        return 0;
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+    AviFile f;
+    if (f.Open(path) == AviStatus::Ok) {
+        std::vector<uint8_t> buf(1 << 16);
+        size_t reads = 0;
+        for (size_t s = 0; s < f.Streams().size(); ++s) {
+            const auto &index = f.Streams()[s].index;
+            for (size_t n = 0; n < index.size() && reads < 4096; ++n, ++reads) {
+                const int64_t got = f.ReadSample(int(s), n, buf.data(), buf.size());
+                if (got > 0) {
+                    bool fifty = false;
+                    if (IsDvFrame(buf.data(), size_t(got), &fifty)) {
+                        std::vector<uint8_t> pcm(1944 * 4, 0x55);
+                        InjectDvAudio(buf.data(), size_t(got), pcm.data(), fifty ? 1920 : 1602,
+                                      48000);
+                    }
+                }
+            }
+        }
+        std::vector<uint8_t> tag;
+        f.ReadData(FourCC("ORVA"), tag, 1025);
+    }
+
+    FilterGraph g;
+    FilterPtr source, splitter = AviSplitter::Create();
+    if (Succeeded(FileSourceFilter::Create(path, source))) {
+        g.AddFilter(source, "Source");
+        g.AddFilter(splitter, "AVI Splitter");
+        if (Succeeded(g.ConnectDirect(source->GetPin(0), splitter->GetPin(0), nullptr))) {
+            REFERENCE_TIME d = 0;
+            splitter->GetSeeking()->GetDuration(&d);
+        }
+        g.Clear();
+    }
+    ::close(fd);
+    return 0;
+}

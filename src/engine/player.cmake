@@ -1,0 +1,5 @@
+add_library(orvane_player
+  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_DVPlayer.cpp
+)
+target_link_libraries(orvane_player PUBLIC orvane_engine orvane_engine_media orvane_media orvane_desktop orvane_timers)

@@ -1,0 +1,189 @@
+// Part of the unit unOrvane_DSF_Util.
+#include "engine/unOrvane_DSF_Util_Window.h"
+
+#include "platform/desktop/x11_windows.h"
+
+#include <cctype>
+#include <functional>
+
+namespace orvane {
+
+namespace {
+
+constexpr int kMirror = -10000;
+
+char Lower(char c)
+{
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool OffScreen(int Left, int Top)
+{
+    return Left <= kMirror || Top <= kMirror;
+}
+
+} // namespace
+
+void RestartTimer(IWindowTimer &Timer)
+{
+    Timer.SetEnabled(false);
+    Timer.SetEnabled(true);
+}
+
+void EnableControls(const std::vector<IControl *> &Controls)
+{
+    for (IControl *c : Controls)
+        if (c)
+            c->SetEnabled(true);
+}
+
+void DisableControls(const std::vector<IControl *> &Controls)
+{
+    for (IControl *c : Controls)
+        if (c)
+            c->SetEnabled(false);
+}
+
+std::string StripFileExt(const std::string &FileName)
+{
+    const size_t at = FileName.find_last_of(".\\/:");
+    if (at == std::string::npos || FileName[at] != '.')
+        return FileName;
+    return FileName.substr(0, at);
+}
+
+bool IsWildMatch(const std::string &Text, const std::string &Mask)
+{
+    // Iterative matching with one backtrack point: linear in practice, never recursive.
+    size_t t = 0, m = 0, star = std::string::npos, mark = 0;
+    while (t < Text.size()) {
+        if (m < Mask.size() && (Mask[m] == '?' || Lower(Mask[m]) == Lower(Text[t]))) {
+            ++t;
+            ++m;
+        } else if (m < Mask.size() && Mask[m] == '*') {
+            star = m++;
+            mark = t;
+        } else if (star != std::string::npos) {
+            m = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < Mask.size() && Mask[m] == '*')
+        ++m;
+    return m == Mask.size();
+}
+
+bool ShiftTarget(int Left, int Top, uint8_t Mode, int &NewLeft, int &NewTop)
+{
+    bool move = false;
+    switch (Mode) {
+    case kShiftHide:
+        move = !OffScreen(Left, Top);
+        break;
+    case kShiftShow:
+        move = OffScreen(Left, Top);
+        break;
+    case kShiftToggle:
+        move = true;
+        break;
+    default:
+        break;
+    }
+    if (move) {
+        NewLeft = int(int64_t(kMirror) - Left);
+        NewTop = int(int64_t(kMirror) - Top);
+    }
+    return move;
+}
+
+int FindProcessWindow(uint32_t ProcessId, const std::string &Mask, HWND_X &Wnd)
+{
+    if (ProcessId == 0)
+        return 1;
+    desktop::X11Windows x;
+    if (!x.IsOpen())
+        return 1;
+    HWND_X found = 0;
+    // Top-level windows of the process and, below each window that does not match, its
+    // descendants; the first match wins.
+    std::function<void(HWND_X, int)> visit = [&](HWND_X w, int depth) {
+        if (found || depth > 64)
+            return;
+        std::string caption;
+        if (x.Caption(w, caption) && !caption.empty() && IsWildMatch(caption, Mask)) {
+            found = w;
+            return;
+        }
+        for (HWND_X child : x.Children(w)) {
+            if (found)
+                return;
+            visit(child, depth + 1);
+        }
+    };
+    for (HWND_X w : x.TopLevelWindows()) {
+        if (found)
+            break;
+        if (x.ProcessId(w) == ProcessId)
+            visit(w, 0);
+    }
+    if (!found)
+        return 1;
+    Wnd = found;
+    return 0;
+}
+
+int GetVideoWindowTopOwner(HWND_X VideoWindow, HWND_X &Wnd)
+{
+    if (VideoWindow == 0)
+        return 1;
+    desktop::X11Windows x;
+    int left, top;
+    if (!x.IsOpen() || !x.Position(VideoWindow, left, top))
+        return 1;
+    if (x.IsTopLevel(VideoWindow))
+        return kNoOwner;
+    HWND_X w = x.Parent(VideoWindow);
+    for (int depth = 0; w && depth < 64; ++depth) {
+        if (x.IsTopLevel(w)) {
+            Wnd = w;
+            return 0;
+        }
+        const HWND_X parent = x.Parent(w);
+        if (!parent)
+            break;
+        w = parent;
+    }
+    if (!w)
+        return 1;
+    Wnd = w; // the last window below the root
+    return 0;
+}
+
+void ShiftWindowOffscreen(HWND_X Wnd, uint8_t Mode)
+{
+    desktop::X11Windows x;
+    int left = 0, top = 0, newLeft = 0, newTop = 0;
+    if (!x.IsOpen() || !x.ScreenPosition(Wnd, left, top))
+        return;
+    if (!ShiftTarget(left, top, Mode, newLeft, newTop))
+        return;
+    // Moves are given relative to the parent: keep the parent's own offset.
+    int px = 0, py = 0;
+    if (!x.Position(Wnd, px, py))
+        return;
+    x.Move(Wnd, newLeft - (left - px), newTop - (top - py));
+}
+
+void ShiftVideoWindowOffscreen(HWND_X VideoWindow, uint8_t Mode)
+{
+    desktop::X11Windows x;
+    int left = 0, top = 0, newLeft = 0, newTop = 0;
+    if (!x.IsOpen() || !x.Position(VideoWindow, left, top))
+        return;
+    if (ShiftTarget(left, top, Mode, newLeft, newTop))
+        x.Move(VideoWindow, newLeft, newTop);
+}
+
+} // namespace orvane

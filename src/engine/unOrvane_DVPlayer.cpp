@@ -1,0 +1,288 @@
+#include "engine/unOrvane_DVPlayer.h"
+
+#include "engine/unOrvane_DSF_Util.h"
+
+namespace orvane {
+
+namespace {
+// The same-file "opened" event goes through the loop like every other result.
+constexpr uint32_t WM_PLAYERREOPENED = WM_USER + 200;
+} // namespace
+
+TDVPlayer::TDVPlayer(MessageLoop &Loop) : FLoop(Loop)
+{
+    Window = FLoop.CreateWindow(
+        [this](uint32_t Msg, WPARAM wParam, LPARAM lParam) { WndProc(Msg, wParam, lParam); });
+    Active = true;
+    ClosePending = false;
+    CreateTerminal(Pending.Standard);
+    State = PLAYER_IDLE;
+}
+
+TDVPlayer::~TDVPlayer()
+{
+    if (State == PLAYER_OPENING)
+        ClosePending = true;
+    FLoop.DestroyWindow(Window);
+    std::shared_ptr<TDVTerminal> terminal;
+    {
+        std::lock_guard<std::mutex> l(FTerminalMutex);
+        terminal.swap(FTerminal);
+    }
+    // Whatever the state, the terminal thread ends with the player.
+    if (terminal)
+        terminal->Finish();
+}
+
+std::shared_ptr<TDVTerminal> TDVPlayer::Terminal()
+{
+    std::lock_guard<std::mutex> l(FTerminalMutex);
+    return FTerminal;
+}
+
+void TDVPlayer::CreateTerminal(TDVStandard Standard)
+{
+    auto terminal = std::make_shared<TDVTerminal>(Window, Standard);
+    std::lock_guard<std::mutex> l(FTerminalMutex);
+    FTerminal = std::move(terminal);
+}
+
+void TDVPlayer::Open(const std::string &FileName, TDVStandard Standard, int32_t Tag,
+                     const FilterPtr &DVOut, int64_t Position)
+{
+    NewRequest = TDVPlayerFileInfo{FileName, Standard, Tag, Position};
+    Device = DVOut;
+    if (Active)
+        ProcessRequest();
+}
+
+void TDVPlayer::ProcessRequest()
+{
+    if (State == PLAYER_OPENING)
+        return;
+    if (State == PLAYER_NONE) {
+        CreateTerminal(NewRequest.Standard);
+        State = PLAYER_IDLE;
+    }
+    std::shared_ptr<TDVTerminal> terminal = Terminal();
+    if (NewRequest.FileName == Current.FileName && terminal->FLoaded) {
+        State = PLAYER_OPENING;
+        Current = NewRequest;
+        FCurrentStandard = Current.Standard;
+        NewRequest.FileName.clear();
+        Seek(AM_SEEKING_AbsolutePositioning, Current.Position);
+        if (!terminal->FOutputOn)
+            terminal->StartOutput(Device);
+        State = PLAYER_READY;
+        FDeferredOpened.push_back(Current);
+        PostMessage(Window, WM_PLAYERREOPENED, 0, 0);
+        return;
+    }
+    State = PLAYER_OPENING;
+    Pending = NewRequest;
+    NewRequest.FileName.clear();
+    terminal->OpenFile(Pending.FileName, Pending.Position, Pending.Standard);
+    if (!terminal->FOutputOn)
+        terminal->StartOutput(Device);
+}
+
+void TDVPlayer::Close()
+{
+    NewRequest.FileName.clear();
+    ClosePending = false;
+    DoClose();
+}
+
+void TDVPlayer::DoClose()
+{
+    switch (State) {
+    case PLAYER_IDLE:
+        if (OnClosed)
+            OnClosed(0, Current);
+        break;
+    case PLAYER_OPENING:
+        ClosePending = true;
+        break;
+    case PLAYER_READY: {
+        std::shared_ptr<TDVTerminal> terminal = Terminal();
+        terminal->CloseInput();
+        terminal->StopOutput();
+        if (OnClosed)
+            OnClosed(0, Current);
+        if (OnOutputState)
+            OnOutputState(1);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TDVPlayer::WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        HandleMessage(Msg, wParam, lParam);
+    } catch (const std::exception &e) {
+        if (OnException)
+            OnException(e);
+    }
+}
+
+void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (Msg) {
+    case WM_TERMOPENED: {
+        const int32_t result = static_cast<int32_t>(static_cast<uint32_t>(wParam));
+        Current = Pending;
+        FCurrentStandard = Current.Standard;
+        Pending.FileName.clear();
+        State = result == 0 ? PLAYER_READY : PLAYER_IDLE;
+        if (ClosePending) {
+            ClosePending = false;
+            DoClose();
+            return;
+        }
+        if (!NewRequest.FileName.empty()) {
+            ProcessRequest();
+            return;
+        }
+        if (OnOpened)
+            OnOpened(result, Current);
+        // After a successful open the terminal already stands on the start frame.
+        std::shared_ptr<TDVTerminal> terminal = Terminal();
+        const int64_t position = result == 0 && terminal ? terminal->FPosition.load() : 0;
+        if (OnPosition)
+            OnPosition(Current, position);
+        break;
+    }
+    case WM_TERMPOSITION:
+        if (State == PLAYER_READY && OnPosition)
+            OnPosition(Current, MakeInt64(wParam, static_cast<uint64_t>(lParam)));
+        break;
+    case WM_TERMENDED: {
+        State = PLAYER_NONE;
+        std::shared_ptr<TDVTerminal> ended;
+        {
+            std::lock_guard<std::mutex> l(FTerminalMutex);
+            ended.swap(FTerminal);
+        }
+        ended.reset();
+        if (!NewRequest.FileName.empty())
+            ProcessRequest();
+        else if (OnClosed)
+            OnClosed(0, Current);
+        break;
+    }
+    case WM_TERMOUTPUT:
+        if (OnOutputState)
+            OnOutputState(static_cast<int32_t>(static_cast<uint32_t>(wParam)));
+        break;
+    case WM_PLAYERREOPENED:
+        if (!FDeferredOpened.empty()) {
+            TDVPlayerFileInfo request = FDeferredOpened.front();
+            FDeferredOpened.pop_front();
+            if (OnOpened)
+                OnOpened(0, request);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TDVPlayer::Seek(int32_t Flags, int64_t Position)
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal()) {
+        int64_t pos = Position;
+        t->SetPosition(pos, static_cast<uint32_t>(Flags));
+    }
+}
+
+void TDVPlayer::SeekFirst()
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal())
+        t->SeekFirst();
+}
+
+void TDVPlayer::SeekLast()
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal())
+        t->SeekLast();
+}
+
+void TDVPlayer::SeekTimecode(int32_t H, int32_t M, int32_t S, int32_t F)
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal())
+        t->SeekTimecode(H, M, S, F);
+}
+
+void TDVPlayer::SeekFraction(int32_t Num, int32_t Den)
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal())
+        t->SeekFraction(Num, Den);
+}
+
+void TDVPlayer::StepNext() { StepBy(1); }
+
+void TDVPlayer::StepPrev() { StepBy(-1); }
+
+void TDVPlayer::StepBy(int32_t N)
+{
+    if (!Active)
+        return;
+    if (auto t = Terminal())
+        t->StepBy(N);
+}
+
+int32_t TDVPlayer::GetFraction(int32_t Scale, int64_t Position)
+{
+    if (!Active)
+        return 0;
+    auto t = Terminal();
+    return t ? t->GetFraction(Scale, Position) : 0;
+}
+
+int64_t TDVPlayer::GetPosition()
+{
+    auto t = Terminal();
+    return State == PLAYER_READY && t ? t->FPosition.load() : 0;
+}
+
+uint8_t TDVPlayer::GetTerminalState()
+{
+    auto t = Terminal();
+    return State == PLAYER_READY && t ? t->FState.load() : 2;
+}
+
+void TDVPlayer::SetTrackOnly(bool Value)
+{
+    if (auto t = Terminal())
+        t->FTrackOnly = Value;
+}
+
+int32_t TDVPlayer::SetOutput(const FilterPtr &DVOut)
+{
+    Device = DVOut;
+    auto t = Terminal();
+    return t ? t->StartOutput(DVOut) : E_UNEXPECTED;
+}
+
+void TDVPlayer::SetRepeatLast(bool Value)
+{
+    if (auto t = Terminal())
+        t->SetRepeatLast(Value);
+}
+
+TDVStandard TDVPlayer::CurrentStandard() { return FCurrentStandard.load(); }
+
+} // namespace orvane

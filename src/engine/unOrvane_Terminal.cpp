@@ -1,0 +1,383 @@
+#include "engine/unOrvane_Terminal.h"
+
+#include "engine/unOrvaneBuffer.h"
+#include "engine/unOrvane_DSF_Util.h"
+#include "engine/unOrvane_DSF_Util_Media.h"
+#include "engine/unOrvane_Terminal_In.h"
+#include "engine/unOrvane_Terminal_Out.h"
+#include "platform/media/media_ids.h"
+#include "platform/media/register.h"
+
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+
+BasePin *FirstPin(BaseFilter *Filter, PinDirection Direction, bool Connected)
+{
+    BasePin *pin = nullptr;
+    if (Filter)
+        GetFilterPin(Filter, Direction, Connected, pin);
+    return pin;
+}
+
+constexpr int64_t kHour = 36000000000LL;
+constexpr int64_t kMinute = 600000000LL;
+
+} // namespace
+
+TDVTerminal::TDVTerminal(HWND Wnd, TDVStandard Standard) : FStandard(Standard), FWnd(Wnd)
+{
+    media::RegisterMediaFilters();
+    FThread = std::thread([this] { Execute(); });
+    FReady.Wait();
+}
+
+TDVTerminal::~TDVTerminal()
+{
+    Finish();
+    Join();
+}
+
+void TDVTerminal::Finish() { FFinishEvent.Set(); }
+
+void TDVTerminal::Join()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TDVTerminal::Execute()
+{
+    InitThread();
+    FReady.Set();
+    FFinishEvent.Wait();
+    DoneThread();
+    Post(WM_TERMENDED, 0, 0);
+}
+
+void TDVTerminal::InitThread()
+{
+    AutoLock l(FLock);
+    FInputGraph = std::make_unique<FilterGraph>();
+    FOutputGraph = std::make_unique<FilterGraph>();
+    FInputGraph->GraphEdit = false;
+    FOutputGraph->GraphEdit = true;
+    FQueue = std::make_unique<TOrvaneBuffer>(); // "DV Buffer"
+    // Best effort: an unprivileged process may not raise its priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+    FState = 2;
+    FTrackOnly = false;
+}
+
+void TDVTerminal::DoneThread()
+{
+    AutoLock l(FLock);
+    FLoaded = false;
+    FOutputOn = false;
+    FInputGraph->Stop();
+    FQueue->Stop();
+    FOutputGraph->Stop();
+    FInputGraph->Clear();
+    FOutputGraph->Clear();
+    FTermIn.reset();
+    FSeeking = nullptr;
+    FDevice.reset();
+    FInputGraph.reset();
+    FOutputGraph.reset();
+    FQueue.reset();
+}
+
+void TDVTerminal::Post(uint32_t Msg, uint64_t wParam, int64_t lParam)
+{
+    PostMessage(FWnd, Msg, wParam, lParam);
+}
+
+int64_t TDVTerminal::FrameTime() const { return orvane::FrameTime(FStandard.load()); }
+
+void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard)
+{
+    int32_t result = E_UNEXPECTED;
+    {
+        AutoLock l(FLock);
+        if (!FInputGraph)
+            return; // the thread has torn down
+        FLoaded = false;
+        FFileName = FileName;
+        FStartPos = Start;
+        FStandard = Standard == stdNTSC ? stdNTSC : stdPAL;
+        try {
+            FInputGraph->Stop();
+            result = BuildInputGraph(FileName);
+            if (result == 0) {
+                REFERENCE_TIME duration = 0;
+                FInputGraph->GetDuration(&duration);
+                if (duration <= 0) {
+                    result = E_UNEXPECTED;
+                    FInputGraph->Clear();
+                    FTermIn.reset();
+                    FSeeking = nullptr;
+                } else {
+                    FLastFrame = std::max<int64_t>(0, duration - FrameTime());
+                    FLoaded = true;
+                    int64_t pos = FStartPos;
+                    // The first seek of a file always delivers its start frame, wherever the
+                    // previous file left the position.
+                    Seek(pos, AM_SEEKING_AbsolutePositioning, true);
+                    FStartPos = pos;
+                    FPosition = pos;
+                }
+            }
+        } catch (...) {
+            result = E_UNEXPECTED;
+        }
+        if (!FOutputOn && FQueue->FTypeSet && FDevice)
+            StartOutput(FDevice);
+    }
+    Post(WM_TERMOPENED, static_cast<uint32_t>(result), 0);
+}
+
+int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
+{
+    std::error_code ec;
+    if (FileName.empty() || !std::filesystem::exists(FileName, ec))
+        return TERM_FILE_NOT_FOUND;
+    int32_t result = E_UNEXPECTED;
+    FInputGraph->Stop();
+    FInputGraph->Clear();
+    FTermIn.reset();
+    FSeeking = nullptr;
+    [&] {
+        FilterPtr source;
+        if (Failed(FInputGraph->AddSourceFilter(FileName, FileName, &source)))
+            return;
+        BasePin *sourceOut = FirstPin(source.get(), PinDirection::Output, false);
+        FilterPtr splitter, muxer;
+        if (Succeeded(CreateFilterInstance(media::CLSID_AviSplitter, splitter)))
+            FInputGraph->AddFilter(splitter, "AVI Splitter");
+        if (Succeeded(CreateFilterInstance(media::CLSID_DVMux, muxer)))
+            FInputGraph->AddFilter(muxer, "DV Muxer");
+        FTermIn = TTermIn::Create(FQueue.get(), false);
+        FTermIn->OnSample = [this](int64_t Position) { ReportPosition(Position); };
+        FInputGraph->AddFilter(FTermIn, "DV Terminal Input");
+        BasePin *termIn = FirstPin(FTermIn.get(), PinDirection::Input, false);
+        if (!sourceOut || !termIn)
+            return;
+        if (Failed(FInputGraph->Connect(sourceOut, termIn))) {
+            result = TERM_CANNOT_CONNECT;
+            return;
+        }
+        FInputGraph->SetSyncSource(nullptr);
+        BasePin *splitterOut =
+            FirstPin(splitter.get(), PinDirection::Output, true);
+        if (!splitterOut || !(FSeeking = splitterOut->GetSeeking()))
+            return;
+        result = 0;
+    }();
+    if (result != 0) {
+        FInputGraph->Clear();
+        FTermIn.reset();
+        FSeeking = nullptr;
+    }
+    return result;
+}
+
+void TDVTerminal::CloseInput()
+{
+    AutoLock l(FLock);
+    if (!FInputGraph)
+        return;
+    FLoaded = false;
+    FInputGraph->Stop();
+    FInputGraph->Clear();
+    FTermIn.reset();
+    FSeeking = nullptr;
+}
+
+int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
+{
+    int32_t result = TERM_NO_MEDIA_TYPE;
+    {
+        AutoLock l(FLock);
+        if (!FOutputGraph)
+            return E_UNEXPECTED;
+        FDevice = Device;
+        if (FQueue->FTypeSet) {
+            try {
+                FOutputOn = false;
+                FQueue->Stop();
+                FOutputGraph->Stop();
+                if (!Device) {
+                    FOutputGraph->Clear();
+                    result = TERM_NO_DEVICE;
+                } else {
+                    result = BuildOutputGraph(Device);
+                    if (result == 0) {
+                        FOutputOn = true;
+                        FQueue->Start();
+                        FOutputGraph->Run();
+                        int64_t pos = FPosition;
+                        if (FLoaded) {
+                            Step();
+                            SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+                        }
+                    }
+                }
+            } catch (...) {
+                result = E_UNEXPECTED;
+            }
+        }
+    }
+    Post(WM_TERMOUTPUT, static_cast<uint32_t>(result), 0);
+    return result;
+}
+
+int32_t TDVTerminal::BuildOutputGraph(const FilterPtr &Device)
+{
+    int32_t result = E_UNEXPECTED;
+    FOutputGraph->Clear();
+    [&] {
+        HRESULT created = S_OK;
+        auto out = TTermOut::Create(FQueue.get(), FStandard.load(), &created);
+        FOutputGraph->AddFilter(out, "DV Terminal Output");
+        BasePin *outPin = FirstPin(out.get(), PinDirection::Output, false);
+        // A device that another graph holds (a capture) has no input for us.
+        if (Failed(FOutputGraph->AddFilter(Device, "DV Out"))) {
+            result = TERM_NO_FREE_PIN;
+            return;
+        }
+        BasePin *deviceIn = FirstPin(Device.get(), PinDirection::Input, false);
+        if (!deviceIn) {
+            result = TERM_NO_FREE_PIN;
+            return;
+        }
+        result = FOutputGraph->SetDefaultSyncSource();
+        if (!outPin || Failed(FOutputGraph->Connect(outPin, deviceIn)))
+            result = TERM_CANNOT_CONNECT;
+    }();
+    if (result != 0)
+        FOutputGraph->Clear();
+    return result;
+}
+
+void TDVTerminal::StopOutput()
+{
+    AutoLock l(FLock);
+    if (!FOutputGraph)
+        return;
+    FOutputOn = false;
+    FQueue->Stop();
+    FOutputGraph->Stop();
+    FOutputGraph->Clear();
+}
+
+void TDVTerminal::SetRepeatLast(bool Value)
+{
+    AutoLock l(FLock);
+    if (FQueue)
+        FQueue->FRepeatLast = Value;
+}
+
+void TDVTerminal::SetPosition(int64_t &Pos, uint32_t Flags) { Seek(Pos, Flags, false); }
+
+void TDVTerminal::Seek(int64_t &Pos, uint32_t Flags, bool Force)
+{
+    AutoLock l(FLock);
+    if (!FLoaded)
+        return;
+    const int64_t last = FLastFrame;
+    if (Pos < 0) {
+        Pos = 0;
+        if (!Force && FPosition == 0)
+            return;
+    }
+    if (Pos > last) {
+        Pos = last;
+        if (!Force && FPosition == last)
+            return;
+    }
+    if (FTrackOnly) {
+        ReportPosition(Pos);
+        return;
+    }
+    FInputGraph->Stop();
+    REFERENCE_TIME target = Pos;
+    FSeeking->SetPositions(&target, Flags, nullptr, AM_SEEKING_NoPositioning);
+    FTermIn->SetSegmentStart(Pos);
+    FInputGraph->Run();
+    Step();
+}
+
+void TDVTerminal::Step()
+{
+    AutoLock l(FLock);
+    if (!FLoaded)
+        return;
+    if (FTrackOnly) {
+        const int64_t pos = std::clamp<int64_t>(FPosition + FrameTime(), 0, FLastFrame);
+        ReportPosition(pos);
+        return;
+    }
+    FTermIn->Step();
+}
+
+void TDVTerminal::StepBy(int N)
+{
+    AutoLock l(FLock);
+    if (N == 1) {
+        Step();
+        return;
+    }
+    int64_t pos = FPosition + int64_t(N) * FrameTime();
+    SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+}
+
+void TDVTerminal::SeekFirst()
+{
+    int64_t pos = 0;
+    SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+}
+
+void TDVTerminal::SeekLast()
+{
+    AutoLock l(FLock);
+    int64_t pos = FLastFrame;
+    SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+}
+
+void TDVTerminal::SeekFraction(int Num, int Den)
+{
+    if (Den == 0)
+        return;
+    AutoLock l(FLock);
+    int64_t pos = FLastFrame * int64_t(Num) / int64_t(Den);
+    SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+}
+
+int TDVTerminal::GetFraction(int Scale, int64_t Pos)
+{
+    const int64_t last = FLastFrame;
+    if (last == 0)
+        return 0;
+    return static_cast<int>(Pos * int64_t(Scale) / last);
+}
+
+void TDVTerminal::SeekTimecode(int H, int M, int S, int F)
+{
+    AutoLock l(FLock);
+    int64_t pos = int64_t(H) * kHour + int64_t(M) * kMinute + int64_t(S) * kUnitsPerSecond +
+                  int64_t(F) * FrameTime();
+    SetPosition(pos, AM_SEEKING_AbsolutePositioning);
+}
+
+void TDVTerminal::ReportPosition(int64_t Position)
+{
+    FPosition = Position;
+    Post(WM_TERMPOSITION, Int64Lo(Position), Int64Hi(Position));
+}
+
+} // namespace orvane

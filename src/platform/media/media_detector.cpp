@@ -1,0 +1,143 @@
+#include "platform/media/media_detector.h"
+
+#include "platform/media/dv_frame.h"
+#include "platform/media/media_ids.h"
+#include "platform/media/riff_reader.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace orvane::media {
+
+namespace {
+
+double RateOfFrameTime(int64_t FrameTime)
+{
+    return FrameTime > 0 ? double(kUnitsPerSecond) / double(FrameTime) : 0.0;
+}
+
+} // namespace
+
+HRESULT MediaDetector::put_Filename(const std::string &FileName)
+{
+    streams_.clear();
+    current_ = -1;
+    if (ReadAvi(FileName) || ReadOther(FileName))
+        return S_OK;
+    streams_.clear();
+    return VFW_E_INVALID_FILE_FORMAT;
+}
+
+bool MediaDetector::ReadAvi(const std::string &FileName)
+{
+    AviFile file;
+    if (file.Open(FileName) != AviStatus::Ok)
+        return false;
+    for (const AviStream &s : file.Streams()) {
+        StreamInfo info;
+        const double frames = double(s.index.size());
+        if (s.fccType == FourCC("vids") || s.fccType == FourCC("iavs")) {
+            const int64_t ft = FrameTimeOf(s.scale, s.rate);
+            info.majortype = MEDIATYPE_Video;
+            info.frameRate = RateOfFrameTime(ft);
+            info.length = frames * double(ft) / double(kUnitsPerSecond);
+        } else if (s.fccType == FourCC("auds")) {
+            info.majortype = MEDIATYPE_Audio;
+            uint64_t bytes = 0;
+            for (const auto &e : s.index)
+                bytes += e.size;
+            // nAvgBytesPerSec of the WAVEFORMATEX
+            const uint32_t perSec = s.format.size() >= 12
+                                        ? uint32_t(s.format[8]) | uint32_t(s.format[9]) << 8 |
+                                              uint32_t(s.format[10]) << 16 |
+                                              uint32_t(s.format[11]) << 24
+                                        : 0;
+            info.length = perSec ? double(bytes) / perSec : 0.0;
+        } else {
+            info.majortype = FourCCGuid(s.fccType);
+        }
+        streams_.push_back(info);
+    }
+    return !streams_.empty();
+}
+
+bool MediaDetector::ReadOther(const std::string &FileName)
+{
+    AVFormatContext *ctx = nullptr;
+    if (avformat_open_input(&ctx, FileName.c_str(), nullptr, nullptr) < 0)
+        return false;
+    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+        avformat_close_input(&ctx);
+        return false;
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *st = ctx->streams[i];
+        StreamInfo info;
+        double seconds = 0;
+        if (st->duration != AV_NOPTS_VALUE && st->time_base.den > 0)
+            seconds = double(st->duration) * av_q2d(st->time_base);
+        else if (ctx->duration != AV_NOPTS_VALUE)
+            seconds = double(ctx->duration) / AV_TIME_BASE;
+        info.length = seconds > 0 ? seconds : 0.0;
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.majortype = MEDIATYPE_Video;
+            AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            if (r.num > 0 && r.den > 0)
+                info.frameRate = RateOfFrameTime(FrameTimeOf(uint32_t(r.den), uint32_t(r.num)));
+        } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.majortype = MEDIATYPE_Audio;
+        }
+        streams_.push_back(info);
+    }
+    avformat_close_input(&ctx);
+    return !streams_.empty();
+}
+
+HRESULT MediaDetector::get_OutputStreams(long *Count) const
+{
+    if (!Count)
+        return E_POINTER;
+    *Count = long(streams_.size());
+    return S_OK;
+}
+
+HRESULT MediaDetector::put_CurrentStream(long Index)
+{
+    if (Index < 0 || size_t(Index) >= streams_.size())
+        return E_INVALIDARG;
+    current_ = Index;
+    return S_OK;
+}
+
+HRESULT MediaDetector::get_StreamType(Guid *MajorType) const
+{
+    if (!MajorType)
+        return E_POINTER;
+    if (current_ < 0)
+        return E_UNEXPECTED;
+    *MajorType = streams_[size_t(current_)].majortype;
+    return S_OK;
+}
+
+HRESULT MediaDetector::get_StreamLength(double *Length) const
+{
+    if (!Length)
+        return E_POINTER;
+    if (current_ < 0)
+        return E_UNEXPECTED;
+    *Length = streams_[size_t(current_)].length;
+    return S_OK;
+}
+
+HRESULT MediaDetector::get_FrameRate(double *Rate) const
+{
+    if (!Rate)
+        return E_POINTER;
+    if (current_ < 0)
+        return E_UNEXPECTED;
+    *Rate = streams_[size_t(current_)].frameRate;
+    return S_OK;
+}
+
+} // namespace orvane::media

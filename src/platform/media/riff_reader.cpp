@@ -1,0 +1,442 @@
+#include "platform/media/riff_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::media {
+
+namespace {
+
+// Limits against hostile files: nothing legitimate comes near them.
+constexpr size_t kMaxStreams = 64;
+constexpr uint32_t kMaxHeaderList = 16u << 20;
+constexpr uint32_t kMaxFormat = 1u << 20;
+constexpr uint32_t kMaxIndexChunk = 256u << 20;
+constexpr size_t kMaxSuperEntries = 1u << 20;
+constexpr int kMaxListDepth = 4;
+// More than a day of frames of any stream; a file claiming more is cut there.
+constexpr size_t kMaxIndexEntries = 4u << 20;
+// Top-level chunks of one RIFF form.
+constexpr int kMaxTopChunks = 1 << 16;
+
+uint16_t Le16(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t Le64(const uint8_t *p)
+{
+    return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
+}
+
+// Chunk ids are four printable characters; anything else (zero-filled space of a file that was
+// preallocated or cut) ends a walk, so a walk never crawls through such space eight bytes at a
+// time.
+bool IsChunkId(uint32_t id)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = uint8_t(id >> (8 * i));
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// "00dc", "01wb", ...: the stream number of a sample chunk id, or -1.
+int StreamOfChunk(uint32_t id)
+{
+    const int a = int(id & 0xFF) - '0', b = int((id >> 8) & 0xFF) - '0';
+    if (a < 0 || a > 9 || b < 0 || b > 9)
+        return -1;
+    return a * 10 + b;
+}
+
+} // namespace
+
+AviFile::~AviFile()
+{
+    Close();
+}
+
+void AviFile::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    fileSize_ = 0;
+    bytesRead_ = 0;
+    streams_.clear();
+    indx_.clear();
+    extra_.clear();
+    movi_.clear();
+    moviFourCC_ = 0;
+}
+
+bool AviFile::ReadAt(uint64_t Offset, void *Buf, size_t Size)
+{
+    if (fd_ < 0 || Offset > fileSize_ || Size > fileSize_ - Offset)
+        return false;
+    auto *p = static_cast<uint8_t *>(Buf);
+    while (Size > 0) {
+        const ssize_t n = ::pread(fd_, p, Size, off_t(Offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytesRead_ += uint64_t(n);
+        p += n;
+        Offset += uint64_t(n);
+        Size -= size_t(n);
+    }
+    return true;
+}
+
+bool AviFile::ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *ListType)
+{
+    uint8_t h[12];
+    const size_t want = ListType ? 12 : 8;
+    if (Pos + want > End || !ReadAt(Pos, h, want))
+        return false;
+    C.id = Le32(h);
+    if (!IsChunkId(C.id))
+        return false;
+    C.pos = Pos;
+    C.size = Le32(h + 4);
+    if (ListType)
+        *ListType = Le32(h + 8);
+    return true;
+}
+
+AviStatus AviFile::Open(const std::string &Path)
+{
+    Close();
+    fd_ = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return AviStatus::CannotOpen;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return AviStatus::CannotOpen;
+    }
+    fileSize_ = uint64_t(st.st_size);
+
+    Chunk riff;
+    uint32_t form = 0;
+    if (!ReadChunkHeader(0, fileSize_, riff, &form) || riff.id != FourCC("RIFF") ||
+        form != FourCC("AVI ")) {
+        Close();
+        return AviStatus::NotAvi;
+    }
+
+    // The first RIFF form holds the headers; OpenDML files continue in 'AVIX' forms.
+    bool haveHeader = false;
+    Chunk idx1;
+    bool haveIdx1 = false;
+    uint64_t formPos = 0;
+    for (int form_no = 0; formPos + 12 <= fileSize_; ++form_no) {
+        Chunk f;
+        uint32_t type = 0;
+        if (!ReadChunkHeader(formPos, fileSize_, f, &type) || f.id != FourCC("RIFF"))
+            break;
+        if (form_no > 0 && type != FourCC("AVIX"))
+            break;
+        const uint64_t formEnd = std::min<uint64_t>(formPos + 8 + f.size, fileSize_);
+        uint64_t pos = formPos + 12;
+        for (int count = 0; pos + 8 <= formEnd && count < kMaxTopChunks; ++count) {
+            Chunk c;
+            uint32_t listType = 0;
+            if (!ReadChunkHeader(pos, formEnd, c, nullptr))
+                break;
+            const bool isList = c.id == FourCC("LIST");
+            if (isList && !ReadChunkHeader(pos, formEnd, c, &listType))
+                break;
+            const uint64_t dataEnd = std::min<uint64_t>(pos + 8 + uint64_t(c.size), formEnd);
+            if (isList && listType == FourCC("hdrl") && form_no == 0 && !haveHeader) {
+                if (c.size > kMaxHeaderList || pos + 8 + uint64_t(c.size) > formEnd ||
+                    !ParseHeaderList(pos + 12, dataEnd)) {
+                    Close();
+                    return AviStatus::BadHeader;
+                }
+                haveHeader = true;
+            } else if (isList && listType == FourCC("movi")) {
+                if (movi_.empty())
+                    moviFourCC_ = pos + 8;
+                movi_.emplace_back(pos + 12, dataEnd);
+            } else if (!isList && c.id == FourCC("idx1") && form_no == 0) {
+                idx1 = c;
+                haveIdx1 = pos + 8 + uint64_t(c.size) <= formEnd;
+            } else if (!isList && c.id != FourCC("JUNK")) {
+                extra_.push_back(c);
+            }
+            const uint64_t next = pos + 8 + uint64_t(c.size) + (c.size & 1);
+            if (next <= pos)
+                break;
+            pos = next;
+        }
+        formPos = formPos + 8 + uint64_t(f.size) + (f.size & 1);
+        if (formPos <= f.pos)
+            break;
+    }
+    if (!haveHeader) {
+        Close();
+        return AviStatus::BadHeader;
+    }
+    if (streams_.empty()) {
+        Close();
+        return AviStatus::NoStreams;
+    }
+
+    bool anyOdml = false;
+    for (size_t i = 0; i < streams_.size(); ++i) {
+        if (!indx_[i].empty()) {
+            ReadOdmlIndex(streams_[i], indx_[i]);
+            anyOdml = anyOdml || !streams_[i].index.empty();
+        }
+    }
+    if (!anyOdml) {
+        for (auto &s : streams_)
+            s.index.clear();
+        if (haveIdx1)
+            ReadIdx1(idx1);
+        bool any = false;
+        for (auto &s : streams_)
+            any = any || !s.index.empty();
+        if (!any)
+            for (const auto &[b, e] : movi_)
+                ScanMovi(b, e, 0);
+    }
+    indx_.clear();
+    return AviStatus::Ok;
+}
+
+bool AviFile::ParseHeaderList(uint64_t Pos, uint64_t End)
+{
+    while (Pos + 8 <= End) {
+        Chunk c;
+        uint32_t listType = 0;
+        if (!ReadChunkHeader(Pos, End, c, nullptr))
+            return false;
+        if (c.id == FourCC("LIST")) {
+            if (!ReadChunkHeader(Pos, End, c, &listType))
+                return false;
+            if (listType == FourCC("strl")) {
+                if (Pos + 8 + uint64_t(c.size) > End || c.size < 4)
+                    return false;
+                if (!ParseStreamList(Pos + 12, Pos + 8 + c.size))
+                    return false;
+            }
+        } else if (c.id != FourCC("avih") && c.id != FourCC("JUNK")) {
+            extra_.push_back(c);
+        }
+        Pos += 8 + uint64_t(c.size) + (c.size & 1);
+    }
+    return true;
+}
+
+bool AviFile::ParseStreamList(uint64_t Pos, uint64_t End)
+{
+    if (streams_.size() >= kMaxStreams)
+        return false;
+    AviStream s;
+    std::vector<uint8_t> indx;
+    bool haveStrh = false;
+    while (Pos + 8 <= End) {
+        Chunk c;
+        if (!ReadChunkHeader(Pos, End, c, nullptr))
+            return false;
+        if (Pos + 8 + uint64_t(c.size) > End)
+            return false;
+        if (c.id == FourCC("strh")) {
+            uint8_t h[48];
+            if (c.size < sizeof h || !ReadAt(Pos + 8, h, sizeof h))
+                return false;
+            s.fccType = Le32(h);
+            s.fccHandler = Le32(h + 4);
+            s.flags = Le32(h + 8);
+            s.scale = Le32(h + 20);
+            s.rate = Le32(h + 24);
+            s.start = Le32(h + 28);
+            s.length = Le32(h + 32);
+            s.suggestedBufferSize = Le32(h + 36);
+            s.sampleSize = Le32(h + 44);
+            haveStrh = true;
+        } else if (c.id == FourCC("strf")) {
+            if (c.size > kMaxFormat)
+                return false;
+            s.format.resize(c.size);
+            if (c.size && !ReadAt(Pos + 8, s.format.data(), c.size))
+                return false;
+        } else if (c.id == FourCC("indx")) {
+            if (c.size <= kMaxIndexChunk) {
+                indx.resize(c.size);
+                if (c.size && !ReadAt(Pos + 8, indx.data(), c.size))
+                    indx.clear();
+            }
+        }
+        Pos += 8 + uint64_t(c.size) + (c.size & 1);
+    }
+    if (!haveStrh)
+        return false;
+    streams_.push_back(std::move(s));
+    indx_.push_back(std::move(indx));
+    return true;
+}
+
+void AviFile::AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key)
+{
+    if (Stream < 0 || size_t(Stream) >= streams_.size())
+        return;
+    // A sample that does not lie wholly in the file is not readable: a truncated file ends
+    // with its last whole sample.
+    if (Offset > fileSize_ || Size > fileSize_ - Offset)
+        return;
+    auto &index = streams_[size_t(Stream)].index;
+    if (index.size() < kMaxIndexEntries)
+        index.push_back({Offset, Size, Key});
+}
+
+// Standard index ('ix##' or an 'indx' of chunks): wLongsPerEntry, bIndexSubType, bIndexType,
+// nEntriesInUse, dwChunkId, qwBaseOffset, dwReserved, then {dwOffset, dwSize} pairs.
+void AviFile::ReadStandardIndex(AviStream &S, const uint8_t *P, size_t Size)
+{
+    if (Size < 24 || P[3] != 0x01 || Le16(P) != 2)
+        return;
+    const size_t n = std::min<size_t>(Le32(P + 4), (Size - 24) / 8);
+    const uint64_t base = Le64(P + 12);
+    const int stream = int(&S - streams_.data());
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t *e = P + 24 + i * 8;
+        const uint32_t size = Le32(e + 4);
+        const uint64_t off = base + Le32(e);
+        if (off < base) // wrapped
+            continue;
+        AddEntry(stream, off, size & 0x7FFFFFFFu, (size & 0x80000000u) == 0);
+    }
+}
+
+// Super index ('indx' of indexes): the same header, then {qwOffset, dwSize, dwDuration}.
+void AviFile::ReadOdmlIndex(AviStream &S, const std::vector<uint8_t> &Indx)
+{
+    if (Indx.size() < 24)
+        return;
+    const uint8_t type = Indx[3];
+    if (type == 0x01) {
+        ReadStandardIndex(S, Indx.data(), Indx.size());
+        return;
+    }
+    if (type != 0x00 || Le16(Indx.data()) != 4)
+        return;
+    const size_t n = std::min<size_t>({Le32(&Indx[4]), (Indx.size() - 24) / 16, kMaxSuperEntries});
+    std::vector<uint8_t> ix;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t *e = &Indx[24 + i * 16];
+        const uint64_t off = Le64(e);
+        Chunk c;
+        if (!ReadChunkHeader(off, fileSize_, c, nullptr) || c.size > kMaxIndexChunk ||
+            off + 8 + uint64_t(c.size) > fileSize_)
+            continue;
+        ix.resize(c.size);
+        if (!ReadAt(off + 8, ix.data(), ix.size()))
+            continue;
+        ReadStandardIndex(S, ix.data(), ix.size());
+    }
+}
+
+void AviFile::ReadIdx1(const Chunk &Idx1)
+{
+    const size_t n = Idx1.size / 16;
+    if (n == 0)
+        return;
+    std::vector<uint8_t> buf(n * 16);
+    if (!ReadAt(Idx1.pos + 8, buf.data(), buf.size()))
+        return;
+    // Offsets count from the 'movi' fourcc in most files, from the file's start in some:
+    // the first sample entry whose header matches decides.
+    uint64_t base = moviFourCC_;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t *e = &buf[i * 16];
+        const uint32_t id = Le32(e);
+        if (StreamOfChunk(id) < 0)
+            continue;
+        uint8_t h[4];
+        const uint64_t off = Le32(e + 8);
+        if (ReadAt(moviFourCC_ + off, h, 4) && Le32(h) == id)
+            base = moviFourCC_;
+        else if (ReadAt(off, h, 4) && Le32(h) == id)
+            base = 0;
+        break;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t *e = &buf[i * 16];
+        const int stream = StreamOfChunk(Le32(e));
+        if (stream < 0)
+            continue;
+        const uint64_t header = base + Le32(e + 8);
+        AddEntry(stream, header + 8, Le32(e + 12), (Le32(e + 4) & 0x10) != 0);
+    }
+}
+
+void AviFile::ScanMovi(uint64_t Pos, uint64_t End, int Depth)
+{
+    if (Depth > kMaxListDepth)
+        return;
+    while (Pos + 8 <= End) {
+        Chunk c;
+        uint32_t listType = 0;
+        if (!ReadChunkHeader(Pos, End, c, nullptr))
+            return;
+        if (c.id == FourCC("LIST")) {
+            if (!ReadChunkHeader(Pos, End, c, &listType))
+                return;
+            if (listType == FourCC("rec "))
+                ScanMovi(Pos + 12, std::min<uint64_t>(Pos + 8 + uint64_t(c.size), End), Depth + 1);
+        } else {
+            AddEntry(StreamOfChunk(c.id), Pos + 8, c.size, true);
+        }
+        Pos += 8 + uint64_t(c.size) + (c.size & 1);
+    }
+}
+
+int AviFile::FindStream(uint32_t FccType, int Nth) const
+{
+    for (size_t i = 0; i < streams_.size(); ++i)
+        if (streams_[i].fccType == FccType && Nth-- == 0)
+            return int(i);
+    return -1;
+}
+
+bool AviFile::ReadData(uint32_t ChunkId, std::vector<uint8_t> &Out, size_t MaxSize)
+{
+    for (const Chunk &c : extra_) {
+        if (c.id != ChunkId)
+            continue;
+        const size_t n = std::min<size_t>(c.size, MaxSize);
+        Out.resize(n);
+        return n == 0 || ReadAt(c.pos + 8, Out.data(), n);
+    }
+    return false;
+}
+
+int64_t AviFile::ReadSample(int Stream, size_t N, uint8_t *Buf, size_t Capacity)
+{
+    if (Stream < 0 || size_t(Stream) >= streams_.size())
+        return -1;
+    const auto &index = streams_[size_t(Stream)].index;
+    if (N >= index.size())
+        return -1;
+    const AviIndexEntry &e = index[N];
+    if (e.size > Capacity)
+        return -1;
+    if (e.size && !ReadAt(e.offset, Buf, e.size))
+        return -1;
+    return int64_t(e.size);
+}
+
+} // namespace orvane::media

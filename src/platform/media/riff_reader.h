@@ -1,0 +1,104 @@
+// A bounded reader of AVI files: the stream headers, the sample index (OpenDML 'indx'/'ix##',
+// else 'idx1', else a walk over the 'movi' lists), extra data chunks, and single samples.
+//
+// Opening reads the headers and the index only, never the samples, so opening a file of many
+// gigabytes costs a few reads. Every size read from the file is checked against the chunk
+// that holds it and against the file's length; samples that lie beyond the end of a
+// truncated file are dropped from the index, so such a file reads up to its last whole sample.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane::media {
+
+constexpr uint32_t FourCC(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+enum class AviStatus {
+    Ok,
+    CannotOpen, // the file does not exist or cannot be read
+    NotAvi,     // no RIFF 'AVI ' form at the start
+    BadHeader,  // the header list is missing, truncated or holds impossible values
+    NoStreams,  // no stream header
+};
+
+struct AviIndexEntry {
+    uint64_t offset = 0; // of the sample's data in the file
+    uint32_t size = 0;
+    bool key = true;
+};
+
+struct AviStream {
+    uint32_t fccType = 0;
+    uint32_t fccHandler = 0;
+    uint32_t flags = 0;
+    uint32_t scale = 0;
+    uint32_t rate = 0;
+    uint32_t start = 0;
+    uint32_t length = 0;
+    uint32_t suggestedBufferSize = 0;
+    uint32_t sampleSize = 0;
+    std::vector<uint8_t> format; // the 'strf' chunk
+    std::vector<AviIndexEntry> index;
+};
+
+class AviFile {
+public:
+    AviFile() = default;
+    ~AviFile();
+    AviFile(const AviFile &) = delete;
+    AviFile &operator=(const AviFile &) = delete;
+
+    AviStatus Open(const std::string &Path);
+    void Close();
+
+    const std::vector<AviStream> &Streams() const { return streams_; }
+    // The index of the Nth stream of that type (fccType), or -1.
+    int FindStream(uint32_t FccType, int Nth = 0) const;
+
+    // An extra data chunk (outside the sample data) with that id; at most MaxSize bytes of
+    // it. False when the file has no such chunk.
+    bool ReadData(uint32_t ChunkId, std::vector<uint8_t> &Out, size_t MaxSize);
+
+    // Reads sample N of a stream into Buf; the number of bytes read, or -1 when there is no
+    // such sample, it is larger than Capacity, or the read fails.
+    int64_t ReadSample(int Stream, size_t N, uint8_t *Buf, size_t Capacity);
+    // Reads Size bytes at Offset; false on a short read.
+    bool ReadAt(uint64_t Offset, void *Buf, size_t Size);
+
+    uint64_t FileSize() const { return fileSize_; }
+    // Bytes read from the file since it was opened (header, index and samples).
+    uint64_t BytesRead() const { return bytesRead_; }
+
+private:
+    struct Chunk {
+        uint32_t id = 0;
+        uint64_t pos = 0; // of the chunk header
+        uint32_t size = 0;
+    };
+    bool ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *ListType);
+    bool ParseHeaderList(uint64_t Pos, uint64_t End);
+    bool ParseStreamList(uint64_t Pos, uint64_t End);
+    void ReadOdmlIndex(AviStream &S, const std::vector<uint8_t> &Indx);
+    void ReadStandardIndex(AviStream &S, const uint8_t *P, size_t Size);
+    void ReadIdx1(const Chunk &Idx1);
+    void ScanMovi(uint64_t Pos, uint64_t End, int Depth);
+    void AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key);
+
+    int fd_ = -1;
+    uint64_t fileSize_ = 0;
+    uint64_t bytesRead_ = 0;
+    std::vector<AviStream> streams_;
+    std::vector<std::vector<uint8_t>> indx_; // per stream, the raw 'indx' chunk
+    std::vector<Chunk> extra_;
+    std::vector<std::pair<uint64_t, uint64_t>> movi_; // data ranges of the 'movi' lists
+    uint64_t moviFourCC_ = 0; // position of the first 'movi' fourcc (idx1 offsets count from it)
+};
+
+} // namespace orvane::media
