@@ -232,9 +232,15 @@ void TDVPlayer::SeekFraction(int32_t Num, int32_t Den)
         t->SeekFraction(Num, Den);
 }
 
-void TDVPlayer::StepNext() { StepBy(1); }
+void TDVPlayer::StepNext()
+{
+    StepBy(1);
+}
 
-void TDVPlayer::StepPrev() { StepBy(-1); }
+void TDVPlayer::StepPrev()
+{
+    StepBy(-1);
+}
 
 void TDVPlayer::StepBy(int32_t N)
 {
@@ -283,6 +289,9 @@ void TDVPlayer::SetRepeatLast(bool Value)
         t->SetRepeatLast(Value);
 }
 
-TDVStandard TDVPlayer::CurrentStandard() { return FCurrentStandard.load(); }
+TDVStandard TDVPlayer::CurrentStandard()
+{
+    return FCurrentStandard.load();
+}
 
 } // namespace orvane

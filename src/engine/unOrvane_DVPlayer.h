@@ -7,8 +7,8 @@
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
-#include "engine/unOrvane_Timers.h"
 #include "engine/unOrvane_Terminal.h"
+#include "engine/unOrvane_Timers.h"
 #include "platform/desktop/message_loop.h"
 
 #include <atomic>

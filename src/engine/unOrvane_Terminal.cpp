@@ -43,7 +43,10 @@ TDVTerminal::~TDVTerminal()
     Join();
 }
 
-void TDVTerminal::Finish() { FFinishEvent.Set(); }
+void TDVTerminal::Finish()
+{
+    FFinishEvent.Set();
+}
 
 void TDVTerminal::Join()
 {
@@ -97,7 +100,10 @@ void TDVTerminal::Post(uint32_t Msg, uint64_t wParam, int64_t lParam)
     PostMessage(FWnd, Msg, wParam, lParam);
 }
 
-int64_t TDVTerminal::FrameTime() const { return orvane::FrameTime(FStandard.load()); }
+int64_t TDVTerminal::FrameTime() const
+{
+    return orvane::FrameTime(FStandard.load());
+}
 
 void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard)
 {
@@ -172,8 +178,7 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
             return;
         }
         FInputGraph->SetSyncSource(nullptr);
-        BasePin *splitterOut =
-            FirstPin(splitter.get(), PinDirection::Output, true);
+        BasePin *splitterOut = FirstPin(splitter.get(), PinDirection::Output, true);
         if (!splitterOut || !(FSeeking = splitterOut->GetSeeking()))
             return;
         result = 0;
@@ -220,11 +225,11 @@ int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
                         FOutputOn = true;
                         FQueue->Start();
                         FOutputGraph->Run();
+                        // The device starts on the frame the position names. (Letting the
+                        // frame waiting at the gate through first would flash the next one.)
                         int64_t pos = FPosition;
-                        if (FLoaded) {
-                            Step();
-                            SetPosition(pos, AM_SEEKING_AbsolutePositioning);
-                        }
+                        if (FLoaded)
+                            Seek(pos, AM_SEEKING_AbsolutePositioning, true);
                     }
                 }
             } catch (...) {
@@ -282,7 +287,10 @@ void TDVTerminal::SetRepeatLast(bool Value)
         FQueue->FRepeatLast = Value;
 }
 
-void TDVTerminal::SetPosition(int64_t &Pos, uint32_t Flags) { Seek(Pos, Flags, false); }
+void TDVTerminal::SetPosition(int64_t &Pos, uint32_t Flags)
+{
+    Seek(Pos, Flags, false);
+}
 
 void TDVTerminal::Seek(int64_t &Pos, uint32_t Flags, bool Force)
 {
@@ -369,8 +377,10 @@ int TDVTerminal::GetFraction(int Scale, int64_t Pos)
 void TDVTerminal::SeekTimecode(int H, int M, int S, int F)
 {
     AutoLock l(FLock);
-    int64_t pos = int64_t(H) * kHour + int64_t(M) * kMinute + int64_t(S) * kUnitsPerSecond +
-                  int64_t(F) * FrameTime();
+    // Whole seconds plus frames miss the NTSC frame grid; the nearest frame start is meant.
+    int64_t pos = RoundToFrameStart(int64_t(H) * kHour + int64_t(M) * kMinute +
+                                        int64_t(S) * kUnitsPerSecond + int64_t(F) * FrameTime(),
+                                    FStandard);
     SetPosition(pos, AM_SEEKING_AbsolutePositioning);
 }
 

@@ -51,7 +51,10 @@ public:
     // Opens a file at Start (clamped into the file) and posts WM_TERMOPENED with the result.
     // Standard is the file's standard; every step and bound of this file is counted in it.
     void OpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard);
-    void OpenFile(const std::string &FileName, int64_t Start) { OpenFile(FileName, Start, FStandard); }
+    void OpenFile(const std::string &FileName, int64_t Start)
+    {
+        OpenFile(FileName, Start, FStandard);
+    }
     void CloseInput();
     // Posts WM_TERMOUTPUT with the result and returns it.
     int32_t StartOutput(const FilterPtr &Device);

@@ -124,6 +124,8 @@ public:
     // The busy rule. Owner is the claiming pin. A claim by the current owner succeeds again.
     bool ClaimOutput(const void *Owner);
     bool ClaimCapture(const void *Owner);
+    // Whether Owner could claim the output now (nothing captures, no other pin shows frames).
+    bool OutputFreeFor(const void *Owner) const;
     void Release(const void *Owner);
     bool Capturing() const;
 

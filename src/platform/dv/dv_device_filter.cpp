@@ -123,6 +123,16 @@ public:
         return hr;
     }
 
+    // A device busy with a capture or with another output has no free input: its pin answers as
+    // taken, so that pin finders (and the device list's free-input probe) pass it by.
+    HRESULT ConnectedTo(BasePin **Peer) override
+    {
+        HRESULT hr = RenderedInputPin::ConnectedTo(Peer);
+        if (hr == VFW_E_NOT_CONNECTED && !owner_->device_->OutputFreeFor(this))
+            return VFW_E_WRONG_STATE;
+        return hr;
+    }
+
 protected:
     HRESULT CheckConnect(BasePin *Pin) override
     {
@@ -362,6 +372,12 @@ bool DVDevice::ClaimOutput(const void *Owner)
         return false;
     output_ = Owner;
     return true;
+}
+
+bool DVDevice::OutputFreeFor(const void *Owner) const
+{
+    std::lock_guard<std::mutex> l(busyMutex_);
+    return !capture_ && (!output_ || output_ == Owner);
 }
 
 bool DVDevice::ClaimCapture(const void *Owner)

@@ -1,0 +1,200 @@
+// The player's request-and-state machine over a real terminal, the virtual deck and
+// generated files.
+#include "engine/unOrvane_DVPlayer.h"
+#include "platform/dv/virtual_device.h"
+#include "platform/media/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+struct Event {
+    std::string kind;
+    int32_t code = 0;
+    std::string file;
+    int64_t position = 0;
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!orvane::testing::HaveFfmpeg())
+            return;
+        dir_ = new orvane::testing::TempDir();
+        const std::string raw = dir_->File("a.dv");
+        if (orvane::testing::MakeRawDv(raw, true, 1)) {
+            a_ = dir_->File("a.avi");
+            b_ = dir_->File("b.avi");
+            orvane::testing::MakeType2(raw, a_);
+            orvane::testing::MakeType2(raw, b_);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (a_.empty())
+            GTEST_SKIP() << "ffmpeg is needed for the fixtures";
+        deck_ = dv::VirtualDevice::Create("test", {}, "", "");
+        deck_->SetPaced(false);
+        device_ = deck_->CreateFilter();
+        player_ = std::make_unique<TDVPlayer>(loop_);
+        player_->OnOpened = [this](int32_t c, TDVPlayerFileInfo r) {
+            events_.push_back({"opened", c, r.FileName, r.Position});
+        };
+        player_->OnClosed = [this](int32_t c, TDVPlayerFileInfo r) {
+            events_.push_back({"closed", c, r.FileName, 0});
+        };
+        player_->OnPosition = [this](TDVPlayerFileInfo r, int64_t p) {
+            events_.push_back({"position", 0, r.FileName, p});
+        };
+        player_->OnOutputState = [this](int32_t c) { events_.push_back({"output", c, "", 0}); };
+    }
+    void TearDown() override { player_.reset(); }
+
+    // Runs the loop until an event of that kind arrives (true) or nothing more happens.
+    bool RunUntil(const std::string &kind)
+    {
+        return loop_.RunUntil(
+            [&] {
+                for (const auto &e : events_)
+                    if (e.kind == kind)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(5));
+    }
+    void Drain()
+    {
+        loop_.RunUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    std::vector<std::string> Kinds(const std::string &without = "position")
+    {
+        std::vector<std::string> k;
+        for (const auto &e : events_)
+            if (e.kind != without)
+                k.push_back(e.kind + (e.kind == "opened" || e.kind == "output"
+                                          ? "(" + std::to_string(e.code) + ")"
+                                          : ""));
+        return k;
+    }
+
+    static inline orvane::testing::TempDir *dir_ = nullptr;
+    static inline std::string a_, b_;
+    QueuedMessageLoop loop_;
+    std::shared_ptr<dv::VirtualDevice> deck_;
+    FilterPtr device_;
+    std::unique_ptr<TDVPlayer> player_;
+    std::vector<Event> events_;
+};
+
+TEST_F(PlayerTest, OpenReportsTheRealStartAndTheSameFileOnlyRepositions)
+{
+    player_->Open(a_, stdPAL, 7, device_, 400000 * 5);
+    EXPECT_EQ(player_->State, PLAYER_OPENING);
+    EXPECT_EQ(player_->GetPosition(), 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    EXPECT_EQ(player_->State, PLAYER_READY);
+    Drain();
+    ASSERT_GE(events_.size(), 2u);
+    auto opened = std::find_if(events_.begin(), events_.end(),
+                               [](const Event &e) { return e.kind == "opened"; });
+    EXPECT_EQ(opened->code, 0);
+    EXPECT_EQ((opened + 1)->kind, "position");
+    EXPECT_EQ((opened + 1)->position, 400000 * 5); // not 0
+    EXPECT_EQ(player_->GetPosition(), 400000 * 5);
+
+    events_.clear();
+    player_->Open(a_, stdPAL, 7, device_, 400000 * 9);
+    EXPECT_TRUE(events_.empty()) << "the opened event comes through the loop";
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"opened(0)"}));
+    EXPECT_EQ(events_.back().position, 400000 * 9); // the terminal's own report
+    EXPECT_EQ(player_->Current.Position, 400000 * 9);
+}
+
+TEST_F(PlayerTest, NewestRequestWinsAndCloseWhileOpeningSuppressesOpened)
+{
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    player_->Open(b_, stdPAL, 2, device_, 0);
+    player_->Open(b_, stdPAL, 3, device_, 400000);
+    EXPECT_EQ(player_->NewRequest.Tag, 3);
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    EXPECT_EQ(player_->Current.Tag, 3);
+    EXPECT_EQ(player_->Current.FileName, b_);
+    int opened = 0;
+    for (const auto &e : events_)
+        if (e.kind == "opened") {
+            ++opened;
+            EXPECT_EQ(e.file, b_);
+        }
+    EXPECT_EQ(opened, 1);
+
+    events_.clear();
+    player_->Open(a_, stdPAL, 4, device_, 0);
+    player_->Close();
+    player_->Open(b_, stdPAL, 5, device_, 0); // waits, and the next close drops it
+    player_->Close();
+    Drain();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"closed", "output(1)"}));
+    EXPECT_EQ(player_->State, PLAYER_READY);
+}
+
+TEST_F(PlayerTest, CloseWhileReadyThenTheSameFileOpensAgain)
+{
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    events_.clear();
+    player_->Close();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"closed", "output(1)"}));
+    events_.clear();
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    EXPECT_EQ(player_->State, PLAYER_OPENING); // a real open, not a reposition
+    ASSERT_TRUE(RunUntil("opened"));
+    EXPECT_EQ(events_.front().code, 0);
+}
+
+TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
+{
+    player_->Open("", stdPAL, -1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    EXPECT_EQ(events_.front().code, 2);
+    EXPECT_EQ(player_->State, PLAYER_IDLE);
+
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    events_.clear();
+    EXPECT_EQ(player_->SetOutput(nullptr), 1248);
+    Drain();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"output(1248)"}));
+    EXPECT_EQ(player_->SetOutput(device_), 0);
+
+    player_->Active = false;
+    const int64_t before = player_->GetPosition();
+    player_->StepBy(5);
+    player_->SeekLast();
+    EXPECT_EQ(player_->GetFraction(100, 400000), 0);
+    Drain();
+    EXPECT_EQ(player_->GetPosition(), before);
+    events_.clear();
+    player_->Open(b_, stdPAL, 9, device_, 0); // stored only
+    Drain();
+    EXPECT_TRUE(Kinds().empty());
+    EXPECT_EQ(player_->NewRequest.Tag, 9);
+    player_->Active = true;
+    player_->StepBy(2);
+    Drain();
+    EXPECT_EQ(player_->GetPosition(), before + 2 * 400000);
+}
+
+} // namespace
+} // namespace orvane

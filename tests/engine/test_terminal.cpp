@@ -1,0 +1,342 @@
+// The terminal and the player on real DV AVI files (PAL and NTSC, Type-1 and Type-2) with the
+// virtual deck: every seek and step puts exactly the frame asked for on the device.
+#include "engine/unOrvane_DSF_Util.h"
+#include "engine/unOrvane_DVPlayer.h"
+#include "engine/unOrvane_Terminal.h"
+#include "platform/dv/virtual_device.h"
+#include "platform/media/media_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+using orvane::testing::TempDir;
+
+struct Message {
+    uint32_t msg;
+    WPARAM w;
+    LPARAM l;
+};
+
+// One generated file of each kind, made once for the whole test program.
+struct Fixture {
+    std::string path;
+    bool pal;
+    std::vector<long> timecodes; // of every frame, from the raw DV
+};
+
+class Files {
+public:
+    static Files &Get()
+    {
+        static Files files;
+        return files;
+    }
+    bool ok = false;
+    Fixture palType1, palType2, ntscType1, ntscType2;
+    std::string text, empty;
+
+private:
+    Files()
+    {
+        if (!orvane::testing::HaveFfmpeg())
+            return;
+        ok = Make(true, palType1, palType2) && Make(false, ntscType1, ntscType2);
+        text = dir_.File("notes.avi");
+        orvane::testing::WriteFile(text, std::vector<uint8_t>(5000, 'x'));
+        // An AVI whose only stream has no frames.
+        orvane::testing::AviSpec spec;
+        orvane::testing::AviSpec::Stream s;
+        s.fccType = MakeFourCC('i', 'a', 'v', 's');
+        s.fccHandler = MakeFourCC('d', 'v', 's', 'd');
+        s.scale = 400000;
+        s.rate = 10000000;
+        s.chunkSuffix = "__";
+        s.format.assign(32, 0);
+        spec.streams.push_back(s);
+        empty = dir_.File("empty.avi");
+        orvane::testing::WriteFile(empty, orvane::testing::BuildAvi(spec));
+    }
+    bool Make(bool pal, Fixture &type1, Fixture &type2)
+    {
+        const std::string tag = pal ? "pal" : "ntsc";
+        const std::string raw = dir_.File(tag + ".dv");
+        if (!orvane::testing::MakeRawDv(raw, pal, 2))
+            return false;
+        auto frames = orvane::testing::ReadRawFrames(raw, pal);
+        std::vector<long> tcs;
+        for (const auto &f : frames)
+            tcs.push_back(orvane::testing::TimecodeOf(f));
+        type1 = {dir_.File(tag + "1.avi"), pal, tcs};
+        orvane::testing::WriteFile(
+            type1.path, orvane::testing::BuildType1(frames, pal, pal ? 400000 : 333667, 10000000));
+        type2 = {dir_.File(tag + "2.avi"), pal, tcs};
+        return orvane::testing::MakeType2(raw, type2.path);
+    }
+    TempDir dir_;
+};
+
+class TerminalTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!Files::Get().ok)
+            GTEST_SKIP() << "ffmpeg is needed for the fixtures";
+        wnd_ = loop_.CreateWindow([this](uint32_t m, WPARAM w, LPARAM l) {
+            messages_.push_back({m, w, l});
+        });
+        dv::VirtualDeviceConfig config;
+        config.name = "Test Deck";
+        deck_ = dv::VirtualDevice::Create("test", config, "", "");
+        deck_->SetPaced(false);
+        device_ = deck_->CreateFilter();
+    }
+    const Fixture &File() const
+    {
+        Files &f = Files::Get();
+        const Fixture *all[] = {&f.palType1, &f.palType2, &f.ntscType1, &f.ntscType2};
+        return *all[GetParam()];
+    }
+    TDVStandard Standard() const { return File().pal ? stdPAL : stdNTSC; }
+    int64_t Frame(int64_t n) const { return n * FrameTime(Standard()); }
+
+    // Runs messages until one with this number arrives; its wParam as a result code.
+    int32_t WaitFor(uint32_t msg)
+    {
+        size_t seen = 0;
+        int32_t result = -1;
+        loop_.RunUntil([&] {
+            for (; seen < messages_.size(); ++seen)
+                if (messages_[seen].msg == msg) {
+                    result = int32_t(uint32_t(messages_[seen].w));
+                    messages_.erase(messages_.begin(), messages_.begin() + long(seen) + 1);
+                    return true;
+                }
+            return false;
+        });
+        return result;
+    }
+    // Waits until the device has had no new frame for a while; its frame count then.
+    uint64_t Settle()
+    {
+        uint64_t count = deck_->ReceivedCount();
+        for (int quiet = 0; quiet < 10;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const uint64_t now = deck_->ReceivedCount();
+            quiet = now == count ? quiet + 1 : 0;
+            count = now;
+        }
+        return count;
+    }
+    // The timecode of the next frame the device shows after Count frames.
+    long NextShown(uint64_t count)
+    {
+        for (int i = 0; i < 500 && deck_->ReceivedCount() <= count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (deck_->ReceivedCount() <= count)
+            return -2;
+        return orvane::testing::TimecodeOf(deck_->Received().back().data);
+    }
+    int64_t LastReported()
+    {
+        loop_.ProcessMessages();
+        int64_t pos = -1;
+        for (const auto &m : messages_)
+            if (m.msg == WM_TERMPOSITION)
+                pos = MakeInt64(m.w, uint64_t(m.l));
+        return pos;
+    }
+
+    QueuedMessageLoop loop_;
+    HWND wnd_;
+    std::vector<Message> messages_;
+    std::shared_ptr<dv::VirtualDevice> deck_;
+    FilterPtr device_;
+};
+
+TEST_P(TerminalTest, EverySeekAndStepShowsExactlyTheFrameAskedFor)
+{
+    const Fixture &f = File();
+    const int64_t frames = int64_t(f.timecodes.size());
+    TDVTerminal term(wnd_, stdPAL);
+    EXPECT_EQ(term.StartOutput(device_), TERM_NO_MEDIA_TYPE); // no type known yet
+    EXPECT_EQ(WaitFor(WM_TERMOUTPUT), TERM_NO_MEDIA_TYPE);
+
+    // The device given before any type is known is used once the open has learnt the type,
+    // and the first frame it shows is the start frame.
+    uint64_t count = deck_->ReceivedCount();
+    term.OpenFile(f.path, Frame(7), Standard());
+    EXPECT_EQ(WaitFor(WM_TERMOUTPUT), 0);
+    EXPECT_EQ(WaitFor(WM_TERMOPENED), 0);
+    EXPECT_EQ(term.LastFrame(), Frame(frames - 1));
+    EXPECT_EQ(NextShown(count), f.timecodes[7]);
+    ASSERT_GE(deck_->Received().size(), 1u);
+    EXPECT_EQ(orvane::testing::TimecodeOf(deck_->Received().front().data), f.timecodes[7]);
+
+    struct Move {
+        const char *what;
+        std::function<void()> act;
+        int64_t frame;
+    };
+    const Move moves[] = {
+        {"seek 0",
+         [&] {
+             int64_t p = 0;
+             term.SetPosition(p, 1);
+         },
+         0},
+        {"seek 1",
+         [&] {
+             int64_t p = Frame(1);
+             term.SetPosition(p, 1);
+         },
+         1},
+        {"seek mid",
+         [&] {
+             int64_t p = Frame(frames / 2);
+             term.SetPosition(p, 1);
+         },
+         frames / 2},
+        {"seek inside a frame",
+         [&] {
+             int64_t p = Frame(5) + 3;
+             term.SetPosition(p, 1);
+         },
+         5},
+        {"step", [&] { term.StepNext(); }, 6},
+        {"step by 3", [&] { term.StepBy(3); }, 9},
+        {"step back", [&] { term.StepPrev(); }, 8},
+        {"last", [&] { term.SeekLast(); }, frames - 1},
+        {"first", [&] { term.SeekFirst(); }, 0},
+        {"past the end",
+         [&] {
+             int64_t p = Frame(frames + 10);
+             term.SetPosition(p, 1);
+         },
+         frames - 1},
+        {"fraction", [&] { term.SeekFraction(1, 2); }, (frames - 1) / 2},
+        {"timecode", [&] { term.SeekTimecode(0, 0, 1, 3); }, (f.pal ? 25 : 30) + 3},
+        {"same position again",
+         [&] {
+             int64_t p = Frame((f.pal ? 25 : 30) + 3);
+             term.SetPosition(p, 1);
+         },
+         (f.pal ? 25 : 30) + 3},
+    };
+    for (const auto &m : moves) {
+        count = Settle();
+        m.act();
+        EXPECT_EQ(NextShown(count), f.timecodes[size_t(m.frame)]) << m.what;
+        EXPECT_EQ(term.FPosition.load(), Frame(m.frame)) << m.what;
+    }
+    // Clamped requests at the position they clamp to do nothing.
+    term.SeekFirst();
+    count = Settle();
+    int64_t p = -5;
+    term.SetPosition(p, 1);
+    EXPECT_EQ(p, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(deck_->ReceivedCount(), count);
+    EXPECT_EQ(term.GetFraction(1000, term.LastFrame() / 2), 500);
+    term.SeekFraction(1, 0); // nothing
+}
+
+TEST_P(TerminalTest, TrackOnlyMovesThePositionAndNotTheDevice)
+{
+    const Fixture &f = File();
+    TDVTerminal term(wnd_, stdPAL);
+    term.StartOutput(device_);
+    term.OpenFile(f.path, 0, Standard());
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    term.FTrackOnly = true;
+    const uint64_t count = Settle();
+    term.StepBy(4);
+    term.StepNext();
+    EXPECT_EQ(LastReported(), Frame(5));
+    term.SeekLast();
+    term.StepNext(); // at the last frame a step reports the last frame again
+    EXPECT_EQ(LastReported(), term.LastFrame());
+    int64_t p = Frame(12);
+    term.SetPosition(p, 1);
+    EXPECT_EQ(LastReported(), Frame(12));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(deck_->ReceivedCount(), count);
+    // Back to output: a seek to the tracked position shows it.
+    term.FTrackOnly = false;
+    p = term.FPosition;
+    term.SetPosition(p, 1);
+    EXPECT_EQ(NextShown(count), f.timecodes[12]);
+}
+
+std::string FileName(const ::testing::TestParamInfo<int> &Info)
+{
+    static const char *const names[] = {"PalType1", "PalType2", "NtscType1", "NtscType2"};
+    return names[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TerminalTest, ::testing::Values(0, 1, 2, 3), FileName);
+
+class TerminalResults : public TerminalTest {};
+
+TEST_F(TerminalResults, ResultCodes)
+{
+    Files &files = Files::Get();
+    TDVTerminal term(wnd_, stdPAL);
+    struct OpenCase {
+        std::string path;
+        int32_t code;
+    };
+    const OpenCase opens[] = {
+        {files.text + ".missing", TERM_FILE_NOT_FOUND},
+        {"", TERM_FILE_NOT_FOUND},
+        {files.text, TERM_CANNOT_CONNECT}, // no AVI at all
+    };
+    for (const auto &c : opens) {
+        term.OpenFile(c.path, 0, stdPAL);
+        EXPECT_EQ(WaitFor(WM_TERMOPENED), c.code) << c.path;
+        EXPECT_FALSE(term.FLoaded);
+    }
+    EXPECT_EQ(term.StartOutput(device_), TERM_NO_MEDIA_TYPE);
+    // A DV stream without frames connects (its type is learnt) but has nothing to play.
+    term.OpenFile(files.empty, 0, stdPAL);
+    EXPECT_EQ(WaitFor(WM_TERMOPENED), E_UNEXPECTED);
+    EXPECT_FALSE(term.FLoaded);
+
+    term.OpenFile(files.palType2.path, 0, stdPAL);
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    EXPECT_EQ(term.StartOutput(nullptr), TERM_NO_DEVICE);
+    // A device busy with a capture has no free input.
+    FilterGraph captureGraph;
+    ASSERT_TRUE(deck_->ClaimCapture(&captureGraph));
+    EXPECT_EQ(term.StartOutput(device_), TERM_NO_FREE_PIN);
+    deck_->Release(&captureGraph);
+    EXPECT_EQ(term.StartOutput(device_), 0);
+    EXPECT_TRUE(term.FOutputOn);
+    term.StopOutput();
+    EXPECT_FALSE(term.FOutputOn);
+}
+
+TEST_F(TerminalResults, NonDVVideoDoesNotConnect)
+{
+    // A video stream that is not DV: the splitter connects, the terminal input refuses it.
+    orvane::testing::AviSpec spec;
+    orvane::testing::AviSpec::Stream s;
+    s.fccType = MakeFourCC('v', 'i', 'd', 's');
+    s.fccHandler = MakeFourCC('M', 'J', 'P', 'G');
+    s.scale = 1;
+    s.rate = 25;
+    s.format = orvane::testing::BitmapFormat(720, 576, MakeFourCC('M', 'J', 'P', 'G'));
+    s.samples.assign(3, std::vector<uint8_t>(100, 1));
+    spec.streams.push_back(s);
+    TempDir dir;
+    const std::string path = dir.File("mjpeg.avi");
+    orvane::testing::WriteFile(path, orvane::testing::BuildAvi(spec));
+    TDVTerminal term(wnd_, stdPAL);
+    term.OpenFile(path, 0, stdPAL);
+    EXPECT_EQ(WaitFor(WM_TERMOPENED), TERM_CANNOT_CONNECT);
+}
+
+} // namespace
+} // namespace orvane
