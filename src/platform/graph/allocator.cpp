@@ -35,7 +35,13 @@ HRESULT MemAllocator::SetProperties(AllocatorProperties &Request, AllocatorPrope
     // Keep whole buffers (prefix included) a multiple of the alignment, as callers expect.
     long size = Request.cbBuffer + Request.cbPrefix;
     size = (size + align - 1) / align * align - Request.cbPrefix;
-    props_ = AllocatorProperties{Request.cBuffers, size, align, Request.cbPrefix};
+    const AllocatorProperties props{Request.cBuffers, size, align, Request.cbPrefix};
+    if (!propsSet_ || !(props == props_)) {
+        // Buffers kept from an earlier commit no longer fit.
+        free_.clear();
+        ++generation_;
+    }
+    props_ = props;
     propsSet_ = true;
     Actual = props_;
     return S_OK;
@@ -55,9 +61,9 @@ HRESULT MemAllocator::Commit()
         return S_OK;
     if (!propsSet_)
         return VFW_E_SIZENOTSET;
-    ++generation_;
-    free_.clear();
-    const long count = props_.cBuffers;
+    // Buffers kept since the last decommit are used again: a graph that is stopped and run for
+    // every seek must not allocate and fault in its whole pool each time.
+    const long count = props_.cBuffers - long(free_.size()) - outstanding_;
     try {
         for (long i = 0; i < count; ++i) {
             auto b = std::make_unique<Buffer>();
@@ -72,7 +78,6 @@ HRESULT MemAllocator::Commit()
             free_.push_back(std::move(b));
         }
     } catch (const std::bad_alloc &) {
-        free_.clear();
         return E_OUTOFMEMORY;
     }
     committed_ = true;
@@ -84,7 +89,6 @@ HRESULT MemAllocator::Decommit()
     {
         std::lock_guard<std::mutex> l(m_);
         committed_ = false;
-        free_.clear();
     }
     cv_.notify_all();
     return S_OK;
@@ -125,7 +129,7 @@ void MemAllocator::Return(Buffer *buffer)
     {
         std::lock_guard<std::mutex> l(m_);
         --outstanding_;
-        if (committed_ && buffer->generation == generation_)
+        if (buffer->generation == generation_)
             free_.push_back(std::move(owned));
     }
     cv_.notify_one();
