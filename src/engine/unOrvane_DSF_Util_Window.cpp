@@ -3,7 +3,6 @@
 
 #include "platform/desktop/x11_windows.h"
 
-#include <cctype>
 #include <functional>
 
 namespace orvane {
@@ -12,9 +11,41 @@ namespace {
 
 constexpr int kMirror = -10000;
 
-char Lower(char c)
+// Case folding of ASCII and the Latin-1 letters, which cover the captions of the editors.
+char32_t Fold(char32_t c)
 {
-    return char(std::tolower(static_cast<unsigned char>(c)));
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 32;
+    return c;
+}
+
+// Decodes UTF-8; a byte that does not start a valid sequence stands for itself.
+std::u32string Utf8ToChars(const std::string &s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
+        char32_t c = n <= 0 ? b : char32_t(b & (0x3F >> n));
+        bool ok = n >= 0 && i + size_t(n) < s.size() + (n == 0);
+        for (int k = 1; ok && k <= n; ++k) {
+            const auto cb = static_cast<unsigned char>(s[i + size_t(k)]);
+            ok = (cb & 0xC0) == 0x80;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (!ok || n < 0) {
+            out.push_back(b);
+            ++i;
+        } else {
+            out.push_back(c);
+            i += size_t(n) + 1;
+        }
+    }
+    return out;
 }
 
 bool OffScreen(int Left, int Top)
@@ -54,25 +85,27 @@ std::string StripFileExt(const std::string &FileName)
 
 bool IsWildMatch(const std::string &Text, const std::string &Mask)
 {
+    // Characters, not bytes: "?" stands for one character of a UTF-8 caption.
+    const std::u32string text = Utf8ToChars(Text), mask = Utf8ToChars(Mask);
     // Iterative matching with one backtrack point: linear in practice, never recursive.
-    size_t t = 0, m = 0, star = std::string::npos, mark = 0;
-    while (t < Text.size()) {
-        if (m < Mask.size() && (Mask[m] == '?' || Lower(Mask[m]) == Lower(Text[t]))) {
-            ++t;
-            ++m;
-        } else if (m < Mask.size() && Mask[m] == '*') {
+    size_t t = 0, m = 0, star = std::u32string::npos, mark = 0;
+    while (t < text.size()) {
+        if (m < mask.size() && mask[m] == U'*') { // before a literal "*" in the text
             star = m++;
             mark = t;
-        } else if (star != std::string::npos) {
+        } else if (m < mask.size() && (mask[m] == U'?' || Fold(mask[m]) == Fold(text[t]))) {
+            ++t;
+            ++m;
+        } else if (star != std::u32string::npos) {
             m = star + 1;
             t = ++mark;
         } else {
             return false;
         }
     }
-    while (m < Mask.size() && Mask[m] == '*')
+    while (m < mask.size() && mask[m] == U'*')
         ++m;
-    return m == Mask.size();
+    return m == mask.size();
 }
 
 bool ShiftTarget(int Left, int Top, uint8_t Mode, int &NewLeft, int &NewTop)

@@ -90,7 +90,12 @@ TEST(WindowHelpers, IsWildMatch)
         {"abcbc", "*bc", true},
         {"abcbd", "*bc", false},
         {"a*b", "a*b", true},
+        {"*x", "*", true}, // a "*" in the text is no reason to stop being a wildcard
+        {"a*", "a*", true},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
+        {"Vidéo Fenster", "vid?o*", true}, // one character, two bytes
+        {"VIDÉO", "*vidéo", true},         // Latin-1 letters fold too
+        {"Vid\xFFo", "vid?o", true},       // a stray byte counts as one character
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsWildMatch(c.text, c.mask), c.match) << c.text << " / " << c.mask;

@@ -45,8 +45,7 @@ public:
         HRESULT hr = BaseInputPin::Receive(Sample);
         if (hr != S_OK)
             return hr;
-        owner_->ReceiveVideo(Sample);
-        return S_OK;
+        return owner_->ReceiveVideo(Sample);
     }
     HRESULT EndOfStream() override
     {
@@ -77,8 +76,7 @@ public:
         HRESULT hr = BaseInputPin::Receive(Sample);
         if (hr != S_OK)
             return hr;
-        owner_->ReceiveAudio(Sample);
-        return S_OK;
+        return owner_->ReceiveAudio(Sample);
     }
     HRESULT EndOfStream() override
     {
@@ -293,16 +291,19 @@ uint64_t DvMuxer::AudioSampleOfFrame(int64_t N) const
     return uint64_t((t + kUnitsPerSecond / 2) / kUnitsPerSecond);
 }
 
-void DvMuxer::ReceiveVideo(const SamplePtr &Sample)
+HRESULT DvMuxer::ReceiveVideo(const SamplePtr &Sample)
 {
     std::lock_guard<std::mutex> g(streamMutex_);
-    if (held_)
-        DeliverHeld(nullptr, 0);
+    if (held_) {
+        HRESULT hr = DeliverHeld(nullptr, 0);
+        if (hr != S_OK)
+            return hr;
+    }
     held_ = Sample;
-    TryComplete();
+    return TryComplete();
 }
 
-void DvMuxer::ReceiveAudio(const SamplePtr &Sample)
+HRESULT DvMuxer::ReceiveAudio(const SamplePtr &Sample)
 {
     std::lock_guard<std::mutex> g(streamMutex_);
     const size_t bytes = size_t(Sample->GetActualDataLength()) / kBytesPerSample * kBytesPerSample;
@@ -321,46 +322,46 @@ void DvMuxer::ReceiveAudio(const SamplePtr &Sample)
         fifoStart_ += drop / kBytesPerSample;
     }
     fifo_.insert(fifo_.end(), Sample->GetPointer(), Sample->GetPointer() + bytes);
-    TryComplete();
+    return TryComplete();
 }
 
-void DvMuxer::TryComplete()
+HRESULT DvMuxer::TryComplete()
 {
     if (!held_)
-        return;
+        return S_OK;
     int64_t n = 0, e = 0;
-    if (!audio_->IsConnected() || held_->GetMediaTime(&n, &e) != S_OK) {
-        DeliverHeld(nullptr, 0);
-        return;
-    }
+    if (!audio_->IsConnected() || held_->GetMediaTime(&n, &e) != S_OK)
+        return DeliverHeld(nullptr, 0);
     const uint64_t a0 = AudioSampleOfFrame(n), a1 = AudioSampleOfFrame(n + 1);
     const uint64_t fifoEnd = fifoStart_ + fifo_.size() / kBytesPerSample;
     if (!fifo_.empty() && fifoStart_ <= a0 && fifoEnd >= a1) {
         const size_t from = size_t(a0 - fifoStart_) * kBytesPerSample;
-        DeliverHeld(fifo_.data() + from, int(a1 - a0));
+        const HRESULT hr = DeliverHeld(fifo_.data() + from, int(a1 - a0));
         const size_t used = size_t(a1 - fifoStart_) * kBytesPerSample;
         fifo_.erase(fifo_.begin(), fifo_.begin() + long(used));
         fifoStart_ = a1;
-        return;
+        return hr;
     }
     // This frame's audio will not come: the stream ended, or it starts after the frame.
     if (audioEnded_ || (!fifo_.empty() && fifoStart_ > a0))
-        DeliverHeld(nullptr, 0);
+        return DeliverHeld(nullptr, 0);
+    return S_OK;
 }
 
-void DvMuxer::DeliverHeld(const uint8_t *Pcm, int Samples)
+HRESULT DvMuxer::DeliverHeld(const uint8_t *Pcm, int Samples)
 {
     SamplePtr in = std::move(held_);
     held_.reset();
     if (!in || !output_->IsConnected())
-        return;
+        return S_OK;
     SamplePtr out;
-    if (Failed(output_->GetDeliveryBuffer(out, nullptr, nullptr, 0)) || !out)
-        return;
+    HRESULT hr = output_->GetDeliveryBuffer(out, nullptr, nullptr, 0);
+    if (Failed(hr) || !out)
+        return Failed(hr) ? hr : E_UNEXPECTED;
     const long size = in->GetActualDataLength();
     if (size > out->GetSize()) {
         NotifyEvent(EC_ERRORABORT, VFW_E_BUFFER_OVERFLOW, 0);
-        return;
+        return VFW_E_BUFFER_OVERFLOW;
     }
     std::memcpy(out->GetPointer(), in->GetPointer(), size_t(size));
     out->SetActualDataLength(size);
@@ -374,7 +375,9 @@ void DvMuxer::DeliverHeld(const uint8_t *Pcm, int Samples)
         out->SetMediaTime(&ms, &me);
     out->SetSyncPoint(in->IsSyncPoint() == S_OK);
     out->SetDiscontinuity(in->IsDiscontinuity() == S_OK);
-    output_->Deliver(out);
+    // Downstream's refusal (S_FALSE while it stops or flushes) goes back upstream, so that
+    // the source stops reading.
+    return output_->Deliver(out);
 }
 
 void DvMuxer::EndOfStream(bool Video)

@@ -40,11 +40,12 @@ private:
     friend class OutputPin;
 
     void Reset();
-    void ReceiveVideo(const SamplePtr &Sample);
-    void ReceiveAudio(const SamplePtr &Sample);
+    // Each returns what downstream answered to a delivered frame (S_OK when none was due).
+    HRESULT ReceiveVideo(const SamplePtr &Sample);
+    HRESULT ReceiveAudio(const SamplePtr &Sample);
     void EndOfStream(bool Video);
-    void TryComplete();
-    void DeliverHeld(const uint8_t *Pcm, int Samples);
+    HRESULT TryComplete();
+    HRESULT DeliverHeld(const uint8_t *Pcm, int Samples);
     uint64_t AudioSampleOfFrame(int64_t N) const;
     bool FiftyFields() const;
     int64_t FrameTime() const;

@@ -20,7 +20,7 @@ constexpr size_t kMaxSuperEntries = 1u << 20;
 constexpr int kMaxListDepth = 4;
 // More than a day of frames of any stream; a file claiming more is cut there.
 constexpr size_t kMaxIndexEntries = 4u << 20;
-// Top-level chunks of one RIFF form.
+// Chunks of one RIFF form or header list.
 constexpr int kMaxTopChunks = 1 << 16;
 
 uint16_t Le16(const uint8_t *p)
@@ -218,7 +218,9 @@ AviStatus AviFile::Open(const std::string &Path)
 
 bool AviFile::ParseHeaderList(uint64_t Pos, uint64_t End)
 {
-    while (Pos + 8 <= End) {
+    for (int count = 0; Pos + 8 <= End; ++count) {
+        if (count >= kMaxTopChunks)
+            return false;
         Chunk c;
         uint32_t listType = 0;
         if (!ReadChunkHeader(Pos, End, c, nullptr))
@@ -247,7 +249,9 @@ bool AviFile::ParseStreamList(uint64_t Pos, uint64_t End)
     AviStream s;
     std::vector<uint8_t> indx;
     bool haveStrh = false;
-    while (Pos + 8 <= End) {
+    for (int count = 0; Pos + 8 <= End; ++count) {
+        if (count >= kMaxTopChunks)
+            return false;
         Chunk c;
         if (!ReadChunkHeader(Pos, End, c, nullptr))
             return false;

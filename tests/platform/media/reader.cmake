@@ -7,7 +7,7 @@ orvane_add_test(test_avi_splitter
 
 orvane_add_test(test_riff_reader
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_riff_reader.cpp
-  LIBS orvane_media orvane_media_fixtures)
+  LIBS orvane_media orvane_media_fixtures orvane_test_support THREADED)
 
 orvane_add_test(test_media_dv_frame
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dv_frame.cpp

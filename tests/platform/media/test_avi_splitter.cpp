@@ -4,6 +4,7 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
 #include "platform/media/dv_muxer.h"
+#include "platform/media/file_source.h"
 #include "platform/media/media_fixtures.h"
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
@@ -244,5 +245,69 @@ TEST_F(SplitterFiles, OnlyDvFilesReachAnInterleavedDvInput)
             ASSERT_EQ(got.size(), f.frames.size());
             EXPECT_EQ(got[7].data, f.frames[7]);
         }
+    }
+}
+
+namespace {
+
+// Takes one sample and then answers S_FALSE, as a renderer that wants no more.
+class RefusingSink : public BaseFilter {
+public:
+    RefusingSink() : BaseFilter("Refuser", &lock_), pin_(this) {}
+    ~RefusingSink() override { Stop(); }
+    int GetPinCount() override { return 1; }
+    BasePin *GetPin(int) override { return &pin_; }
+    std::atomic<int> received{0};
+
+private:
+    class Pin : public RenderedInputPin {
+    public:
+        explicit Pin(RefusingSink *F) : RenderedInputPin("In", F, &F->lock_), owner_(F) {}
+        HRESULT CheckMediaType(const MediaType *T) override
+        {
+            return T->majortype == MEDIATYPE_Interleaved ? S_OK : S_FALSE;
+        }
+        HRESULT Receive(const SamplePtr &) override
+        {
+            ++owner_->received;
+            return S_FALSE;
+        }
+
+    private:
+        RefusingSink *owner_;
+    };
+    CritSec lock_;
+    Pin pin_;
+};
+
+} // namespace
+
+TEST_F(SplitterFiles, ARefusedFrameStopsTheReading)
+{
+    for (bool type1 : {false, true}) {
+        const Fixture &f = Files::Get().pal;
+        FilterGraph graph;
+        FilterPtr source;
+        ASSERT_EQ(FileSourceFilter::Create(type1 ? f.type1 : f.type2, source), S_OK);
+        auto splitter = AviSplitter::Create();
+        auto sink = std::make_shared<RefusingSink>();
+        graph.AddFilter(source, "Source");
+        graph.AddFilter(splitter, "AVI Splitter");
+        graph.AddFilter(DvMuxer::Create(), "DV Muxer");
+        graph.AddFilter(sink, "Sink");
+        ASSERT_EQ(graph.Connect(source->GetPin(0), sink->GetPin(0)), S_OK);
+        auto *split = static_cast<AviSplitter *>(splitter.get());
+        REFERENCE_TIME pos = 5 * 400000;
+        split->GetSeeking()->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning);
+        const uint64_t before = split->File()->BytesRead();
+        graph.Run();
+        for (int i = 0; i < 200 && sink->received == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(sink->received, 1) << (type1 ? "Type-1" : "Type-2");
+        // One frame, and for Type-2 the audio chunk that goes with it.
+        EXPECT_LE(split->File()->BytesRead() - before, 144000u + 2 * 7680u);
+        graph.Stop();
     }
 }

@@ -3,17 +3,20 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
 #include "platform/media/dv_frame.h"
+#include "platform/media/dv_muxer.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_detector.h"
 #include "platform/media/media_fixtures.h"
 #include "platform/media/media_ids.h"
 #include "platform/media/riff_reader.h"
+#include "support/recording_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace orvane;
 using namespace orvane::media;
@@ -237,6 +240,32 @@ TEST(AviReader, OpenDmlFileOverOneGiBReadsOnlyItsIndex)
     REFERENCE_TIME duration = 0;
     EXPECT_EQ(ConnectSplitter(big, &duration), S_OK);
     EXPECT_EQ(duration, REFERENCE_TIME(n) * 400000);
+
+    // The last frame through the whole input graph, audio joined in again by the muxer.
+    {
+        FilterGraph g;
+        FilterPtr source, splitter = AviSplitter::Create();
+        auto sink = RecordingSink::Create();
+        ASSERT_EQ(FileSourceFilter::Create(big, source), S_OK);
+        g.AddFilter(source, "Source");
+        g.AddFilter(splitter, "AVI Splitter");
+        g.AddFilter(DvMuxer::Create(), "DV Muxer");
+        g.AddFilter(sink, "Sink");
+        sink->AcceptType = [](const MediaType &t) { return t.majortype == MEDIATYPE_Interleaved; };
+        ASSERT_EQ(g.Connect(source->GetPin(0), sink->GetPin(0)), S_OK);
+        auto *split = static_cast<AviSplitter *>(splitter.get());
+        EXPECT_LT(split->File()->BytesRead(), uint64_t(1) << 20);
+        REFERENCE_TIME last = REFERENCE_TIME(n - 1) * 400000;
+        split->GetSeeking()->SetPositions(&last, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning);
+        g.Run();
+        for (int i = 0; i < 500 && sink->EndOfStreamCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        g.Stop();
+        const auto got = sink->Samples();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].data, frames[(n - 1) % frames.size()]);
+    }
 
     MediaDetector det;
     ASSERT_EQ(det.put_Filename(big), S_OK);
