@@ -16,9 +16,12 @@ TPlaceholderWindow::TPlaceholderWindow()
     auto *layout = new QVBoxLayout(this);
     auto *about = new QLabel(
         QStringLiteral("<b>%1</b> %2<br><br>"
-                       "Built so far: video standards and timecode text, the automation "
-                       "interface on the session bus (%3), program start with its "
-                       "registration, and the connection records with their liveness probe."
+                       "Built so far: the DV engine (files to the DV device frame by frame, seek, "
+                       "step and shuttle), DV AVI reading and writing, the special AVI "
+                       "generator, the virtual DV deck and FireWire devices, the settings "
+                       "store, linked project files, the automation interface on the session "
+                       "bus (%3), program start with its registration, and the connection "
+                       "records with their liveness probe."
                        "<br>The control panel window itself is not built yet.")
             .arg(QString::fromLatin1(ApplicationTitle), QStringLiteral(ORVANE_VERSION),
                  QString::fromLatin1(OrvaneTransportBusName)),
