@@ -58,11 +58,16 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
         std::lock_guard<std::mutex> l(m_);
         ++receivedCount_;
         if (recordLimit_ > 0) {
-            if (received_.size() >= recordLimit_)
+            // The oldest record's buffer takes the new frame: no allocation per frame.
+            ReceivedFrame frame;
+            if (received_.size() >= recordLimit_) {
+                frame = std::move(received_.front());
                 received_.pop_front();
-            received_.push_back(ReceivedFrame{Info.standard,
-                                              std::vector<uint8_t>(Data, Data + Info.frameSize),
-                                              std::chrono::steady_clock::now()});
+            }
+            frame.standard = Info.standard;
+            frame.data.assign(Data, Data + Info.frameSize);
+            frame.at = std::chrono::steady_clock::now();
+            received_.push_back(std::move(frame));
         }
     }
     Publish(Data, Info.frameSize);

@@ -59,8 +59,13 @@ int RunPreloaded(const char *test)
     }
     vars["LD_PRELOAD"] = preload;
     vars["ORVANE_UMOCKDEV_CHILD"] = "1";
-    vars.emplace("ASAN_OPTIONS", "verify_asan_link_order=0");
-    vars.emplace("TSAN_OPTIONS", "suppressions=" + suppressions);
+    // Added to what the caller set (CI sets its own options for every test).
+    auto add = [&vars](const std::string &name, const std::string &option) {
+        std::string &v = vars[name];
+        v = v.empty() ? option : v + ":" + option;
+    };
+    add("ASAN_OPTIONS", "verify_asan_link_order=0");
+    add("TSAN_OPTIONS", "suppressions=" + suppressions);
     std::vector<std::string> env;
     for (const auto &[k, v] : vars)
         env.push_back(k + "=" + v);

@@ -193,8 +193,9 @@ TEST(Graph, RunDeliversInOrderAndStopJoinsTheWorker)
     auto samples = sink->Samples();
     for (size_t i = 0; i < samples.size(); ++i) {
         const uint32_t n = Number(samples[i]);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_GT(n, Number(samples[i - 1]));
+        }
         ASSERT_TRUE(samples[i].time);
         EXPECT_EQ(samples[i].time->first, REFERENCE_TIME(n - 1000) * 400000);
     }
