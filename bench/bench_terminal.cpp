@@ -86,6 +86,8 @@ struct Rig {
     FilterPtr device;
     Rig()
     {
+        // Count frames only: the deck's record of frame copies is a test aid, not the device.
+        deck->SetRecordLimit(0);
         deck->SetPaced(false);
         device = deck->CreateFilter();
     }
