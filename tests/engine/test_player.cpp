@@ -192,8 +192,7 @@ TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
     EXPECT_EQ(player_->NewRequest.Tag, 9);
     player_->Active = true;
     player_->StepBy(2);
-    Drain();
-    EXPECT_EQ(player_->GetPosition(), before + 2 * 400000);
+    EXPECT_TRUE(loop_.RunUntil([&] { return player_->GetPosition() == before + 2 * 400000; }));
 }
 
 } // namespace

@@ -121,9 +121,9 @@ HRESULT BasePin::TryMediaTypes(BasePin *ReceivePin, const MediaType *Partial, Ba
     return result;
 }
 
-HRESULT BasePin::AttemptConnection(BasePin *ReceivePin, const MediaType &Type)
+HRESULT BasePin::TakeConnection(BasePin *Peer, const MediaType &Type)
 {
-    HRESULT hr = CheckConnect(ReceivePin);
+    HRESULT hr = CheckConnect(Peer);
     if (Failed(hr)) {
         BreakConnect();
         return hr;
@@ -133,8 +133,16 @@ HRESULT BasePin::AttemptConnection(BasePin *ReceivePin, const MediaType &Type)
         BreakConnect();
         return Failed(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
     }
-    connected_ = ReceivePin;
+    connected_ = Peer;
     SetMediaType(Type);
+    return S_OK;
+}
+
+HRESULT BasePin::AttemptConnection(BasePin *ReceivePin, const MediaType &Type)
+{
+    HRESULT hr = TakeConnection(ReceivePin, Type);
+    if (Failed(hr))
+        return hr;
     hr = ReceivePin->ReceiveConnection(this, Type);
     if (Succeeded(hr)) {
         hr = CompleteConnect(ReceivePin);
@@ -156,18 +164,9 @@ HRESULT BasePin::ReceiveConnection(BasePin *Connector, const MediaType &Type)
         return VFW_E_ALREADY_CONNECTED;
     if (filter_ && !filter_->IsStopped())
         return VFW_E_NOT_STOPPED;
-    HRESULT hr = CheckConnect(Connector);
-    if (Failed(hr)) {
-        BreakConnect();
+    HRESULT hr = TakeConnection(Connector, Type);
+    if (Failed(hr))
         return hr;
-    }
-    hr = CheckMediaType(&Type);
-    if (hr != S_OK) {
-        BreakConnect();
-        return Failed(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
-    }
-    connected_ = Connector;
-    SetMediaType(Type);
     hr = CompleteConnect(Connector);
     if (Failed(hr)) {
         connected_ = nullptr;

@@ -76,6 +76,8 @@ protected:
     virtual HRESULT BreakConnect() { return S_OK; }
     HRESULT TryMediaTypes(BasePin *ReceivePin, const MediaType *Partial, BasePin *Offerer);
     HRESULT AttemptConnection(BasePin *ReceivePin, const MediaType &Type);
+    // Checks the peer and the type and, when both pass, takes them as the connection.
+    HRESULT TakeConnection(BasePin *Peer, const MediaType &Type);
 
     std::string name_;
     BaseFilter *filter_;
