@@ -229,6 +229,10 @@ TEST_P(TerminalTest, EverySeekAndStepShowsExactlyTheFrameAskedFor)
         count = Settle();
         m.act();
         EXPECT_EQ(NextShown(count), f.timecodes[size_t(m.frame)]) << m.what;
+        // The input side reports the frame's position just after queueing it, so the report
+        // may trail the frame at the device by a moment.
+        for (int i = 0; i < 500 && term.FPosition.load() != Frame(m.frame); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(term.FPosition.load(), Frame(m.frame)) << m.what;
     }
     // Clamped requests at the position they clamp to do nothing.

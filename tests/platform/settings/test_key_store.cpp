@@ -320,7 +320,10 @@ TEST(KeyStore, KillingTheWriterAtRandomNeverTearsTheFile)
     TempFolder dir;
     std::mt19937 rng(8);
     uint32_t newest = 0;
-    for (int round = 0; round < 12; ++round) {
+    // Twelve kills at random moments; on a loaded machine the helper may not reach its first
+    // save that fast, so later rounds wait longer until at least one generation was written.
+    for (int round = 0; round < 12 || (newest == 0 && round < 24); ++round) {
+        const int wait = round < 12 ? 5 + int(rng() % 60) : 100 * (round - 11);
         const pid_t pid = ::fork();
         if (pid == 0) {
             char cmd[] = SETTINGS_HELPER, churn[] = "churn", values[] = "2000";
@@ -329,7 +332,7 @@ TEST(KeyStore, KillingTheWriterAtRandomNeverTearsTheFile)
             ::execv(cmd, argv);
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
