@@ -65,7 +65,7 @@ int RunPreloaded(const char *test)
         v = v.empty() ? option : v + ":" + option;
     };
     add("ASAN_OPTIONS", "verify_asan_link_order=0");
-    add("TSAN_OPTIONS", "suppressions=" + suppressions);
+    add("TSAN_OPTIONS", "suppressions=" + suppressions + ":ignore_noninstrumented_modules=1");
     std::vector<std::string> env;
     for (const auto &[k, v] : vars)
         env.push_back(k + "=" + v);
