@@ -6,4 +6,4 @@ target_link_libraries(orvane_engine_media PUBLIC orvane_engine orvane_media)
 
 add_library(orvane_engine_window ${CMAKE_CURRENT_LIST_DIR}/unOrvane_DSF_Util_Window.cpp)
 target_include_directories(orvane_engine_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_engine_window PUBLIC orvane_x11)
+target_link_libraries(orvane_engine_window PUBLIC orvane_x11 orvane_platform_automation)

@@ -8,6 +8,8 @@
 // so hiding or showing twice does nothing more.
 #pragma once
 
+#include "platform/automation/timer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +20,6 @@ namespace orvane {
 using HWND_X = uint64_t;
 
 // Window timers and controls as the helpers see them; the UI supplies the real ones.
-class IWindowTimer {
-public:
-    virtual ~IWindowTimer() = default;
-    virtual void SetEnabled(bool Enabled) = 0;
-    virtual bool Enabled() const = 0;
-};
 class IControl {
 public:
     virtual ~IControl() = default;
@@ -31,7 +27,7 @@ public:
 };
 
 // Disables and enables the timer, so that its period starts anew; it ends enabled.
-void RestartTimer(IWindowTimer &Timer);
+void RestartTimer(platform::Timer &Timer);
 void EnableControls(const std::vector<IControl *> &Controls);
 void DisableControls(const std::vector<IControl *> &Controls);
 

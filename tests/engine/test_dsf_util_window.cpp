@@ -14,8 +14,11 @@ using namespace orvane;
 
 namespace {
 
-class FakeTimer : public IWindowTimer {
+class FakeTimer : public platform::Timer {
 public:
+    void SetInterval(uint32_t) override {}
+    uint32_t Interval() const override { return 0; }
+    void SetOnTimer(std::function<void()>) override {}
     void SetEnabled(bool E) override
     {
         enabled_ = E;
