@@ -17,7 +17,7 @@ using orvane::testing::AviFile;
 using orvane::testing::Fcc;
 using orvane::testing::FlatValue;
 using orvane::testing::ReadAviFile;
-using orvane::testing::TempFolder;
+using orvane::testing::TempDir;
 
 // A window on a queued loop that records the generator's messages.
 struct Receiver {
@@ -87,7 +87,7 @@ TEST(TAVIGen2, FramesSamplesAndProgress)
     };
     for (const GenCase &c : cases) {
         SCOPED_TRACE(c.duration);
-        TempFolder dir;
+        TempDir dir;
         Receiver r;
         const std::string file = dir / "s.avi";
         TAVIGen2 gen(file, "/v/a.avi", c.duration, c.standard, r.wnd, c.progressMax);
@@ -113,7 +113,7 @@ TEST(TAVIGen2, FramesSamplesAndProgress)
             const auto d = f.Data(samples[i]);
             EXPECT_EQ(std::string(d.begin(), d.end()), SpecialAVITag(int32_t(i), "/v/a.avi"));
         }
-        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"s.avi"});
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
     }
 }
 
@@ -123,7 +123,7 @@ TEST(TAVIGen2, SpecialAviFileFormat)
 {
     for (TDVStandard standard : {stdPAL, stdNTSC}) {
         SCOPED_TRACE(int(standard));
-        TempFolder dir;
+        TempDir dir;
         Receiver r;
         const std::string file = dir / "special.avi";
         const int32_t frames = 250;
@@ -195,7 +195,7 @@ TEST(TAVIGen2, SpecialAviFileFormat)
 
 TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
 {
-    TempFolder dir;
+    TempDir dir;
     const std::string file = dir / "s.avi";
     std::ofstream(file) << "earlier";
     int hooks = 0;
@@ -232,7 +232,7 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         EXPECT_EQ(r.done, std::vector<WPARAM>{0});
     }
     EXPECT_EQ(ReadText(file), "earlier");
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"s.avi"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
     EXPECT_EQ(hooks, 0);
 
     { // A folder that does not exist: no progress, done with 0.
@@ -259,12 +259,12 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
     AviFile f;
     ASSERT_TRUE(ReadAviFile(file, &f));
     EXPECT_EQ(f.Chunks(Fcc("00dc")).size(), 11u);
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"s.avi"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
 }
 
 TEST(TAVIGen2, OneHourOfPalGives90001Samples)
 {
-    TempFolder dir;
+    TempDir dir;
     Receiver r;
     TAVIGen2 gen(dir / "hour.avi", "/v/a.avi", 36000000000LL, stdPAL, r.wnd, 100);
     EXPECT_EQ(gen.Frames(), 90000);

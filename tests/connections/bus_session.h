@@ -73,7 +73,7 @@ public:
     }
 
     bool Ok() const { return ok_; }
-    const TempFolder &Folder() const { return folder_; }
+    const TempDir &Folder() const { return folder_; }
     std::string RuntimeDir() const { return folder_ / "run"; }
     std::string DataHome() const { return folder_ / "data"; }
     QProcessEnvironment Environment() const { return env_; }
@@ -132,7 +132,7 @@ public:
     }
 
 private:
-    TempFolder folder_;
+    TempDir folder_;
     QString address_, connName_;
     QProcessEnvironment env_;
     QProcess daemon_;

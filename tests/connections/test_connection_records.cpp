@@ -371,7 +371,7 @@ TEST_F(ConnectionRecordsTest, GoodbyeFromInsideASampleReport)
 
 TEST(ConnectionRecordsLiveness, ProbesThePlatformsLockFiles)
 {
-    testing::TempFolder tmp;
+    testing::TempDir tmp;
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
     ManualClock clock;
     TConnectionHooks hooks;

@@ -16,25 +16,10 @@
 
 namespace orvane::test {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-xml-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(FPath, ec);
-}
-
 std::string TempDir::Listing() const
 {
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(FPath))
+    for (const auto &entry : std::filesystem::directory_iterator(Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string s;

@@ -2,23 +2,17 @@
 // and a file-size limit that makes writes past a few bytes fail as on a full disk.
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <string>
 
 namespace orvane::test {
 
-class TempDir {
+// The shared temporary folder, and what is in it.
+class TempDir : public testing::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &Path() const { return FPath; }
-    std::string File(const std::string &Name) const { return FPath + "/" + Name; }
     // Names in the folder, sorted; shows stray temporary files.
     std::string Listing() const;
-
-private:
-    std::string FPath;
 };
 
 std::string ReadFile(const std::string &Name);

@@ -48,7 +48,7 @@ TEST(StartMode, SwitchesAfterSlashOrDashInAnyCase)
 
 TEST(SingleInstance, OnlyAPlainStartEndsWhileAnotherCopyRuns)
 {
-    testing::TempFolder tmp;
+    testing::TempDir tmp;
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
     platform::NamedMutex first;
     ASSERT_TRUE(SingleInstanceCheck(TStartMode::Standalone, first));
@@ -84,7 +84,7 @@ std::string ReadAll(const std::string &path)
 
 TEST(Registration, EveryStartWritesUnregisterRemoves)
 {
-    testing::TempFolder tmp;
+    testing::TempDir tmp;
     testing::ScopedEnv data("XDG_DATA_HOME", tmp.Path());
     const std::string service = tmp / "dbus-1/services/Orvane_Config.OrvaneTransport.service";
     const std::string typelib = tmp / "dbus-1/interfaces/Orvane_Config.IOrvaneTransport.xml";
@@ -103,7 +103,7 @@ TEST(Registration, EveryStartWritesUnregisterRemoves)
 
 TEST(Registration, AFailureEndsOnlyARegistrationStart)
 {
-    testing::TempFolder tmp;
+    testing::TempDir tmp;
     std::ofstream(tmp / "plain-file") << "x";
     // Below a plain file nothing can be written or removed.
     testing::ScopedEnv data("XDG_DATA_HOME", tmp / "plain-file");

@@ -10,7 +10,7 @@ namespace orvane::platform {
 namespace {
 
 using testing::ScopedEnv;
-using testing::TempFolder;
+using testing::TempDir;
 
 std::string ReadAll(const std::string &path)
 {
@@ -43,7 +43,7 @@ TEST(ActivationFiles, ExecLineQuotesOnlyWhatNeedsIt)
 
 TEST(ActivationFiles, WriteRewriteAndRemove)
 {
-    TempFolder tmp;
+    TempDir tmp;
     ScopedEnv data("XDG_DATA_HOME", tmp / "data");
     const ActivationEntry entry{
         "Test_Svc.Name", {"/opt/x y/prog", "-Embedding"}, "Test_Svc.IFace", "<node/>\n"};
@@ -70,7 +70,7 @@ TEST(ActivationFiles, WriteRewriteAndRemove)
 
 TEST(ActivationFiles, FailuresAreReported)
 {
-    TempFolder tmp;
+    TempDir tmp;
     {
         // The data folder is a plain file: nothing can be written under it.
         std::ofstream(tmp / "file") << "x";

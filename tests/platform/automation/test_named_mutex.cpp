@@ -13,12 +13,12 @@ namespace orvane::platform {
 namespace {
 
 using testing::ScopedEnv;
-using testing::TempFolder;
+using testing::TempDir;
 using Status = NamedMutex::Status;
 
 class NamedMutexTest : public ::testing::Test {
 protected:
-    TempFolder tmp;
+    TempDir tmp;
     ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/dv/dv_device_filter.h"
 #include "platform/graph/source.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,25 +15,7 @@
 
 namespace orvane::dv::test {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/orvane-dv-XXXXXX";
-        path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using orvane::testing::TempDir;
 
 inline bool HaveProgram(const char *name)
 {

@@ -42,7 +42,7 @@ struct Capture {
     {
         tape = WriteTape(dir / "tape.dv", frames);
         test::WriteFile(dir / "cam.device", "name=Cam\nmode=Camera\ntape=tape.dv\n");
-        catalog = std::make_unique<VirtualCatalog>(dir.path(), "");
+        catalog = std::make_unique<VirtualCatalog>(dir.Path(), "");
         device = catalog->Find("cam");
         device->SetCaptureSimulation(sim);
         filter = device->CreateFilter();

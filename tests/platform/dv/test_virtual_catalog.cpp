@@ -45,7 +45,7 @@ std::vector<Listed> List(IDVDeviceProvider &catalog)
 TEST(VirtualCatalog, TheDeckIsThereByDefault)
 {
     TempDir dir;
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     const auto list = List(catalog);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "Virtual DV VCR");
@@ -76,7 +76,7 @@ TEST(VirtualCatalog, FilesDescribeDevicesAndBadFilesOnlyLoseTheirOwn)
     WriteFile(dir / "notes.txt", "name=Ignored\n");
     WriteFile(dir / ".hidden.device", "name=Ignored\n");
 
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     const auto list = List(catalog);
     ASSERT_EQ(list.size(), 4u);
     struct Expect {
@@ -110,7 +110,7 @@ TEST(VirtualCatalog, DefaultFileReplacesOrRemovesTheBuiltInDeck)
 {
     TempDir dir;
     WriteFile(dir / "default.device", "name=House Deck\nmode=DVHS\n");
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     auto list = List(catalog);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "House Deck");
@@ -126,7 +126,7 @@ TEST(VirtualCatalog, TransportKeepsItsStateAndRecordsTheCommands)
 {
     TempDir dir;
     WriteFile(dir / "cam.device", "name=Cam\nmode=Camera\ntransport=no\n");
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     auto deck = catalog.Find("default");
     IAMExtTransport *t = deck->Transport();
     ASSERT_NE(t, nullptr);
@@ -161,7 +161,7 @@ TEST(VirtualCatalog, AMissingTapeFailsThatCaptureWithAClearReason)
     WriteFile(dir / "a.device", "name=A\ntape=missing.dv\n");
     WriteFile(dir / "b.device", "name=B\ntape=notdv.dv\n");
     WriteFile(dir / "notdv.dv", std::string(200000, 'x'));
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     ASSERT_EQ(catalog.Devices().size(), 3u);
 
     auto a = catalog.Find("a");
@@ -182,7 +182,7 @@ TEST(VirtualCatalog, AMissingTapeFailsThatCaptureWithAClearReason)
 TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
 {
     TempDir dir;
-    VirtualCatalog catalog(dir.path(), {});
+    VirtualCatalog catalog(dir.Path(), {});
     ASSERT_TRUE(catalog.StartWatching());
 
     QueuedMessageLoop loop;

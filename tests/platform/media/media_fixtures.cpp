@@ -66,23 +66,6 @@ std::string Quote(const std::string &s)
 
 } // namespace
 
-TempDir::TempDir()
-{
-    const char *base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/orvane-media-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (char *p = ::mkdtemp(buf.data()))
-        path_ = p;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ec);
-}
-
 bool HaveFfmpeg()
 {
     return std::system("ffmpeg -version >/dev/null 2>&1") == 0;

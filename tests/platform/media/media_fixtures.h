@@ -2,26 +2,14 @@
 // tool, Type-2 AVI by remuxing it, Type-1 AVI and odd files through a small RIFF builder.
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace orvane::testing {
-
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &Path() const { return path_; }
-    std::string File(const std::string &Name) const { return path_ + "/" + Name; }
-
-private:
-    std::string path_;
-};
 
 bool HaveFfmpeg();
 // Runs ffmpeg quietly with the given arguments; true on success.

@@ -1,6 +1,8 @@
 // Helpers for tests that check written files with the installed ffprobe / ffmpeg.
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,28 +10,6 @@
 #include <sys/wait.h>
 
 namespace orvane::testing {
-
-// A fresh folder of its own under the temporary folder, removed by the destructor.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "orvane-avi-XXXXXX").string();
-        if (char *p = ::mkdtemp(tmpl.data()))
-            path_ = p;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs a shell command; its standard output, and its exit status in *status.
 inline std::string RunCommand(const std::string &cmd, int *status = nullptr)

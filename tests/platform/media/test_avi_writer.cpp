@@ -12,7 +12,7 @@ namespace {
 using orvane::testing::AviFile;
 using orvane::testing::Fcc;
 using orvane::testing::ReadAviFile;
-using orvane::testing::TempFolder;
+using orvane::testing::TempDir;
 
 // Chunk k of stream s: recognisable bytes, odd and even sizes (padding), a few large ones.
 std::vector<uint8_t> Payload(int s, int k)
@@ -61,7 +61,7 @@ void WriteTwoStreams(const std::string &path, uint64_t limit, bool close = true)
 
 TEST(AviWriter, OpenDmlLayoutAndIndexesUnderALowRiffLimit)
 {
-    TempFolder dir;
+    TempDir dir;
     const uint64_t limit = 256 * 1024;
     WriteTwoStreams(dir / "two.avi", limit);
     AviFile f;
@@ -140,7 +140,7 @@ TEST(AviWriter, OpenDmlLayoutAndIndexesUnderALowRiffLimit)
 
 TEST(AviWriter, FileCutOffWhileWritingReadsUpToItsLastWholeChunk)
 {
-    TempFolder dir;
+    TempDir dir;
     WriteTwoStreams(dir / "cut.avi", 256 * 1024, false);
     AviFile whole;
     ASSERT_TRUE(ReadAviFile(dir / "cut.avi", &whole));
@@ -168,7 +168,7 @@ TEST(AviWriter, FileCutOffWhileWritingReadsUpToItsLastWholeChunk)
 
 TEST(AviWriter, Failures)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         AviWriter w;
         EXPECT_FALSE(w.Open(dir / "missing/x.avi", false));

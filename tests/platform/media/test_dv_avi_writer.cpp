@@ -20,7 +20,7 @@ using orvane::testing::FlatValue;
 using orvane::testing::ProbeStreams;
 using orvane::testing::ReadAviFile;
 using orvane::testing::RunCommand;
-using orvane::testing::TempFolder;
+using orvane::testing::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -52,7 +52,7 @@ protected:
     {
         if (!orvane::testing::HaveTool("ffmpeg") || !orvane::testing::HaveTool("ffprobe"))
             return;
-        folder_ = new TempFolder;
+        folder_ = new TempDir;
         const std::pair<std::string, std::string> make[] = {
             {"pal", "testsrc=size=720x576:rate=25 -f lavfi -i sine -t 2 -target pal-dv"},
             {"ntsc", "testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine -t 2 -target ntsc-dv"},
@@ -82,7 +82,7 @@ protected:
     }
 
     // Writes all frames of the source; with Abandon, the file is left as a crash leaves it.
-    static std::string Write(const TempFolder &dir, const Source &src, DvAviType type,
+    static std::string Write(const TempDir &dir, const Source &src, DvAviType type,
                              uint64_t limit, bool abandon = false)
     {
         const std::string path =
@@ -99,16 +99,16 @@ protected:
         return path;
     }
 
-    static TempFolder *folder_;
+    static TempDir *folder_;
     static std::vector<Source> sources_;
 };
 
-TempFolder *DvAviWriterTest::folder_ = nullptr;
+TempDir *DvAviWriterTest::folder_ = nullptr;
 std::vector<Source> DvAviWriterTest::sources_;
 
 TEST_F(DvAviWriterTest, FfprobeAgreesOnStreamsFramesRateAndAudio)
 {
-    TempFolder dir;
+    TempDir dir;
     for (const Source &src : sources_)
         for (DvAviType type : {DvAviType::Type1, DvAviType::Type2}) {
             SCOPED_TRACE(src.name + (type == DvAviType::Type1 ? " Type-1" : " Type-2"));
@@ -166,7 +166,7 @@ TEST_F(DvAviWriterTest, FfprobeAgreesOnStreamsFramesRateAndAudio)
 
 TEST_F(DvAviWriterTest, AboveTheRiffLimitEveryFrameReadsBackByteExact)
 {
-    TempFolder dir;
+    TempDir dir;
     for (const Source &src : sources_)
         for (DvAviType type : {DvAviType::Type1, DvAviType::Type2}) {
             SCOPED_TRACE(src.name + (type == DvAviType::Type1 ? " Type-1" : " Type-2"));
@@ -194,7 +194,7 @@ TEST_F(DvAviWriterTest, AboveTheRiffLimitEveryFrameReadsBackByteExact)
 
 TEST_F(DvAviWriterTest, FileCutOffByACrashReadsUpToItsLastWholeFrame)
 {
-    TempFolder dir;
+    TempDir dir;
     for (DvAviType type : {DvAviType::Type1, DvAviType::Type2}) {
         const Source &src = sources_[0];
         const std::string path = Write(dir, src, type, 1 << 20, true);
@@ -235,7 +235,7 @@ TEST_F(DvAviWriterTest, FileCutOffByACrashReadsUpToItsLastWholeFrame)
 // demuxer decodes the same frames for comparison.
 TEST_F(DvAviWriterTest, TwelveBitAudioMatchesFfmpeg)
 {
-    TempFolder dir;
+    TempDir dir;
     for (const Source &src : sources_) {
         SCOPED_TRACE(src.name);
         const bool is625 = src.frameSize == kDvFrameSize625;
@@ -300,7 +300,7 @@ TEST_F(DvAviWriterTest, TwelveBitAudioMatchesFfmpeg)
 
 TEST_F(DvAviWriterTest, FramesOfAnotherSizeAreRefused)
 {
-    TempFolder dir;
+    TempDir dir;
     const Source &pal = sources_[0];
     DvAviWriter w(DvAviType::Type2);
     ASSERT_TRUE(w.Open(dir / "mixed.avi", true));
