@@ -1,0 +1,54 @@
+#include "panel/ConnectionParamsReg.h"
+
+#include "panel/unOrvane_RegUtils.h"
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+void TConnectionParamsRegStorage::SaveConnectionParams(const TConnectionParamsTable &Table)
+{
+    // Rows deleted and rewritten reach the file together: a crash between the two never
+    // leaves the user without parameters.
+    RegBatch batch;
+    RegDeleteSubKeys(reg::Connections);
+    for (size_t i = 0; i < Table.Count(); ++i) {
+        const TConnectionParams &row = Table.Row(i);
+        const std::string section = reg::ConnectionSection(int(i));
+        RegWriteString(section, reg::Description, row.Name);
+        RegWriteBool(section, reg::UseDefault, row.UseDefault);
+        RegWriteInteger(section, reg::Offset, row.Offset);
+        RegWriteInteger(section, reg::Sensitivity, row.Sensitivity);
+        RegWriteInteger(section, reg::HideType, row.HideType);
+        RegWriteString(section, reg::Mask, row.Mask);
+        RegWriteBool(section, reg::Hide, row.Hide);
+        RegWriteInteger(section, reg::TCComp, row.TCComp);
+    }
+}
+
+void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &Table,
+                                                       int32_t DefaultOffset,
+                                                       int32_t DefaultSensitivity)
+{
+    Table.Clear();
+    std::vector<std::string> names;
+    RegGetKeyNames(reg::Connections, names);
+    for (const std::string &name : names) {
+        const std::string section = std::string(reg::Connections) + name;
+        TConnectionParams row;
+        row.Name = RegReadString(section, reg::Description, "");
+        row.Offset = RegReadInteger(section, reg::Offset, DefaultOffset);
+        row.Sensitivity = RegReadInteger(section, reg::Sensitivity, DefaultSensitivity);
+        row.UseDefault = RegReadBool(section, reg::UseDefault, true);
+        // A type that is no byte is an unknown one: shown empty, hiding nothing.
+        const int32_t type = RegReadInteger(section, reg::HideType, kHideInternal);
+        row.HideType = type >= 0 && type <= 0xFF ? uint8_t(type) : kHideUnknown;
+        row.Mask = RegReadString(section, reg::Mask, "");
+        row.Hide = RegReadBool(section, reg::Hide, false);
+        row.TCComp = RegReadInteger(section, reg::TCComp, 0);
+        Table.AddConnectionParams(row);
+    }
+}
+
+} // namespace orvane
