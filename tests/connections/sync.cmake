@@ -1,0 +1,2 @@
+orvane_add_test(test_sync_engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sync_engine.cpp
+  LIBS orvane_sync orvane_connections_core)
