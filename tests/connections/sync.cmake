@@ -1,2 +1,4 @@
 orvane_add_test(test_sync_engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sync_engine.cpp
   LIBS orvane_sync orvane_connections_core)
+orvane_add_test(test_timecodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_timecodes.cpp
+  LIBS orvane_sync orvane_connections_core)
