@@ -2,3 +2,5 @@ orvane_add_test(test_sync_engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sync_eng
   LIBS orvane_sync orvane_connections_core)
 orvane_add_test(test_timecodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_timecodes.cpp
   LIBS orvane_sync orvane_connections_core)
+orvane_add_test(test_connection_params SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_params.cpp
+  LIBS orvane_sync)
