@@ -9,3 +9,8 @@ add_library(orvane_sync
 target_include_directories(orvane_sync PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_sync PUBLIC orvane_engine orvane_engine_window orvane_linkedproject
   orvane_desktop orvane_platform_automation)
+
+# The same over the real DV player.
+add_library(orvane_sync_player INTERFACE)
+target_sources(orvane_sync_player INTERFACE ${CMAKE_CURRENT_LIST_DIR}/SyncPlayerAdapter.h)
+target_link_libraries(orvane_sync_player INTERFACE orvane_sync orvane_player)
