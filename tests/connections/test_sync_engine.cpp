@@ -244,8 +244,9 @@ TEST_F(SyncEngineTest, PlayEndsByRepeatSkipLateReportOrSilence)
             clock.Advance(c.advanceMs);
         EXPECT_EQ(player.Take(), c.player);
         EXPECT_EQ(info.ExtPlaying, c.playing);
-        if (c.frame >= 0)
+        if (c.frame >= 0) {
             EXPECT_EQ(info.PlayCount, c.playing ? 2 : 0);
+        }
         EXPECT_EQ(info.StopTimer->Enabled(), c.playing);
     }
 }
@@ -302,8 +303,9 @@ TEST_F(SyncEngineTest, RewindOnStopDropsTheNextReports)
             Report(info, c.next[i]);
             EXPECT_EQ(info.Pos != pos || c.next[i] * ft == pos, c.handled[i]) << i;
             EXPECT_EQ(!conns.activity.empty() || c.next[i] == 0, c.handled[i]) << i;
-            if (!c.handled[i])
+            if (!c.handled[i]) {
                 EXPECT_TRUE(player.Take().empty()) << i;
+            }
             player.Take();
         }
         EXPECT_TRUE(engine.RewindSkipDone);

@@ -54,8 +54,9 @@ protected:
     // lets anything still queued run.
     void Settle(int Before = -1)
     {
-        if (Before >= 0)
+        if (Before >= 0) {
             EXPECT_TRUE(loop_.RunUntil([&] { return reports_ > Before; }));
+        }
         loop_.RunUntil([] { return false; }, std::chrono::milliseconds(20));
     }
     void Report(TConnectionInfo &Info, int64_t Frame, bool Moves)

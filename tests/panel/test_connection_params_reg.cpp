@@ -53,8 +53,11 @@ TEST_F(ConnectionParamsReg, RoundTripInTableOrderAcrossARestart)
 TEST_F(ConnectionParamsReg, SaveReplacesEveryRowInOneWrite)
 {
     TConnectionParamsTable table;
-    for (const char *name : {"A", "B", "C"})
-        table.AddConnectionParams({name});
+    for (const char *name : {"A", "B", "C"}) {
+        TConnectionParams row;
+        row.Name = name;
+        table.AddConnectionParams(row);
+    }
     storage.SaveConnectionParams(table);
     Store("0", "Stray", Value::String("x"));
     ASSERT_TRUE(SettingsRegistry().Flush());
