@@ -9,7 +9,7 @@
 // the settings side implements. Main thread only.
 #pragma once
 
-#include "connections/SyncEngine.h"
+#include "connections/SyncParams.h"
 
 #include <cstdint>
 #include <functional>
