@@ -29,6 +29,12 @@ template <typename P, typename F> void Step(P *Part, F &&f)
         Step([&] { f(*Part); });
 }
 
+bool TextsFit(const std::string &Desc, const std::string &ConnType, const std::string &AVIFile)
+{
+    return Desc.size() <= kMaxConnectionText && ConnType.size() <= kMaxConnectionText &&
+           AVIFile.size() <= kMaxConnectionText;
+}
+
 } // namespace
 
 uint32_t StopTimerInterval(TDVStandard Standard)
@@ -112,6 +118,10 @@ HRESULT TConnectionRecords::Hallo(const std::string &Desc, const std::string &Co
                                   uint64_t VideoWindow, int32_t &ID)
 {
     AssertMainThread();
+    if (!TextsFit(Desc, ConnType, AVIFileName)) {
+        ID = 0;
+        return E_INVALIDARG;
+    }
     if (ConnType == SelfServConnType) {
         ID = 0;
         return S_OK;
@@ -127,6 +137,8 @@ HRESULT TConnectionRecords::HalloAgain(const std::string &Desc, const std::strin
                                        uint64_t VideoWindow, int32_t ID)
 {
     AssertMainThread();
+    if (!TextsFit(Desc, ConnType, AVIFileName))
+        return E_INVALIDARG;
     // A client that says hello again while it is still listed keeps its one record.
     if (ConnType != SelfServConnType && !FindConnection(ID))
         AddConnection(ID, Desc, ConnType, AVIFileName, PID, VideoWindow);

@@ -25,6 +25,10 @@ namespace orvane {
 // The liveness mutex a connected client holds: "OrvaneFilterConnectionN" + its ID in decimal.
 std::string ConnectionMutexName(int32_t ID);
 
+// Longest Desc, ConnType or AVIFileName a hello may bring: a path's limit on this system.
+// Longer ones are refused with E_INVALIDARG and change nothing.
+inline constexpr size_t kMaxConnectionText = 4096;
+
 class TConnectionRecords : public IConnectionHandlers {
 public:
     // MutexExists answers whether a named mutex is held; by default the platform's lock files.
