@@ -3,7 +3,6 @@
 #include "engine/unOrvane_DSF_Util_Media.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
 
@@ -23,15 +22,11 @@ std::string WithoutFolder(const std::string &FileName)
     return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
 }
 
-// Shortest text that reads back as the same rate, as the platform's float text gives it.
+// Fifteen significant digits without trailing zeros, as the platform's float text gives it.
 std::string RateText(double Rate)
 {
     char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, Rate);
-        if (std::strtod(text, nullptr) == Rate)
-            break;
-    }
+    std::snprintf(text, sizeof text, "%.15g", Rate);
     return text;
 }
 

@@ -16,3 +16,6 @@ add_dependencies(test_orvane_transport_bus orvane orvane_test_client)
 
 orvane_add_test(test_connection_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_list.cpp
   LIBS orvane_connections_list)
+# Hellos on real files: the generator writes the special AVIs on a thread of its own.
+orvane_add_test(test_connection_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_files.cpp
+  LIBS orvane_connections_list orvane_avigen orvane_media_fixtures THREADED)
