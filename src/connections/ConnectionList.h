@@ -119,6 +119,7 @@ public:
     TConnectionList(const TConnectionList &) = delete;
     TConnectionList &operator=(const TConnectionList &) = delete;
     void SetParts(const TConnectionListParts &Parts) { this->Parts = Parts; }
+    void SetView(IConnectionListView *View) { Parts.View = View; }
 
     // IConnectionListRows, called by the records.
     void ConnectionAdded(TConnectionInfo &Info) override;
