@@ -55,7 +55,14 @@ TConnectionList::TConnectionList(TConnectionRecords &Records, platform::TimerClo
 {
 }
 
-TConnectionList::~TConnectionList() = default;
+TConnectionList::~TConnectionList()
+{
+    TConnectionParts parts = Records.GetParts();
+    if (parts.Rows == this) {
+        parts.Rows = nullptr;
+        Records.SetParts(parts);
+    }
+}
 
 TConnectionInfo *TConnectionList::Find(int32_t ID) const
 {

@@ -49,6 +49,16 @@ inline constexpr uint32_t ActivitySeekInterval = 300; // ms
 
 enum class TSelectAction { Deselect = 0, Select = 1, Toggle = 2 };
 
+// What the sync engine signals with each report of a client.
+class IConnectionActivity {
+public:
+    // Column colPlay for a sample report, colSeek for a new segment; Interval in ms.
+    virtual void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) = 0;
+
+protected:
+    ~IConnectionActivity() = default;
+};
+
 // The play state: makes the connection's DV file the play file, with its standard, the
 // connection as the request's tag and TCStart as the start position, and opens it in the
 // player (nothing in capture mode). The player's "opened" event comes back later, through the
@@ -106,7 +116,8 @@ struct TConnectionListParts {
     IConnectionListView *View = nullptr;
 };
 
-class TConnectionList : public IConnectionListRows {
+// Made after the records, it is given to them as their Rows part; destroying it takes it back.
+class TConnectionList : public IConnectionListRows, public IConnectionActivity {
 public:
     struct TFlash {
         int32_t Count = 0; // flashes running in the cell; lit while above 0
@@ -144,7 +155,7 @@ public:
 
     // A client's report: the automatic selection rules, visibility and a flash in Column
     // (colPlay or colSeek) for Interval ms. Nothing for an ID without a record.
-    void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color);
+    void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) override;
     void SelectConnection(TConnectionInfo &Info, TSelectAction Action);
     // The user's toggle on a row (a click in the Ext cell, Space on the focused row).
     void ToggleRow(size_t Row);

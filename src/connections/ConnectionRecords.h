@@ -40,6 +40,7 @@ public:
 
     // Parts made after the records (the list, which needs the records) are given here.
     void SetParts(const TConnectionParts &Parts);
+    const TConnectionParts &GetParts() const { return Parts; }
 
     HRESULT Hallo(const std::string &Desc, const std::string &ConnType,
                   const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,

@@ -431,6 +431,22 @@ TEST_F(ConnectionListTest, CommandListsRunAfterTheCallReturns)
     records.ByeBye(b);
 }
 
+TEST(ConnectionListLife, AListThatGoesFirstIsNoLongerReached)
+{
+    ManualClock clock;
+    TConnectionRecords records(clock, {}, [](const std::string &) { return true; });
+    int32_t a = 0;
+    {
+        TConnectionList list(records, clock);
+        records.SetParts({.Rows = &list});
+        records.Hallo("a", "Filter", "", 1, 0, a);
+        EXPECT_EQ(list.RowCount(), 1u);
+    }
+    EXPECT_EQ(records.GetParts().Rows, nullptr);
+    records.ByeBye(a); // would reach the list's memory otherwise
+    EXPECT_EQ(records.Count(), 0u);
+}
+
 TEST_F(ConnectionListTest, OverlongHelloTextsAreRefusedAndChangeNothing)
 {
     const int32_t a = Hello("a");
