@@ -1,2 +1,2 @@
 orvane_add_fuzzer(fuzz_connection_calls ${CMAKE_CURRENT_LIST_DIR}/fuzz_connection_calls.cpp
-  LIBS orvane_connections_core)
+  LIBS orvane_connections_list)

@@ -1,12 +1,12 @@
 // The record of one connected client: what it said at its hello, what the system derived from
 // that, its reported segment and position, the sync engine's play detection, three timers and
-// a lock. One record per row of the connection list.
+// a lock. One record per row of the connection list; what the list shows of a row beyond the
+// record (visibility, activity flashes) is the list's own.
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
 #include "platform/automation/timer.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,8 +23,6 @@ struct TConnectionInfo {
     std::string DVFile;  // the DV file named in the special AVI file's tag
     RefTime TCStart = 0; // shift stored in the linked project file
     TDVStandard Standard = stdPAL;
-    std::array<int32_t, 2> FlashCount{}; // activity columns Play, Seek
-    std::array<uint32_t, 2> FlashColor{};
     RefTime SegStart = 0;
     RefTime Pos = 0;
     bool Selected = false;

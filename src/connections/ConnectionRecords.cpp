@@ -5,6 +5,7 @@
 #include "platform/automation/named_mutex.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -19,6 +20,19 @@ template <typename F> void Step(F &&f)
         f();
     } catch (...) {
     }
+}
+
+// Runs one step of a part that may be left out.
+template <typename P, typename F> void Step(P *Part, F &&f)
+{
+    if (Part)
+        Step([&] { f(*Part); });
+}
+
+bool TextsFit(const std::string &Desc, const std::string &ConnType, const std::string &AVIFile)
+{
+    return Desc.size() <= kMaxConnectionText && ConnType.size() <= kMaxConnectionText &&
+           AVIFile.size() <= kMaxConnectionText;
 }
 
 } // namespace
@@ -40,9 +54,10 @@ std::string ConnectionMutexName(int32_t ID)
     return "OrvaneFilterConnectionN" + std::to_string(ID);
 }
 
-TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, TConnectionHooks &Hooks,
+TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts,
                                        std::function<bool(const std::string &)> MutexExists)
-    : Clock(Clock), Hooks(Hooks), MutexExists(std::move(MutexExists))
+    : Clock(Clock), Parts(Parts), MutexExists(std::move(MutexExists)),
+      FSelf(std::make_shared<TConnectionRecords *>(this)), FOwnerThread(std::this_thread::get_id())
 {
     if (!this->MutexExists)
         this->MutexExists = [](const std::string &name) {
@@ -55,14 +70,43 @@ TConnectionRecords::~TConnectionRecords()
     Clear();
 }
 
+void TConnectionRecords::SetParts(const TConnectionParts &Parts)
+{
+    AssertMainThread();
+    this->Parts = Parts;
+}
+
+void TConnectionRecords::AssertMainThread() const
+{
+    assert(std::this_thread::get_id() == FOwnerThread &&
+           "the connection records are used on the main thread only");
+}
+
+void TConnectionRecords::PostCmdEvent(int ListID)
+{
+    // Never inside the automation call: the command list may wait for the player or show a
+    // dialog, and the client waits for its call to return.
+    IDeferredCalls *deferred = Parts.Deferred;
+    if (!deferred || !Parts.Events)
+        return;
+    std::weak_ptr<TConnectionRecords *> self = FSelf;
+    Step([&] {
+        deferred->Post([self, ListID] {
+            if (const auto alive = self.lock())
+                if (IConnectionCommandEvents *events = (*alive)->Parts.Events)
+                    Step([&] { events->RunCmdEvent(ListID, 1); });
+        });
+    });
+}
+
 int32_t TConnectionRecords::NewConnectionID()
 {
     // The counter fills the high half, the tick count the low half. A combination that gives 0
     // (the system's own ID) or the ID of a listed connection is skipped by advancing the
     // counter; with fewer than 65536 records some counter value is always free.
     const uint32_t tick = Clock.TickCount() & 0xFFFFu;
-    for (uint32_t attempt = 0; attempt < 0x10000u; ++attempt, ++ConnCounter) {
-        const int32_t id = static_cast<int32_t>(((ConnCounter & 0xFFFFu) << 16) | tick);
+    for (uint32_t attempt = 0; attempt < 0x10000u; ++attempt, ++FConnCounter) {
+        const int32_t id = static_cast<int32_t>(((FConnCounter & 0xFFFFu) << 16) | tick);
         if (id != 0 && !FindConnection(id))
             return id;
     }
@@ -73,14 +117,18 @@ HRESULT TConnectionRecords::Hallo(const std::string &Desc, const std::string &Co
                                   const std::string &AVIFileName, uint32_t PID,
                                   uint64_t VideoWindow, int32_t &ID)
 {
-    std::lock_guard guard(ConnLock);
+    AssertMainThread();
+    if (!TextsFit(Desc, ConnType, AVIFileName)) {
+        ID = 0;
+        return E_INVALIDARG;
+    }
     if (ConnType == SelfServConnType) {
         ID = 0;
         return S_OK;
     }
     ID = NewConnectionID();
     AddConnection(ID, Desc, ConnType, AVIFileName, PID, VideoWindow);
-    ++ConnCounter;
+    ++FConnCounter;
     return S_OK;
 }
 
@@ -88,7 +136,9 @@ HRESULT TConnectionRecords::HalloAgain(const std::string &Desc, const std::strin
                                        const std::string &AVIFileName, uint32_t PID,
                                        uint64_t VideoWindow, int32_t ID)
 {
-    std::lock_guard guard(ConnLock);
+    AssertMainThread();
+    if (!TextsFit(Desc, ConnType, AVIFileName))
+        return E_INVALIDARG;
     // A client that says hello again while it is still listed keeps its one record.
     if (ConnType != SelfServConnType && !FindConnection(ID))
         AddConnection(ID, Desc, ConnType, AVIFileName, PID, VideoWindow);
@@ -97,6 +147,7 @@ HRESULT TConnectionRecords::HalloAgain(const std::string &Desc, const std::strin
 
 HRESULT TConnectionRecords::ByeBye(int32_t ID)
 {
+    AssertMainThread();
     if (ID != 0)
         RemoveConnection(ID);
     return S_OK;
@@ -104,23 +155,26 @@ HRESULT TConnectionRecords::ByeBye(int32_t ID)
 
 HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
 {
+    AssertMainThread();
     // Held for the call: a re-entrant goodbye must not free the record or its lock under it.
     const std::shared_ptr<TConnectionInfo> info = Find(ID);
     if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
-    Step([&] { Hooks.NewSegment(*info, Start, Stop, Rate); });
+    Step(Parts.Sync, [&](IConnectionSync &sync) { sync.NewSegment(*info, Start, Stop, Rate); });
     return S_OK;
 }
 
 HRESULT TConnectionRecords::Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
                                     int64_t pTimeEnd)
 {
+    AssertMainThread();
     const std::shared_ptr<TConnectionInfo> info = Find(ID);
     if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
-    Step([&] { Hooks.Receive(*info, LinkID, pTimeStart, pTimeEnd); });
+    Step(Parts.Sync,
+         [&](IConnectionSync &sync) { sync.Receive(*info, LinkID, pTimeStart, pTimeEnd); });
     return S_OK;
 }
 
@@ -128,24 +182,26 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
                                        const std::string &ConnType, const std::string &AVIFileName,
                                        uint32_t PID, uint64_t VideoWindow)
 {
+    AssertMainThread();
     if (ID == 0)
         return;
     if (Rows.empty())
-        Step([&] { Hooks.RunCmdEvent(cmdListFirstConnection, 1); });
+        PostCmdEvent(cmdListFirstConnection);
 
     auto node = std::make_shared<TConnectionInfo>();
     TConnectionInfo &info = *node;
     info.ID = ID;
-    info.Number = ConnNumber;
+    info.Number = FConnNumber;
     info.Name = Desc;
     info.AVIFile = AVIFileName;
 
-    Step([&] { info.DVFile = Hooks.SpecialAVIDVFile(info.AVIFile); });
+    IConnectionFileFacts *files = Parts.Files;
+    Step(files, [&](IConnectionFileFacts &f) { info.DVFile = f.SpecialAVIDVFile(info.AVIFile); });
 
     std::string project;
     std::string shift = "00:00:00.00";
-    Step([&] {
-        if (!Hooks.LoadLinkedProjectConfig(info.DVFile, project, shift)) {
+    Step(files, [&](IConnectionFileFacts &f) {
+        if (!f.LoadLinkedProjectConfig(info.DVFile, project, shift)) {
             project.clear();
             shift = "00:00:00.00";
         }
@@ -153,8 +209,8 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.Project = project;
 
     info.Standard = stdPAL;
-    Step([&] {
-        const TDVStandard standard = Hooks.GetFileVideoFormat(info.DVFile);
+    Step(files, [&](IConnectionFileFacts &f) {
+        const TDVStandard standard = f.GetFileVideoFormat(info.DVFile);
         info.Standard = standard == stdNTSC ? stdNTSC : stdPAL;
     });
 
@@ -164,7 +220,8 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.AliveTimer->SetEnabled(true);
     info.StopTimer = Clock.CreateTimer();
     info.StopTimer->SetInterval(StopTimerInterval(info.Standard));
-    info.StopTimer->SetOnTimer([this, ID] { Step([&] { Hooks.ExtStopTimer(ID); }); });
+    info.StopTimer->SetOnTimer(
+        [this, ID] { Step(Parts.Sync, [&](IConnectionSync &sync) { sync.ExtStopTimer(ID); }); });
 
     info.ExtPlaying = false;
     info.LastTime = 0;
@@ -174,7 +231,8 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
 
     info.IdleTimer = Clock.CreateTimer();
     info.IdleTimer->SetInterval(IdleTimerInterval(info.Standard));
-    info.IdleTimer->SetOnTimer([this, ID] { Step([&] { Hooks.ExtIdleTimer(ID); }); });
+    info.IdleTimer->SetOnTimer(
+        [this, ID] { Step(Parts.Sync, [&](IConnectionSync &sync) { sync.ExtIdleTimer(ID); }); });
 
     // An unreadable shift text counts as no shift. A shift is a position, so it starts on a
     // frame of the DV file's standard.
@@ -187,34 +245,40 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.VideoWindow = VideoWindow;
 
     Rows.push_back(node); // node keeps the record alive should a hook below remove it
-    Step([&] { Hooks.ConnectionAdded(info); });
-    ++ConnNumber;
-    Step([&] { Hooks.AddConnectionParams(info.Name); });
+    Step(Parts.Rows, [&](IConnectionListRows &rows) { rows.ConnectionAdded(info); });
+    ++FConnNumber;
+    Step(Parts.Params,
+         [&](IConnectionParamsTable &params) { params.AddConnectionParams(info.Name); });
 }
 
 void TConnectionRecords::RemoveConnection(int32_t ID)
 {
-    bool shuttingDown = false;
-    Step([&] { shuttingDown = Hooks.ShuttingDown(); });
-    if (shuttingDown || ID == 0)
+    AssertMainThread();
+    if (FShuttingDown || ID == 0)
         return;
     const bool hadRows = !Rows.empty();
     if (const std::shared_ptr<TConnectionInfo> node = Find(ID)) {
-        Step([&] { Hooks.RemovingConnection(*node); });
+        Step(Parts.Rows, [&](IConnectionListRows &rows) { rows.RemovingConnection(*node); });
         // Looked up again: the hook may have changed the list.
         const auto it = std::find(Rows.begin(), Rows.end(), node);
         if (it != Rows.end())
             Rows.erase(it);
         VSTFreeNode(*node);
-        if (ExtConnID == ID) {
-            // The selected connection is gone: nothing is selected any more.
-            ExtConnID = -1;
-            Step([&] { Hooks.ExtConnectionRemoved(ID); });
+        if (FExtConnID == ID) {
+            // The selected connection is gone: nothing is selected any more, and a locked
+            // Shift no longer has a timeline to follow.
+            FExtConnID = -1;
+            Step(Parts.Timecodes, [&](IShiftExtTimecodes &tc) {
+                if (tc.IsShiftLocked()) {
+                    tc.UnlockShift();
+                    tc.SetExtTime(0);
+                }
+            });
         }
     }
-    Step([&] { Hooks.ApplyConnectionParams(); });
+    Step(Parts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
     if (hadRows && Rows.empty())
-        Step([&] { Hooks.RunCmdEvent(cmdListNoConnections, 1); });
+        PostCmdEvent(cmdListNoConnections);
 }
 
 std::shared_ptr<TConnectionInfo> TConnectionRecords::Find(int32_t ID) const
@@ -235,6 +299,27 @@ bool TConnectionRecords::FindConnection(int32_t ID, TConnectionInfo **Node) cons
     return row != nullptr;
 }
 
+size_t TConnectionRecords::IndexOf(const TConnectionInfo *Info) const
+{
+    const auto it =
+        std::find_if(Rows.begin(), Rows.end(), [&](const auto &row) { return row.get() == Info; });
+    return size_t(it - Rows.begin());
+}
+
+void TConnectionRecords::SetSelectedConnection(TConnectionInfo *Info)
+{
+    AssertMainThread();
+    for (const auto &row : Rows)
+        row->Selected = row.get() == Info;
+    FExtConnID = Info && IndexOf(Info) < Rows.size() ? Info->ID : -1;
+}
+
+void TConnectionRecords::BeginShutdown()
+{
+    AssertMainThread();
+    FShuttingDown = true;
+}
+
 bool TConnectionRecords::IsConnectionSelected(int32_t ID) const
 {
     TConnectionInfo *info = nullptr;
@@ -243,6 +328,7 @@ bool TConnectionRecords::IsConnectionSelected(int32_t ID) const
 
 void TConnectionRecords::Clear()
 {
+    AssertMainThread();
     while (!Rows.empty()) {
         std::shared_ptr<TConnectionInfo> node = std::move(Rows.back());
         Rows.pop_back();
@@ -262,6 +348,7 @@ void TConnectionRecords::VSTFreeNode(TConnectionInfo &Info)
 
 void TConnectionRecords::ConnectionAliveTimer(int32_t Tag)
 {
+    AssertMainThread();
     const std::shared_ptr<TConnectionInfo> info = Find(Tag);
     if (!info)
         return;

@@ -1,17 +1,23 @@
 // The connection records of the main window: IDs, hello, hello-again and goodbye, the record
 // list in list order, and the liveness probe that removes a client whose process has gone
-// without a goodbye. The window owns one and forwards to it; everything runs on its thread.
+// without a goodbye. The window owns one and forwards to it.
+//
+// Main thread only: automation calls, the records' timers and the window's own handlers all
+// arrive on the thread that made the records, so nothing here takes a lock of its own (the
+// record's Lock is held for the sync engine around a client's reports). Debug builds check the
+// thread at every entry. A call can still arrive re-entrantly, from inside a part's step (a
+// modal loop); records stay alive for the call that serves them.
 #pragma once
 
 #include "connections/ConnectionHandlers.h"
-#include "connections/ConnectionHooks.h"
 #include "connections/ConnectionInfo.h"
+#include "connections/ConnectionParts.h"
 #include "platform/automation/timer.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -19,12 +25,22 @@ namespace orvane {
 // The liveness mutex a connected client holds: "OrvaneFilterConnectionN" + its ID in decimal.
 std::string ConnectionMutexName(int32_t ID);
 
+// Longest Desc, ConnType or AVIFileName a hello may bring: a path's limit on this system.
+// Longer ones are refused with E_INVALIDARG and change nothing.
+inline constexpr size_t kMaxConnectionText = 4096;
+
 class TConnectionRecords : public IConnectionHandlers {
 public:
     // MutexExists answers whether a named mutex is held; by default the platform's lock files.
-    TConnectionRecords(platform::TimerClock &Clock, TConnectionHooks &Hooks,
+    TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts = {},
                        std::function<bool(const std::string &)> MutexExists = {});
     ~TConnectionRecords() override;
+    TConnectionRecords(const TConnectionRecords &) = delete;
+    TConnectionRecords &operator=(const TConnectionRecords &) = delete;
+
+    // Parts made after the records (the list, which needs the records) are given here.
+    void SetParts(const TConnectionParts &Parts);
+    const TConnectionParts &GetParts() const { return Parts; }
 
     HRESULT Hallo(const std::string &Desc, const std::string &ConnType,
                   const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
@@ -45,19 +61,30 @@ public:
     bool IsConnectionSelected(int32_t ID) const;
     // Removes every record, as the window does when it is destroyed; fires no command list.
     void Clear();
+    // The program is shutting down: removals are ignored from now on.
+    void BeginShutdown();
+
+    // The selected (Ext) connection: Info becomes the one record with Selected and ExtConnID
+    // its ID; null selects none (ExtConnID -1).
+    void SetSelectedConnection(TConnectionInfo *Info);
+    // The selected connection, -1 for none.
+    int32_t ExtConnID() const { return FExtConnID; }
+    // Counter of the next ID's high half, and the next display number.
+    uint32_t ConnCounter() const { return FConnCounter; }
+    int32_t ConnNumber() const { return FConnNumber; }
 
     // The liveness probe of the record whose ID is Tag.
     void ConnectionAliveTimer(int32_t Tag);
 
     size_t Count() const { return Rows.size(); }
     TConnectionInfo &Row(size_t Index) const { return *Rows[Index]; }
-
-    std::recursive_mutex ConnLock; // around registration; re-entrant
-    uint32_t ConnCounter = 1;
-    int32_t ConnNumber = 1;
-    int32_t ExtConnID = -1; // the selected connection, -1 for none
+    // The row of a record, Count() when it is not listed.
+    size_t IndexOf(const TConnectionInfo *Info) const;
 
 private:
+    friend struct ConnectionRecordsPeer; // tests: sets the counter near its wrap
+
+    void AssertMainThread() const;
     int32_t NewConnectionID();
     std::shared_ptr<TConnectionInfo> Find(int32_t ID) const;
     // Stops what a removed record owns, each part on its own so that one failing spares the
@@ -65,10 +92,19 @@ private:
     // the tick of its own timer) may still hold one.
     static void VSTFreeNode(TConnectionInfo &Info);
 
+    void PostCmdEvent(int ListID);
+
     platform::TimerClock &Clock;
-    TConnectionHooks &Hooks;
+    TConnectionParts Parts;
     std::function<bool(const std::string &)> MutexExists;
     std::vector<std::shared_ptr<TConnectionInfo>> Rows;
+    uint32_t FConnCounter = 1;
+    int32_t FConnNumber = 1;
+    int32_t FExtConnID = -1;
+    bool FShuttingDown = false;
+    // Posted calls hold it weakly, so that one arriving after the records are gone does nothing.
+    std::shared_ptr<TConnectionRecords *> FSelf;
+    std::thread::id FOwnerThread;
 };
 
 } // namespace orvane

@@ -9,7 +9,8 @@
 namespace orvane {
 
 TPlaceholderWindow::TPlaceholderWindow()
-    : Records(Clock, *this), SelfTransport(Records), Status(new QLabel(this))
+    : Records(Clock, TConnectionParts{.Rows = this, .Params = this}), SelfTransport(Records),
+      Status(new QLabel(this))
 {
     setObjectName(QStringLiteral("fmProp"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));

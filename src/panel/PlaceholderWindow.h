@@ -11,7 +11,10 @@
 
 namespace orvane {
 
-class TPlaceholderWindow : public QWidget, private TConnectionHooks {
+// Until the connection list and the parameter table exist, it counts the rows itself.
+class TPlaceholderWindow : public QWidget,
+                           private IConnectionListRows,
+                           private IConnectionParamsTable {
 public:
     TPlaceholderWindow();
 
@@ -21,6 +24,8 @@ public:
 
 private:
     void ConnectionAdded(TConnectionInfo &Info) override;
+    void RemovingConnection(TConnectionInfo &) override {}
+    void AddConnectionParams(const std::string &) override {}
     void ApplyConnectionParams() override;
     void ShowConnectionCount();
 

@@ -13,3 +13,9 @@ orvane_add_test(test_orvane_transport_bus
 target_compile_definitions(test_orvane_transport_bus PRIVATE
   ORVANE_PROGRAM="$<TARGET_FILE:orvane>" ORVANE_TEST_CLIENT="$<TARGET_FILE:orvane_test_client>")
 add_dependencies(test_orvane_transport_bus orvane orvane_test_client)
+
+orvane_add_test(test_connection_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_list.cpp
+  LIBS orvane_connections_list)
+# Hellos on real files: the generator writes the special AVIs on a thread of its own.
+orvane_add_test(test_connection_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_files.cpp
+  LIBS orvane_connections_list orvane_avigen orvane_media_fixtures THREADED)

@@ -10,19 +10,33 @@
 #include <thread>
 
 namespace orvane {
+
+struct ConnectionRecordsPeer {
+    static void SetCounter(TConnectionRecords &Records, uint32_t Counter)
+    {
+        Records.FConnCounter = Counter;
+    }
+};
+
 namespace {
 
 using platform::ManualClock;
 
-// Hooks that record what the records asked for and answer from small tables.
-struct RecordingHooks : TConnectionHooks {
+// Parts that record what the records asked for and answer from small tables. Deferred calls
+// run at once here, so that the log shows where each was posted.
+struct RecordingHooks : IConnectionFileFacts,
+                        IConnectionListRows,
+                        IConnectionSync,
+                        IConnectionCommandEvents,
+                        IConnectionParamsTable,
+                        IShiftExtTimecodes,
+                        IDeferredCalls {
     TConnectionRecords *records = nullptr;
     std::vector<std::string> log;
     std::map<std::string, std::string> tags;                             // AVI -> DV file
     std::map<std::string, std::pair<std::string, std::string>> projects; // DV -> project, shift
     std::map<std::string, TDVStandard> standards;
     bool throwEverywhere = false;
-    bool shuttingDown = false;
     size_t rowsAtFirstConnection = 99;
 
     void Maybe()
@@ -66,17 +80,23 @@ struct RecordingHooks : TConnectionHooks {
         log.push_back("params " + Name);
         Maybe();
     }
-    bool ShuttingDown() override { return shuttingDown; }
     void RemovingConnection(TConnectionInfo &Info) override
     {
         log.push_back("removing " + Info.Name);
         Maybe();
     }
-    void ExtConnectionRemoved(int32_t ID) override
+    bool IsShiftLocked() override { return true; }
+    void UnlockShift() override
     {
         log.push_back("ext removed");
         Maybe();
     }
+    void LockShiftAt(RefTime) override {}
+    void ApplyShiftFromEdit() override {}
+    void SetExtTime(RefTime) override {}
+    void Post(std::function<void()> Call) override { Call(); }
+    void ExtStopTimer(int32_t) override {}
+    void ExtIdleTimer(int32_t) override {}
     void ApplyConnectionParams() override
     {
         log.push_back("apply");
@@ -100,6 +120,7 @@ struct RecordingHooks : TConnectionHooks {
         Info.Pos = pTimeStart;
         Maybe();
     }
+    TConnectionParts Parts() { return {this, this, this, this, this, this, this}; }
 };
 
 class ConnectionRecordsTest : public ::testing::Test {
@@ -116,8 +137,9 @@ protected:
     ManualClock clock{0x0012ABCD};
     std::set<std::string> heldMutexes;
     RecordingHooks hooks;
-    TConnectionRecords records{
-        clock, hooks, [this](const std::string &name) { return heldMutexes.count(name) > 0; }};
+    TConnectionRecords records{clock, hooks.Parts(), [this](const std::string &name) {
+                                   return heldMutexes.count(name) > 0;
+                               }};
 };
 
 TEST_F(ConnectionRecordsTest, IdsCarryTheCounterAndTheTickCount)
@@ -126,13 +148,13 @@ TEST_F(ConnectionRecordsTest, IdsCarryTheCounterAndTheTickCount)
     const int32_t second = Hello("b"); // same millisecond, different counter
     EXPECT_EQ(first, 0x0001ABCD);
     EXPECT_EQ(second, 0x0002ABCD);
-    EXPECT_EQ(records.ConnCounter, 3u);
+    EXPECT_EQ(records.ConnCounter(), 3u);
 
     int32_t self = -1;
     EXPECT_EQ(records.Hallo("x", "SelfServ", "y", 1, 0, self), S_OK);
     EXPECT_EQ(self, 0);
     EXPECT_EQ(records.Count(), 2u);
-    EXPECT_EQ(records.ConnCounter, 3u);
+    EXPECT_EQ(records.ConnCounter(), 3u);
     // Only the exact text names the system's own client.
     int32_t other = -1;
     records.Hallo("x", "selfserv", "", 1, 0, other);
@@ -141,19 +163,19 @@ TEST_F(ConnectionRecordsTest, IdsCarryTheCounterAndTheTickCount)
     // Display numbers count records.
     EXPECT_EQ(records.Row(0).Number, 1);
     EXPECT_EQ(records.Row(2).Number, 3);
-    EXPECT_EQ(records.ConnNumber, 4);
+    EXPECT_EQ(records.ConnNumber(), 4);
 }
 
 TEST_F(ConnectionRecordsTest, IdsSkipZeroAndListedIds)
 {
     // A counter at a multiple of 65536 with a tick count whose low half is 0 would give 0.
     ManualClock zeroTick(0x00050000);
-    TConnectionRecords r(zeroTick, hooks, [](const std::string &) { return true; });
-    r.ConnCounter = 0x10000;
+    TConnectionRecords r(zeroTick, hooks.Parts(), [](const std::string &) { return true; });
+    ConnectionRecordsPeer::SetCounter(r, 0x10000);
     int32_t id = -1;
     r.Hallo("a", "Filter", "", 1, 0, id);
     EXPECT_EQ(id, 0x00010000);
-    EXPECT_EQ(r.ConnCounter, 0x10002u);
+    EXPECT_EQ(r.ConnCounter(), 0x10002u);
     EXPECT_TRUE(r.FindConnection(id));
 
     // A client that came back with an ID the counter is about to hand out keeps it alone.
@@ -173,7 +195,7 @@ TEST_F(ConnectionRecordsTest, HalloAgainKeepsTheClientsIdAndAddsNoSecondRow)
     EXPECT_EQ(records.HalloAgain("zero", "Filter", "", 7, 0, 0), S_OK);
     ASSERT_EQ(records.Count(), 1u);
     EXPECT_EQ(records.Row(0).Name, "a");
-    EXPECT_EQ(records.ConnCounter, 1u);
+    EXPECT_EQ(records.ConnCounter(), 1u);
 }
 
 TEST_F(ConnectionRecordsTest, CommandListsOnFirstAndLastConnection)
@@ -279,17 +301,16 @@ TEST_F(ConnectionRecordsTest, SelectionAndRemovingTheExtConnection)
     const int32_t b = Hello("b");
     TConnectionInfo *info = nullptr;
     records.FindConnection(b, &info);
-    info->Selected = true;
-    records.ExtConnID = b;
+    records.SetSelectedConnection(info);
     EXPECT_FALSE(records.IsConnectionSelected(a));
     EXPECT_TRUE(records.IsConnectionSelected(b));
     EXPECT_FALSE(records.IsConnectionSelected(0));
 
     hooks.log.clear();
     records.ByeBye(a);
-    EXPECT_EQ(records.ExtConnID, b);
+    EXPECT_EQ(records.ExtConnID(), b);
     records.ByeBye(b);
-    EXPECT_EQ(records.ExtConnID, -1);
+    EXPECT_EQ(records.ExtConnID(), -1);
     EXPECT_EQ(hooks.log, (std::vector<std::string>{"removing a", "apply", "removing b",
                                                    "ext removed", "apply", "cmd 52,1"}));
     EXPECT_FALSE(records.IsConnectionSelected(b));
@@ -298,7 +319,7 @@ TEST_F(ConnectionRecordsTest, SelectionAndRemovingTheExtConnection)
 TEST_F(ConnectionRecordsTest, NothingIsRemovedWhileShuttingDown)
 {
     const int32_t a = Hello("a");
-    hooks.shuttingDown = true;
+    records.BeginShutdown();
     records.ByeBye(a);
     clock.Advance(10000); // the probe cannot remove it either
     EXPECT_TRUE(records.FindConnection(a));
@@ -332,12 +353,14 @@ TEST_F(ConnectionRecordsTest, ProbeRemovesAClientWhoseMutexIsGone)
 
 TEST_F(ConnectionRecordsTest, RecordTimersFireTheSyncEngineWithTheirId)
 {
-    struct SyncHooks : TConnectionHooks {
+    struct SyncHooks : IConnectionSync {
         std::vector<std::string> fired;
+        void NewSegment(TConnectionInfo &, int64_t, int64_t, double) override {}
+        void Receive(TConnectionInfo &, const std::string &, int64_t, int64_t) override {}
         void ExtStopTimer(int32_t ID) override { fired.push_back("stop " + std::to_string(ID)); }
         void ExtIdleTimer(int32_t ID) override { fired.push_back("idle " + std::to_string(ID)); }
     } sync;
-    TConnectionRecords r(clock, sync, [](const std::string &) { return true; });
+    TConnectionRecords r(clock, {.Sync = &sync}, [](const std::string &) { return true; });
     int32_t id = 0;
     r.Hallo("a", "Filter", "", 1, 0, id);
     r.Row(0).StopTimer->SetEnabled(true);
@@ -352,15 +375,18 @@ TEST_F(ConnectionRecordsTest, RecordTimersFireTheSyncEngineWithTheirId)
 TEST_F(ConnectionRecordsTest, GoodbyeFromInsideASampleReport)
 {
     // A call arriving re-entrantly (through a modal loop) can remove the record being served.
-    struct ReentrantHooks : TConnectionHooks {
+    struct ReentrantHooks : IConnectionSync {
         TConnectionRecords *records = nullptr;
+        void NewSegment(TConnectionInfo &, int64_t, int64_t, double) override {}
+        void ExtStopTimer(int32_t) override {}
+        void ExtIdleTimer(int32_t) override {}
         void Receive(TConnectionInfo &Info, const std::string &, int64_t, int64_t) override
         {
             records->ByeBye(Info.ID);
             Info.Pos = 1; // still a live record until the call returns
         }
     } reentrant;
-    TConnectionRecords r(clock, reentrant, [](const std::string &) { return true; });
+    TConnectionRecords r(clock, {.Sync = &reentrant}, [](const std::string &) { return true; });
     reentrant.records = &r;
     int32_t id = 0;
     r.Hallo("a", "Filter", "", 1, 0, id);
@@ -369,13 +395,23 @@ TEST_F(ConnectionRecordsTest, GoodbyeFromInsideASampleReport)
     EXPECT_EQ(r.Receive(id, "", 0, 0), S_FALSE);
 }
 
+TEST(ConnectionRecordsThread, ACallFromAnotherThreadStopsDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread check is compiled into debug builds only";
+#else
+    ManualClock clock;
+    TConnectionRecords records(clock);
+    EXPECT_DEATH(std::thread([&] { records.ByeBye(5); }).join(), "main thread only");
+#endif
+}
+
 TEST(ConnectionRecordsLiveness, ProbesThePlatformsLockFiles)
 {
     testing::TempDir tmp;
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
     ManualClock clock;
-    TConnectionHooks hooks;
-    TConnectionRecords records(clock, hooks);
+    TConnectionRecords records(clock);
     int32_t id = 0;
     records.Hallo("client", "Filter", "", 1, 0, id);
     platform::NamedMutex lock;

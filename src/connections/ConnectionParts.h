@@ -1,0 +1,129 @@
+// What the connection records need of the other parts of the window, one small interface per
+// concern, each implemented by the class that owns that concern:
+//
+//   IConnectionFileFacts      media facts of a client's file        TConnectionFileFacts
+//   IConnectionListRows       the rows of the connection list        TConnectionList
+//   IConnectionSync           the sync engine                        the sync engine
+//   IConnectionCommandEvents  command lists fired by connections     the command lists
+//   IConnectionParamsTable    the connection parameter table         the parameter table
+//   IShiftExtTimecodes        the Shift lock and the Ext time        the timecode state
+//   IDeferredCalls            running a call from the event loop     the application
+//
+// A part that is not given (a null pointer in TConnectionParts) is skipped and its step keeps
+// its default. An exception thrown by a part is caught where it is called and the step counts
+// as having given its default; it never reaches an automation client. Everything here is
+// called on the main thread.
+#pragma once
+
+#include "connections/ConnectionInfo.h"
+
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+// Command lists run for the connection events.
+inline constexpr int cmdListFirstConnection = 51;
+inline constexpr int cmdListNoConnections = 52;
+
+class IConnectionFileFacts {
+public:
+    // The DV file named in the special AVI file's tag; empty without a readable tag.
+    virtual std::string SpecialAVIDVFile(const std::string &AVIFile) = 0;
+    // The linked project file of a DV file: its project name and shift text. Returns false
+    // and leaves the defaults (empty, "00:00:00.00") when there is none.
+    virtual bool LoadLinkedProjectConfig(const std::string &DVFile, std::string &Project,
+                                         std::string &Shift) = 0;
+    // The standard of a DV file by its frame rate; stdPAL for one that cannot be read.
+    virtual TDVStandard GetFileVideoFormat(const std::string &DVFile) = 0;
+
+protected:
+    ~IConnectionFileFacts() = default;
+};
+
+class IConnectionListRows {
+public:
+    // A record was added: its row is shown (check box off, hidden when only active rows show).
+    virtual void ConnectionAdded(TConnectionInfo &Info) = 0;
+    // A record is about to be deleted; the list ends any edit in progress and drops its row.
+    virtual void RemovingConnection(TConnectionInfo &Info) = 0;
+
+protected:
+    ~IConnectionListRows() = default;
+};
+
+class IConnectionSync {
+public:
+    // Called with the record's lock held.
+    virtual void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate) = 0;
+    virtual void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t pTimeStart,
+                         int64_t pTimeEnd) = 0;
+    // The record's timers, by the record's ID.
+    virtual void ExtStopTimer(int32_t ID) = 0;
+    virtual void ExtIdleTimer(int32_t ID) = 0;
+
+protected:
+    ~IConnectionSync() = default;
+};
+
+class IConnectionCommandEvents {
+public:
+    // Runs a command list. The records call it from the event loop, after the automation call
+    // that caused it has returned.
+    virtual void RunCmdEvent(int ListID, int StartIndex) = 0;
+
+protected:
+    ~IConnectionCommandEvents() = default;
+};
+
+class IConnectionParamsTable {
+public:
+    // Makes sure the parameter table has a row for Name and stores the table.
+    virtual void AddConnectionParams(const std::string &Name) = 0;
+    // Applies the current connection's parameters and repaints the parameter table.
+    virtual void ApplyConnectionParams() = 0;
+
+protected:
+    ~IConnectionParamsTable() = default;
+};
+
+class IShiftExtTimecodes {
+public:
+    virtual bool IsShiftLocked() = 0;
+    // Releases the Lock Shift button as a programmatic (non-user) change.
+    virtual void UnlockShift() = 0;
+    // Sets the Shift to Time and locks it, as a programmatic change (the player has opened a
+    // connection's DV file).
+    virtual void LockShiftAt(RefTime Time) = 0;
+    // Takes the Shift from its edit (which may move the player).
+    virtual void ApplyShiftFromEdit() = 0;
+    // Sets the Ext time and refreshes its display.
+    virtual void SetExtTime(RefTime Time) = 0;
+
+protected:
+    ~IShiftExtTimecodes() = default;
+};
+
+class IDeferredCalls {
+public:
+    // Runs Call on the main thread's event loop once the current call has returned; calls run
+    // in the order they were posted. Call on the main thread.
+    virtual void Post(std::function<void()> Call) = 0;
+
+protected:
+    ~IDeferredCalls() = default;
+};
+
+// The parts the connection records work with; each may be left out.
+struct TConnectionParts {
+    IConnectionFileFacts *Files = nullptr;
+    IConnectionListRows *Rows = nullptr;
+    IConnectionSync *Sync = nullptr;
+    IConnectionCommandEvents *Events = nullptr;
+    IConnectionParamsTable *Params = nullptr;
+    IShiftExtTimecodes *Timecodes = nullptr;
+    // Without one, command lists are not run at all: never inside the automation call.
+    IDeferredCalls *Deferred = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,12 @@
+#include "panel/QtDeferredCalls.h"
+
+#include <QMetaObject>
+
+namespace orvane {
+
+void TQtDeferredCalls::Post(std::function<void()> Call)
+{
+    QMetaObject::invokeMethod(&Context, std::move(Call), Qt::QueuedConnection);
+}
+
+} // namespace orvane
