@@ -15,3 +15,7 @@ target_link_libraries(orvane_wm_fixture PUBLIC orvane_xvfb_fixture PRIVATE PkgCo
 target_compile_definitions(orvane_wm_fixture PUBLIC
   ORVANE_TEST_WINDOW="$<TARGET_FILE:orvane_test_window>")
 add_dependencies(orvane_wm_fixture orvane_test_window)
+
+orvane_add_test(test_x11_key_grab
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_x11_key_grab.cpp
+  LIBS orvane_keygrab orvane_xvfb_fixture)
