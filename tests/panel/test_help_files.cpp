@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -42,17 +41,20 @@ TEST(HelpPages, EveryTopicHasAPageAndEveryLinkLeadsSomewhere)
     for (const std::string &topic : HelpTopics())
         EXPECT_EQ(pages.count(topic + ".html"), 1u) << topic;
 
-    const std::regex link("(?:href|src)=\"([^\"#]*)");
     for (const std::string &page : pages) {
         const std::string text = Read(folder / page);
         EXPECT_NE(text.find("<title>"), std::string::npos) << page;
         EXPECT_NE(text.find("</html>"), std::string::npos) << page;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
-             it != std::sregex_iterator(); ++it) {
-            const std::string target = (*it)[1];
-            if (target.empty() || target.find("://") != std::string::npos)
-                continue;
-            EXPECT_TRUE(fs::exists(folder / target)) << page << " links to " << target;
+        for (const std::string attribute : {"href=\"", "src=\""}) {
+            for (size_t at = text.find(attribute); at != std::string::npos;
+                 at = text.find(attribute, at + 1)) {
+                const size_t from = at + attribute.size();
+                const std::string target =
+                    text.substr(from, text.find_first_of("\"#", from) - from);
+                if (target.empty() || target.find("://") != std::string::npos)
+                    continue;
+                EXPECT_TRUE(fs::exists(folder / target)) << page << " links to " << target;
+            }
         }
     }
 }
