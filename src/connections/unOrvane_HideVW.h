@@ -4,9 +4,9 @@
 // connection record and the parameter row when it is made, so a connection removed meanwhile
 // does not affect it. Jobs run in the order they were started on one worker thread at idle
 // priority that THideVWWorker owns; the main thread only posts them and never waits for X.
-// The worker remembers the windows it moved off screen, so that RestoreHidden (at Exit) can
-// bring back every one still hidden. A window that is gone, a client without a window or a
-// caption that matches nothing leaves everything as it was; nothing is reported.
+// The worker remembers the windows it moved off screen, so that RestoreHidden, and at the latest
+// its end at Exit, brings back every one still hidden. A window that is gone, a client without a
+// window or a caption that matches nothing leaves everything as it was; nothing is reported.
 #pragma once
 
 #include "connections/ConnectionInfo.h"
@@ -57,7 +57,8 @@ public:
 class THideVWWorker {
 public:
     THideVWWorker();
-    // Runs the jobs still queued, then joins the worker.
+    // Runs the jobs still queued, brings back every window still hidden, then joins the worker
+    // (each move waits at most a few seconds for a window manager).
     ~THideVWWorker();
     THideVWWorker(const THideVWWorker &) = delete;
     THideVWWorker &operator=(const THideVWWorker &) = delete;

@@ -139,9 +139,15 @@ TEST_F(HideVW, ExitBringsBackEveryWindowItHid)
         // The user moves the third window off screen by hand: not the program's to bring back.
         ASSERT_TRUE(x_->MoveOrigin(third->Top(), -10400, 300));
         worker.RestoreHidden();
-    } // the worker's end runs the restore before it joins
+        worker.Flush();
+        EXPECT_EQ(At(first->Top()), h1);
+        EXPECT_EQ(At(second->Top()), h2);
+        EXPECT_EQ(At(third->Top()), P(-10400, 300));
+        EXPECT_TRUE(worker.HiddenWindows().empty());
+
+        worker.Start(Job(*first, 0, kHideTypeCaption, "first*", kHideModeHide));
+    } // the worker's end brings back what is still hidden, even without being asked
     EXPECT_EQ(At(first->Top()), h1);
-    EXPECT_EQ(At(second->Top()), h2);
     EXPECT_EQ(At(third->Top()), P(-10400, 300));
     (void)h3;
 }
