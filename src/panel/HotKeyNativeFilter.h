@@ -5,6 +5,8 @@
 //     THotKeyManager HotKeyMan(MakeApplicationKeyGrabber());
 //     THotKeyNativeFilter filter(HotKeyMan);
 //     qApp->installNativeEventFilter(&filter); // remove it before HotKeyMan goes
+//
+// The grabber borrows Qt's connection: HotKeyMan must go before the QGuiApplication does.
 #pragma once
 
 #include "panel/HotKeyManager.h"
