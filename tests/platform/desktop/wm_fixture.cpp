@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +69,7 @@ WindowManager::WindowManager(const std::string &Display)
     home_ = tmpl;
     pid_ = ::fork();
     if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive a test that aborts
         const int devnull = ::open("/dev/null", O_RDWR);
         ::dup2(devnull, 0);
         ::dup2(devnull, 1);
@@ -113,6 +115,7 @@ WindowClient::WindowClient(const std::string &Program, const std::string &Displa
     }
     pid_ = ::fork();
     if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive a test that aborts
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::close(in[1]);
