@@ -16,6 +16,8 @@ packages=(
   libraw1394-dev libavc1394-dev libiec61883-dev libudev-dev umockdev libumockdev-dev
   # X11: hot key, other processes' windows, headless display for tests
   libxcb1-dev libx11-dev xvfb xauth x11-utils xdotool
+  # a small EWMH window manager for the tests of moving other programs' windows
+  fluxbox
 )
 
 missing=()

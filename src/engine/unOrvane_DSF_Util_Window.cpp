@@ -194,29 +194,28 @@ int GetVideoWindowTopOwner(HWND_X VideoWindow, HWND_X &Wnd)
     return 0;
 }
 
-void ShiftWindowOffscreen(HWND_X Wnd, uint8_t Mode)
+bool ShiftWindowOffscreen(HWND_X Wnd, uint8_t Mode)
 {
     desktop::X11Windows x;
     int left = 0, top = 0, newLeft = 0, newTop = 0;
     if (!x.IsOpen() || !x.ScreenPosition(Wnd, left, top))
-        return;
+        return false;
     if (!ShiftTarget(left, top, Mode, newLeft, newTop))
-        return;
-    // Moves are given relative to the parent: keep the parent's own offset.
-    int px = 0, py = 0;
-    if (!x.Position(Wnd, px, py))
-        return;
-    x.Move(Wnd, newLeft - (left - px), newTop - (top - py));
+        return false;
+    return x.MoveOrigin(Wnd, newLeft, newTop);
 }
 
-void ShiftVideoWindowOffscreen(HWND_X VideoWindow, uint8_t Mode)
+bool ShiftVideoWindowOffscreen(HWND_X VideoWindow, uint8_t Mode)
 {
     desktop::X11Windows x;
     int left = 0, top = 0, newLeft = 0, newTop = 0;
     if (!x.IsOpen() || !x.Position(VideoWindow, left, top))
-        return;
-    if (ShiftTarget(left, top, Mode, newLeft, newTop))
-        x.Move(VideoWindow, newLeft, newTop);
+        return false;
+    if (x.IsTopLevel(VideoWindow))
+        return ShiftWindowOffscreen(VideoWindow, Mode);
+    if (!ShiftTarget(left, top, Mode, newLeft, newTop))
+        return false;
+    return x.Move(VideoWindow, newLeft, newTop);
 }
 
 } // namespace orvane

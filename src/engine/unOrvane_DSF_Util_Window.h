@@ -56,9 +56,12 @@ int FindProcessWindow(uint32_t ProcessId, const std::string &Mask, HWND_X &Wnd);
 inline constexpr int kNoOwner = 0x08000000;
 int GetVideoWindowTopOwner(HWND_X VideoWindow, HWND_X &Wnd);
 
-// Moves a top-level window by its screen position, as the mode says.
-void ShiftWindowOffscreen(HWND_X Wnd, uint8_t Mode);
-// Moves a video window by its position relative to its parent, as the mode says.
-void ShiftVideoWindowOffscreen(HWND_X VideoWindow, uint8_t Mode);
+// Moves a window by its screen position, as the mode says; a window that a window manager
+// framed is moved through the manager, and the call waits (bounded) until it has moved, so that
+// the next request sees where it is. True when the window moved.
+bool ShiftWindowOffscreen(HWND_X Wnd, uint8_t Mode);
+// Moves a video window by its position relative to its parent, as the mode says; a top-level
+// video window is moved like ShiftWindowOffscreen. True when it moved.
+bool ShiftVideoWindowOffscreen(HWND_X VideoWindow, uint8_t Mode);
 
 } // namespace orvane

@@ -5,7 +5,9 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace orvane::desktop {
 
@@ -252,6 +254,60 @@ bool X11Windows::Move(XWindowId Window, int X, int Y)
         return false;
     XMoveWindow(D(display_), ::Window(Window), X, Y);
     return Check();
+}
+
+} // namespace orvane::desktop
+
+namespace orvane::desktop {
+
+bool X11Windows::MoveOrigin(XWindowId Window, int X, int Y, int TimeoutMs)
+{
+    int cx = 0, cy = 0, gx = 0, gy = 0;
+    if (!ScreenPosition(Window, cx, cy) || !Position(Window, gx, gy))
+        return false;
+    if (cx == X && cy == Y)
+        return true;
+    const bool framed = Parent(Window) != 0 && IsTopLevel(Window);
+    if (!framed) // a child of the root or of another window: moves at once, relative to its parent
+        return Move(Window, X - (cx - gx), Y - (cy - gy));
+
+    XWindowId frame = Window;
+    for (int depth = 0; depth < 64; ++depth) {
+        const XWindowId up = Parent(frame);
+        if (!up)
+            break;
+        frame = up;
+    }
+    int fx = 0, fy = 0;
+    if (!Position(frame, fx, fy)) // the frame's outside corner, in root coordinates
+        return false;
+    int rx = X - (cx - fx), ry = Y - (cy - fy);
+    const auto waitMoved = [&](int FromX, int FromY, int &AtX, int &AtY) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+        do {
+            if (!ScreenPosition(Window, AtX, AtY))
+                return false;
+            if (AtX != FromX || AtY != FromY)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!Move(Window, rx, ry))
+            return false;
+        int ax = 0, ay = 0;
+        if (!waitMoved(cx, cy, ax, ay))
+            return false;
+        if (ax == X && ay == Y)
+            return true;
+        // The manager read the request another way (another gravity, its own decorations).
+        rx += X - ax;
+        ry += Y - ay;
+        cx = ax;
+        cy = ay;
+    }
+    return false;
 }
 
 } // namespace orvane::desktop

@@ -44,6 +44,12 @@ public:
     bool Position(XWindowId Window, int &X, int &Y);
     // Moves the window's origin to X, Y relative to its parent, size and stacking kept.
     bool Move(XWindowId Window, int X, int Y);
+    // Moves the window so that its inside origin lands at X, Y of the root, size and stacking
+    // kept. A window a window manager has framed is moved by asking the manager (its request
+    // names where the frame's corner goes, as for windows of north-west gravity), and the call
+    // waits, at most TimeoutMs, until the manager has done it; a manager that puts the window
+    // elsewhere gets one corrected request. True when the window ends at X, Y.
+    bool MoveOrigin(XWindowId Window, int X, int Y, int TimeoutMs = 1000);
     // Waits until the server has handled every request so far.
     void Sync();
 

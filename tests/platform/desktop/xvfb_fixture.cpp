@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ Xvfb::Xvfb()
         return;
     pid_ = ::fork();
     if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive a test that aborts
         ::close(fds[0]);
         const int devnull = ::open("/dev/null", O_RDWR);
         ::dup2(devnull, 1);

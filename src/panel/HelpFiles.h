@@ -1,0 +1,23 @@
+// Where the help pages are: HTML files, one per topic, in a folder "help" next to the program (a
+// build tree) or in the installed data folder (share/orvane/help beside the program's bin
+// folder, else the prefix the program was built for).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The topics, file names without ".html"; "index" is the contents.
+inline constexpr const char *kHelpContents = "index";
+const std::vector<std::string> &HelpTopics();
+
+// The folder of the running program, with a trailing "/"; empty when it cannot be told.
+std::string ProgramFolder();
+
+// The page of Topic ("" for the contents): the first existing of ProgramFolder/help,
+// ProgramFolder/../share/orvane/help and the installed folder; empty when there is none or the
+// topic is not a plain name.
+std::string HelpFilePath(const std::string &Topic, const std::string &ProgramFolder);
+
+} // namespace orvane

@@ -1,0 +1,14 @@
+# The help pages: copied next to the program in the build tree, installed under share/orvane/help.
+include(GNUInstallDirs)
+file(GLOB ORVANE_HELP_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/help/*)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/help/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/help ${CMAKE_CURRENT_BINARY_DIR}/help
+  DEPENDS ${ORVANE_HELP_PAGES}
+  COMMENT "Copying the help pages next to the program")
+add_custom_target(orvane_help_pages ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/help/index.html)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/help)
+
+add_library(orvane_help_files ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp)
+target_include_directories(orvane_help_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(orvane_help_files PRIVATE
+  ORVANE_HELP_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/orvane/help")
