@@ -18,6 +18,7 @@
 #include "panel/pages/TopBar.h"
 #include "panel/unOrvane_Status.h"
 
+#include "panel/ButtonTabs.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,7 +34,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +110,7 @@ void TfmProp::BuildFrame()
         b->setText(Qs(PageButtons[i].Caption));
         b->setProperty(TagProperty, PageButtons[i].Tag);
         b->setCheckable(true);
+        b->setProperty("pageButton", true);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         b->setMinimumHeight(32);
         LeftButtons->addButton(b, int(i));
@@ -143,9 +144,8 @@ void TfmProp::BuildFrame()
     tsOptions->setObjectName(QStringLiteral("tsOptions"));
     auto *optionsLayout = new QVBoxLayout(tsOptions);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
-    pcOptions2 = new QTabWidget(tsOptions);
+    pcOptions2 = new TButtonTabs(tsOptions);
     pcOptions2->setObjectName(QStringLiteral("pcOptions2"));
-    pcOptions2->setUsesScrollButtons(false);
     tsOptDVTransport = new TOptDVDevicePage;
     tsOptConnections = new TOptConnectionsPage;
     tsOptAVIGen = new TOptAVIGenPage;
@@ -167,7 +167,7 @@ void TfmProp::BuildFrame()
     tsHelp->setObjectName(QStringLiteral("tsHelp"));
     auto *helpLayout = new QVBoxLayout(tsHelp);
     helpLayout->setContentsMargins(0, 0, 0, 0);
-    pcHelp = new QTabWidget(tsHelp);
+    pcHelp = new TButtonTabs(tsHelp);
     pcHelp->setObjectName(QStringLiteral("pcHelp"));
     tsStepByStep = new THelpStepsPage;
     tsGoHelp = new THelpPage;
@@ -199,6 +199,15 @@ void TfmProp::BuildFrame()
     outer->addWidget(paStatusLine);
     SetStatus(stOK, Qs(status::Start));
 
+    // The chosen page's button stands out clearly, as do the other latching buttons.
+    central->setStyleSheet(QStringLiteral(
+        "QToolButton[pageButton=\"true\"] { padding: 3px 8px; border: 1px solid palette(mid);"
+        " border-radius: 3px; background: palette(button); }"
+        "QToolButton[pageButton=\"true\"]:hover { background: palette(light); }"
+        "QToolButton[pageButton=\"true\"]:checked { background: palette(highlight);"
+        " color: palette(highlighted-text); border-color: palette(highlight); }"));
+    paTop->buOnTop->setProperty("pageButton", true);
+    paTop->buHide->setProperty("pageButton", true);
     setCentralWidget(central);
 }
 

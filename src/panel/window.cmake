@@ -14,6 +14,7 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/TrackBarEx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrwsFldr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RadioGroup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ButtonTabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_RegControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_MessageSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main.cpp

@@ -17,6 +17,7 @@ public:
         setObjectName(QStringLiteral("tsOptGeneral"));
         auto *layout = new QVBoxLayout(this);
         auto *form = new QFormLayout;
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         cbOPTPriority = new QComboBox(this);
         cbOPTPriority->setObjectName(QStringLiteral("cbOPTPriority"));
         for (std::string_view item : PriorityItems)
