@@ -420,19 +420,24 @@ void TfmProp::hideEvent(QHideEvent *Event)
 
 bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // Key preview: the window sees every key of its own controls before they do; each key
-    // once, at the widget it was sent to first.
-    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
+    // Key preview: the window sees every key of its own controls before they do, each key
+    // once: a key the control does not use travels on to its parents, passing here again.
+    if (Event->type() == QEvent::KeyRelease) {
+        FPreviewed = nullptr;
+    } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(Watched);
-        QWidget *focus = QApplication::focusWidget();
-        if (w->window() == this && (w == focus || (!focus && w == this)))
-            if (FormKeyDown(static_cast<QKeyEvent *>(Event)))
+        const bool passingOn = Event == FPreviewed && FPreviewedAt && w->isAncestorOf(FPreviewedAt);
+        if (w->window() == this && !passingOn) {
+            FPreviewed = Event;
+            FPreviewedAt = w;
+            if (FormKeyDown(static_cast<QKeyEvent *>(Event), w))
                 return true;
+        }
     }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
-bool TfmProp::FormKeyDown(QKeyEvent *Event)
+bool TfmProp::FormKeyDown(QKeyEvent *Event, QWidget *Target)
 {
     TShellKey key = TShellKey::Other;
     if (Event->modifiers() == Qt::NoModifier || Event->modifiers() == Qt::KeypadModifier) {
@@ -442,7 +447,8 @@ bool TfmProp::FormKeyDown(QKeyEvent *Event)
             key = TShellKey::Escape;
     }
     TFocusKind focus = TFocusKind::Other;
-    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    // The control the key was sent to: the focused one.
+    for (QWidget *w = Target; w && w != this; w = w->parentWidget()) {
         if (w->objectName() == QLatin1String("edTimeCodeShift")) {
             focus = TFocusKind::ShiftTimecodeEdit;
             break;

@@ -6,10 +6,10 @@ orvane_add_test(test_main_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_core.
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 orvane_add_test(test_main_window
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
   LIBS orvane_window Qt6::Test)
 set_property(TEST test_main_window APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 orvane_add_test(test_window_components
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_components.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_components.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
   LIBS orvane_window Qt6::Test)
 set_property(TEST test_window_components APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
