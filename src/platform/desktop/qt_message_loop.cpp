@@ -22,20 +22,33 @@ public:
 
 class QtMessageLoop::Receiver : public QObject {
 public:
-    explicit Receiver(WindowProc Proc) : proc_(std::move(Proc)) {}
+    Receiver(std::mutex &Lock, WindowProc Proc) : lock_(Lock), proc_(std::move(Proc)) {}
 
     bool event(QEvent *e) override
     {
         if (e->type() != MessageEventType())
             return QObject::event(e);
-        auto *m = static_cast<MessageEvent *>(e);
-        // A copy: the procedure may destroy its own window.
-        WindowProc proc = proc_;
-        proc(m->msg, m->wparam, m->lparam);
+        uint32_t msg;
+        WPARAM w;
+        LPARAM l;
+        WindowProc proc;
+        {
+            // The poster filled the event under this lock; taking it here orders the two for
+            // every observer, whatever Qt's queue uses inside. A copy of the procedure: it may
+            // destroy its own window.
+            std::lock_guard<std::mutex> hold(lock_);
+            auto *m = static_cast<MessageEvent *>(e);
+            msg = m->msg;
+            w = m->wparam;
+            l = m->lparam;
+            proc = proc_;
+        }
+        proc(msg, w, l);
         return true;
     }
 
 private:
+    std::mutex &lock_;
     WindowProc proc_;
 };
 
@@ -55,7 +68,7 @@ QtMessageLoop::~QtMessageLoop()
 
 HWND QtMessageLoop::CreateWindow(WindowProc Proc)
 {
-    auto receiver = std::make_unique<Receiver>(std::move(Proc));
+    auto receiver = std::make_unique<Receiver>(m_, std::move(Proc));
     std::lock_guard<std::mutex> l(m_);
     const uint64_t id = nextId_++;
     windows_[id] = std::move(receiver);
