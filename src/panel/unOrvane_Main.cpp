@@ -37,6 +37,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The program's images live in the window's library; a static library's resources are linked
+// only when something names them.
+static void InitOrvaneResources()
+{
+    Q_INIT_RESOURCE(orvane);
+}
+
 namespace orvane {
 
 namespace {
@@ -58,6 +65,7 @@ TfmProp::TfmProp(Options Opts)
       FTrayAvailable(FOptions.TrayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
       FCore(*this, FLoop, FClock, {FOptions.FilterCatalog, FOptions.ProgramFolder})
 {
+    InitOrvaneResources();
     setObjectName(QStringLiteral("fmProp"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     FMessages = std::make_unique<TMessageSignals>(FLoop, this);

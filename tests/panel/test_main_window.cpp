@@ -101,6 +101,8 @@ TEST_F(MainWindow, FrameNamesAndSizes)
     EXPECT_EQ(items, (QStringList{"Exit", "-", "Help", "Options", "-", "Connections", "DV Control",
                                   "AVI Control", "-", "Hide"}));
     EXPECT_EQ(w->TrayMenu()->defaultAction(), w->miShowHide);
+    EXPECT_FALSE(w->TrayIcon()->icon().isNull());
+    EXPECT_EQ(w->TrayIcon()->toolTip(), "Orvane");
 }
 
 TEST_F(MainWindow, StartVisibility)
@@ -118,6 +120,16 @@ TEST_F(MainWindow, StartVisibility)
         EXPECT_EQ(w->miShowHide->text(), c.visible ? "Hide" : "Restore");
         ExitAndDestroy(w);
     }
+}
+
+TEST_F(MainWindow, ExitFromTheHiddenWindowSavesToo)
+{
+    auto w = Make({});
+    ASSERT_FALSE(w->isVisible());
+    w->tsOptConnections->edSyncSensitivity->setValue(9);
+    Item(*w, "miExit")->trigger();
+    EXPECT_EQ(RegReadFloat(reg::General, "edSyncSensitivity_Value", 0), 9.0);
+    EXPECT_NE(RegReadString(reg::General, "WindowPlacement", ""), "");
 }
 
 TEST_F(MainWindow, CloseHidesAndTheMenuRestores)
