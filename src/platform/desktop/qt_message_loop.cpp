@@ -22,33 +22,39 @@ public:
 
 class QtMessageLoop::Receiver : public QObject {
 public:
-    Receiver(std::mutex &Lock, WindowProc Proc) : lock_(Lock), proc_(std::move(Proc)) {}
+    Receiver(std::shared_ptr<std::mutex> Lock, WindowProc Proc)
+        : lock_(std::move(Lock)), proc_(std::move(Proc))
+    {
+    }
 
     bool event(QEvent *e) override
     {
-        if (e->type() != MessageEventType())
-            return QObject::event(e);
-        uint32_t msg;
-        WPARAM w;
-        LPARAM l;
+        uint32_t msg = 0;
+        WPARAM w = 0;
+        LPARAM l = 0;
         WindowProc proc;
         {
-            // The poster filled the event under this lock; taking it here orders the two for
-            // every observer, whatever Qt's queue uses inside. A copy of the procedure: it may
-            // destroy its own window.
-            std::lock_guard<std::mutex> hold(lock_);
-            auto *m = static_cast<MessageEvent *>(e);
-            msg = m->msg;
-            w = m->wparam;
-            l = m->lparam;
-            proc = proc_;
+            // The poster filled the event under this lock; taking it before the event is read
+            // orders the two for every observer, whatever Qt's queue uses inside. The lock is
+            // shared: a receiver deleted later may outlive its loop.
+            std::lock_guard<std::mutex> hold(*lock_);
+            if (e->type() == MessageEventType()) {
+                auto *m = static_cast<MessageEvent *>(e);
+                msg = m->msg;
+                w = m->wparam;
+                l = m->lparam;
+                // A copy: the procedure may destroy its own window.
+                proc = proc_;
+            }
         }
+        if (!proc)
+            return QObject::event(e);
         proc(msg, w, l);
         return true;
     }
 
 private:
-    std::mutex &lock_;
+    std::shared_ptr<std::mutex> lock_;
     WindowProc proc_;
 };
 
@@ -58,18 +64,18 @@ QEvent::Type QtMessageLoop::MessageEventType()
     return type;
 }
 
-QtMessageLoop::QtMessageLoop() = default;
+QtMessageLoop::QtMessageLoop() : m_(std::make_shared<std::mutex>()) {}
 
 QtMessageLoop::~QtMessageLoop()
 {
-    std::lock_guard<std::mutex> l(m_);
+    std::lock_guard<std::mutex> l(*m_);
     windows_.clear();
 }
 
 HWND QtMessageLoop::CreateWindow(WindowProc Proc)
 {
     auto receiver = std::make_unique<Receiver>(m_, std::move(Proc));
-    std::lock_guard<std::mutex> l(m_);
+    std::lock_guard<std::mutex> l(*m_);
     const uint64_t id = nextId_++;
     windows_[id] = std::move(receiver);
     return HWND{this, id};
@@ -79,7 +85,7 @@ void QtMessageLoop::DestroyWindow(HWND Wnd)
 {
     std::unique_ptr<Receiver> gone;
     {
-        std::lock_guard<std::mutex> l(m_);
+        std::lock_guard<std::mutex> l(*m_);
         auto it = windows_.find(Wnd.id);
         if (Wnd.loop != this || it == windows_.end())
             return;
@@ -95,7 +101,7 @@ void QtMessageLoop::DestroyWindow(HWND Wnd)
 
 bool QtMessageLoop::PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam)
 {
-    std::lock_guard<std::mutex> l(m_);
+    std::lock_guard<std::mutex> l(*m_);
     auto it = windows_.find(Wnd.id);
     if (Wnd.loop != this || it == windows_.end())
         return false;

@@ -31,7 +31,8 @@ public:
 
 private:
     class Receiver;
-    std::mutex m_; // guards windows_ against a post racing a destroy
+    // Guards windows_ against a post racing a destroy; shared with the receivers.
+    std::shared_ptr<std::mutex> m_;
     std::map<uint64_t, std::unique_ptr<Receiver>> windows_;
     uint64_t nextId_ = 1;
 };
