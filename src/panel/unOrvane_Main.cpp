@@ -266,15 +266,24 @@ void TfmProp::ConnectHandlers()
                 Shell.buOpt_1_3_Click(tag);
         });
     }
-    connect(paTop->buHide, &QToolButton::clicked, this, [this] { HideWindow(); });
-    connect(paTop->buOnTop, &QToolButton::clicked, this,
-            [this] { FOnTop->SetKTop(paTop->buOnTop->isChecked()); });
+    connect(paTop->buHide, &QToolButton::clicked, this, &TfmProp::buHideClick);
+    connect(paTop->buOnTop, &QToolButton::clicked, this, &TfmProp::buOnTopClick);
     connect(tsOptConnections->edSyncOffset, &QSpinBox::valueChanged, this,
             [this](int v) { FCore.edSyncOffsetChange(v); });
     connect(tsOptConnections->edSyncSensitivity, &QSpinBox::valueChanged, this,
             [this](int v) { FCore.edSyncSensitivityChange(v); });
     connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
             [this] { cbOPTPriorityChange(); });
+}
+
+void TfmProp::buHideClick()
+{
+    HideWindow();
+}
+
+void TfmProp::buOnTopClick()
+{
+    FOnTop->SetKTop(paTop->buOnTop->isChecked());
 }
 
 void TfmProp::SetLabelStatus(uint8_t Kind, const QString &Text, QLabel *Label)
