@@ -81,6 +81,8 @@ TfmProp::TfmProp(Options Opts)
     qApp->installEventFilter(this);
 
     FCore.FormCreate(FOptions.Params);
+    // Never smaller than the design size, nor than what the filled pages need.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 
     // Without a notification area a hidden window could not be reached again.
     if (FCore.ShowAtStart() || !FTrayAvailable)
