@@ -8,7 +8,8 @@ target_link_libraries(orvane_panel_start PUBLIC orvane_connections_core orvane_p
 # The program. scripts/run.sh starts it from build/<tree>/src/panel/orvane.
 add_executable(orvane
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PlaceholderWindow.cpp
 )
 target_compile_definitions(orvane PRIVATE ORVANE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus Qt6::Widgets)
+target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus orvane_window)
+include(GNUInstallDirs)
+install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

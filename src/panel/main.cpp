@@ -2,12 +2,17 @@
 // and only once it stands the automation server's bus name.
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
+#include "panel/ExitRequests.h"
 #include "panel/Orvane_Config.h"
-#include "panel/PlaceholderWindow.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "platform/desktop/filter_catalog.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <cstdio>
+#include <filesystem>
 
 using namespace orvane;
 
@@ -31,14 +36,29 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    // Closing the window only hides it; the program ends by Exit.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    TPlaceholderWindow window;
-    // Until the notification-area icon exists, a window that starts hidden could not be
-    // reached again; only a start by the bus keeps it hidden.
-    if (mode != TStartMode::Automation)
-        window.show();
+    // LOGGING: the place where the program's log sink is installed, once the platform has one.
 
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // A copy started by the bus while another copy serves it would only run a second window,
+    // tray icon and hot key for nobody; it ends before it makes any of them.
+    if (mode == TStartMode::Automation && bus.isConnected() &&
+        bus.interface()->isServiceRegistered(QString::fromLatin1(OrvaneTransportBusName))) {
+        std::fprintf(stderr,
+                     "%s: another copy already serves %s on the session bus; this copy ends\n",
+                     ApplicationTitle, OrvaneTransportBusName);
+        return 1;
+    }
+
+    TfmProp::Options options;
+    options.Params = params;
+    options.FilterCatalog = platform::DefaultFilterCatalogFolder();
+    options.ProgramFolder = std::filesystem::path(ProgramPath()).parent_path().string();
+    TfmProp window(std::move(options));
+    TExitRequests exitRequests([&window] { window.Exit(); });
+
     std::unique_ptr<platform::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
@@ -69,5 +89,6 @@ int main(int argc, char **argv)
 
     const int rc = app.exec();
     bus.unregisterObject(QString::fromLatin1(OrvaneTransportObjectPath));
+    server.reset();
     return rc;
 }

@@ -1,0 +1,34 @@
+// The row above the pages: the window's own buttons.
+#pragma once
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QWidget>
+
+namespace orvane {
+
+class TTopBar : public QWidget {
+public:
+    explicit TTopBar(QWidget *Parent = nullptr) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("paTop"));
+        Layout = new QHBoxLayout(this);
+        Layout->setContentsMargins(0, 0, 0, 0);
+        Layout->addStretch(1);
+        buOnTop = new QToolButton(this);
+        buOnTop->setObjectName(QStringLiteral("buOnTop"));
+        buOnTop->setText(QStringLiteral("Stay on top"));
+        buOnTop->setCheckable(true); // latching, up at start
+        Layout->addWidget(buOnTop);
+        buHide = new QToolButton(this);
+        buHide->setObjectName(QStringLiteral("buHide"));
+        buHide->setText(QStringLiteral("Hide"));
+        Layout->addWidget(buHide);
+    }
+
+    QHBoxLayout *Layout; // the output switch goes at its left end
+    QToolButton *buOnTop;
+    QToolButton *buHide;
+};
+
+} // namespace orvane

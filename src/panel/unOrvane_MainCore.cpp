@@ -1,0 +1,148 @@
+#include "panel/unOrvane_MainCore.h"
+
+#include "connections/Orvane_Config_TLB.h"
+#include "platform/desktop/filter_catalog.h"
+
+#include <unistd.h>
+
+namespace orvane {
+
+TMainCore::TMainCore(TMainHooks &Hooks, MessageLoop &Loop, platform::TimerClock &Clock,
+                     Options Opts)
+    : Hooks(Hooks), Loop(Loop), Clock(Clock), Opts(std::move(Opts))
+{
+}
+
+TMainCore::~TMainCore()
+{
+    FormDestroy();
+}
+
+void TMainCore::FormCreate(const std::vector<std::string> &Params)
+{
+    FSwitchedOff = false;
+    // Only an exact "/show" as the first parameter shows the window.
+    FShowAtStart = !Params.empty() && Params.front() == "/show";
+    EnsureDecoderRegistered();
+    Sync = TMainSyncParams{};
+    Hooks.ShowFirstPages();
+    Hooks.ResetPlayState();
+
+    Records = std::make_unique<TConnectionRecords>(Clock, TConnectionParts{.Events = &Hooks});
+    SelfTransport = std::make_unique<TOrvaneTransport>(*Records);
+
+    FSeekTimer = std::make_unique<TSeekTimer>(Clock);
+    FSeekTimer2 = std::make_unique<TSeekTimer2>();
+
+    FPlayer = std::make_unique<TDVPlayer>(Loop);
+    Hooks.BindPlayerEvents(*FPlayer);
+
+    Hooks.ResetDeviceAndRewind();
+    Sync.UseConnParams = false;
+
+    Hooks.FillHotKeyCombo();
+    Hooks.LoadCmdLists();
+    Hooks.LoadConnectionParams();
+    LoadSettings();
+    Hooks.RestorePlacement();
+    Hooks.HandWin2KCompToPlayer();
+    Hooks.ShowVersionInAbout();
+    Hooks.CreateDeviceWatcher();
+
+    SelfTransport->ID("", SelfServConnType, "", uint32_t(getpid()), 0, &SelfConnID);
+
+    Hooks.cbOPTPriorityChange();
+    Hooks.ShowCapFileTypeHint();
+    Hooks.ShowTrayIcon();
+    Hooks.ApplyConnectionParams();
+    Hooks.RunCmdEvent(cmdListOnStart, 0);
+    Hooks.AdjustTimecodeLayout();
+    Hooks.LayoutSpeedTicks();
+}
+
+void TMainCore::EnsureDecoderRegistered()
+{
+    try {
+        if (platform::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
+            return;
+        // The parameter string is split as the shell would; whether the start worked is not
+        // looked at.
+        Hooks.StartDetached(DecoderRegisterProgram, {"/s", "Orvane.ax"}, Opts.ProgramFolder);
+    } catch (const std::exception &) {
+        Hooks.ShowMessage(AdminRightsMessage);
+    }
+}
+
+void TMainCore::LoadSettings()
+{
+    DeviceUID = RegReadString(reg::General, reg::DeviceUID, "");
+    FOnOffHotKey = RegReadCardinal(reg::HotKey, reg::OnOffHotKey, 0);
+    Hooks.SetOnOffHotKey(FOnOffHotKey);
+    if (IOptionControls *controls = Hooks.OptionControls())
+        for (const reg::OptionControl &c : reg::OptionControls)
+            controls->LoadControl(c);
+}
+
+void TMainCore::SaveSettings()
+{
+    RegBatch batch;
+    RegWriteCardinal(reg::HotKey, reg::OnOffHotKey, FOnOffHotKey);
+    if (IOptionControls *controls = Hooks.OptionControls())
+        for (const reg::OptionControl &c : reg::OptionControls)
+            controls->SaveControl(c);
+}
+
+void TMainCore::FormClose()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    Hooks.RunCmdEvent(cmdListOnClose, 0);
+    // The settings and the placement reach the settings file together or not at all.
+    RegBatch batch;
+    SaveSettings();
+    Hooks.SavePlacement();
+}
+
+void TMainCore::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    FDestroying = true;
+    if (Records)
+        Records->BeginShutdown();
+    Hooks.FreeDeviceWatcher();
+    if (FPlayer) {
+        // Nothing the closing player reports may reach a window that is going away.
+        Hooks.UnbindPlayerEvents(*FPlayer);
+        FPlayer->OnOpened = nullptr;
+        FPlayer->OnClosed = nullptr;
+        FPlayer->OnPosition = nullptr;
+        FPlayer->OnOutputState = nullptr;
+        FPlayer->OnException = nullptr;
+        if (Hooks.IsPlayerReady())
+            FPlayer->Close();
+    }
+    FSeekTimer.reset();
+    FSeekTimer2.reset();
+    if (Hooks.CapturePrepared())
+        Hooks.FinishCapture();
+    FPlayer.reset();
+    SelfTransport.reset();
+    Records.reset();
+}
+
+void TMainCore::edSyncOffsetChange(int32_t Value)
+{
+    if (!Sync.UseConnParams)
+        Sync.SyncOffset = Value;
+}
+
+void TMainCore::edSyncSensitivityChange(int32_t Value)
+{
+    if (!Sync.UseConnParams)
+        Sync.SyncSensitivity = Value;
+}
+
+} // namespace orvane

@@ -1,0 +1,155 @@
+// The main window's life cycle without its widgets: what start-up makes and in which order,
+// what Exit saves and frees and in which order, the decoder check, and the loading and saving
+// of the settings. The window owns one and implements TMainHooks; each step that belongs to
+// another feature of the window is a hook that the feature fills, called where it belongs.
+//
+// Everything here runs on the main thread. The player's terminal thread and the fast shuttle
+// timer's worker are owned by the player and the timer, which the core frees at Exit.
+#pragma once
+
+#include "connections/ConnectionParts.h"
+#include "connections/ConnectionRecords.h"
+#include "connections/unOrvaneTransport.h"
+#include "engine/unOrvane_DVPlayer.h"
+#include "engine/unOrvane_Timers.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "platform/automation/timer.h"
+#include "platform/desktop/message_loop.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+inline constexpr const char *DecoderFilterName = "Orvane Video Decoder";
+inline constexpr const char *DecoderRegisterProgram = "regsvr32";
+inline constexpr const char *DecoderRegisterParams = " /s Orvane.ax";
+inline constexpr const char *AdminRightsMessage = "To run program You need administrative rights.";
+
+// Command lists the window runs itself.
+inline constexpr int cmdListOnStart = 31;
+inline constexpr int cmdListOnClose = 32;
+
+// The option controls of the window, by the entries of reg::OptionControls.
+class IOptionControls {
+public:
+    virtual ~IOptionControls() = default;
+    // Sets the control from its stored value (its current state when none) and runs its
+    // handler once. A control that the window does not have is left out.
+    virtual void LoadControl(const reg::OptionControl &Control) = 0;
+    // Stores the control's state; a control the window does not have keeps its stored value.
+    virtual void SaveControl(const reg::OptionControl &Control) = 0;
+};
+
+class TMainHooks : public IConnectionCommandEvents {
+public:
+    virtual ~TMainHooks() = default;
+
+    // Start-up, in the order the core calls them.
+    virtual void ShowFirstPages() {} // outer and inner pages, tab headers, menu tags
+    virtual void ResetPlayState() {} // play state closed, no capture, no waiting list
+    virtual void BindPlayerEvents(TDVPlayer &Player) {}
+    virtual void ResetDeviceAndRewind() {} // no bound device, play mode, rewind defaults
+    virtual void FillHotKeyCombo() {}
+    virtual void LoadCmdLists() {} // sets up the command trees and loads the lists
+    virtual void LoadConnectionParams() {}
+    virtual IOptionControls *OptionControls() { return nullptr; }
+    virtual void SetOnOffHotKey(uint32_t HotKey) {} // registers it and shows its status
+    virtual void RestorePlacement() {}
+    virtual void HandWin2KCompToPlayer() {}
+    virtual void ShowVersionInAbout() {}
+    virtual void CreateDeviceWatcher() {} // and fills the device list
+    virtual void cbOPTPriorityChange() {}
+    virtual void ShowCapFileTypeHint() {}
+    virtual void ShowTrayIcon() {}
+    virtual void ApplyConnectionParams() {}
+    // RunCmdEvent comes from IConnectionCommandEvents.
+    virtual void AdjustTimecodeLayout() {}
+    virtual void LayoutSpeedTicks() {}
+
+    // Exit.
+    virtual void SavePlacement() {}
+    virtual void FreeDeviceWatcher() {}
+    virtual void UnbindPlayerEvents(TDVPlayer &Player) {}
+    virtual bool IsPlayerReady() { return false; }
+    virtual bool CapturePrepared() { return false; }
+    virtual void FinishCapture() {}
+
+    // Platform: starts a program detached, not waiting (false when it could not be started);
+    // a modal message.
+    virtual bool StartDetached(const std::string &Program, const std::vector<std::string> &Args,
+                               const std::string &Folder)
+    {
+        return false;
+    }
+    virtual void ShowMessage(const std::string &Text) {}
+};
+
+// The default sync parameters, set by the "Default" edits unless a connection's own are used.
+struct TMainSyncParams {
+    bool UseConnParams = false;
+    int32_t SyncOffset = 0;
+    int32_t SyncSensitivity = 0;
+    int32_t TCComp = 0;
+};
+
+class TMainCore {
+public:
+    struct Options {
+        std::filesystem::path FilterCatalog; // the registered filters' folder
+        std::string ProgramFolder;           // where the registration program starts
+    };
+    TMainCore(TMainHooks &Hooks, MessageLoop &Loop, platform::TimerClock &Clock, Options Opts);
+    ~TMainCore();
+    TMainCore(const TMainCore &) = delete;
+    TMainCore &operator=(const TMainCore &) = delete;
+
+    // Params are the command-line parameters after the program name.
+    void FormCreate(const std::vector<std::string> &Params);
+    // The window closes at Exit: the "On Close" list, then every setting in one store write.
+    // Runs once; later calls do nothing.
+    void FormClose();
+    // Frees what start-up made, the player's events unbound before its file is closed and the
+    // file closed before the timers go. Runs once; the destructor runs it when nobody did.
+    void FormDestroy();
+
+    void EnsureDecoderRegistered();
+    void LoadSettings();
+    void SaveSettings();
+
+    // The "Default" sync edits changed.
+    void edSyncOffsetChange(int32_t Value);
+    void edSyncSensitivityChange(int32_t Value);
+
+    bool ShowAtStart() const { return FShowAtStart; }
+    bool ShuttingDown() const { return FDestroying; }
+    TConnectionRecords &Connections() { return *Records; }
+    IOrvaneTransport &Transport() { return *SelfTransport; }
+    TDVPlayer *Player() { return FPlayer.get(); }
+
+    bool FSwitchedOff = false;
+    TMainSyncParams Sync;
+    std::string DeviceUID;     // the remembered DV device
+    uint32_t FOnOffHotKey = 0; // 0: none
+    int32_t SelfConnID = -1;
+    std::unique_ptr<TSeekTimer> FSeekTimer;
+    std::unique_ptr<TSeekTimer2> FSeekTimer2;
+
+private:
+    TMainHooks &Hooks;
+    MessageLoop &Loop;
+    platform::TimerClock &Clock;
+    Options Opts;
+    bool FShowAtStart = false;
+    bool FClosed = false;
+    bool FDestroying = false;
+    bool FDestroyed = false;
+    std::unique_ptr<TConnectionRecords> Records;
+    // The window's own client: it calls the handlers in-process and is never on the bus.
+    std::unique_ptr<TOrvaneTransport> SelfTransport;
+    std::unique_ptr<TDVPlayer> FPlayer;
+};
+
+} // namespace orvane

@@ -1,0 +1,60 @@
+// The status line that every page writes to: the colour of each kind of message and every text
+// the program shows there, in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// Status kinds. Any kind not listed here shows as stOK does.
+inline constexpr uint8_t stCustomParams = 0;  // purple: a connection's own parameters in use
+inline constexpr uint8_t stError = 1;         // red: failures
+inline constexpr uint8_t stOK = 2;            // green: successes, progress, the cleared line
+inline constexpr uint8_t stDefaultParams = 4; // the system's button-text colour
+
+struct TStatusColour {
+    bool SystemButtonText = false; // the desktop's own colour; Rgb is then unused
+    uint32_t Rgb = 0;              // 0xRRGGBB
+};
+
+TStatusColour StatusKindColour(uint8_t Kind);
+
+// The file's name without its folder.
+std::string ExtractFileName(std::string_view Path);
+
+namespace status {
+
+inline constexpr std::string_view Start = "Open DV AVI File";
+inline constexpr std::string_view ReadyForPlay = "Ready for play";
+inline constexpr std::string_view NoDVDevice = "No DV Device";
+inline constexpr std::string_view UnknownError = "Unknown error";
+inline constexpr std::string_view CantSendCommands = "Can't send commands to this device";
+inline constexpr std::string_view CaptureReady = "Ready. Press 'capture'";
+inline constexpr std::string_view Capture = "Capture";
+inline constexpr std::string_view CapturePaused = "Capture paused";
+inline constexpr std::string_view CaptureStopped = "Capture stopped";
+inline constexpr std::string_view CreatingSpecialAvi = "Creating special avi file";
+inline constexpr std::string_view SpecialAviDone = "Generation of special AVI comleted";
+inline constexpr std::string_view OK = "OK";
+inline constexpr std::string_view DVFileNotExists = "DV file not exists";
+inline constexpr std::string_view EmptyFileName = "Empty file name";
+inline constexpr std::string_view CantMakeSpecialAvi = "Can't make special avi. Unexpected error.";
+inline constexpr std::string_view UsingDefaultParams = "Using default parameters";
+
+// Texts built around a file name; those named "...File" take the full name and show it
+// without its folder.
+std::string FileNotExists(std::string_view File);
+std::string NotAValidDVFile(std::string_view File);
+// Rate is written as the platform's default floating-point text (shortest round-trip form).
+std::string UnsupportedFPS(std::string_view File, double Rate);
+std::string InvalidPath(std::string_view Folder);
+std::string InvalidFileName(std::string_view Name);
+std::string CantOverride(std::string_view File);
+std::string CantGetInfo(std::string_view File);
+std::string UsingCustomParams(std::string_view ConnectionName);
+
+} // namespace status
+
+} // namespace orvane

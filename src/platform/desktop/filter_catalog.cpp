@@ -1,0 +1,52 @@
+#include "platform/desktop/filter_catalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace orvane::platform {
+
+std::filesystem::path DefaultFilterCatalogFolder()
+{
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::filesystem::path(data) / "orvane" / "filters";
+    const char *home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "") / ".local" / "share" / "orvane" / "filters";
+}
+
+std::vector<std::string> RegisteredFilterNames(const std::filesystem::path &Folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (!std::filesystem::exists(Folder, ec)) {
+        if (ec)
+            throw FilterCatalogError("cannot look into " + Folder.string() + ": " + ec.message());
+        return names;
+    }
+    std::filesystem::directory_iterator it(Folder, ec);
+    if (ec)
+        throw FilterCatalogError("cannot list " + Folder.string() + ": " + ec.message());
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            throw FilterCatalogError("cannot list " + Folder.string() + ": " + ec.message());
+        names.push_back(it->path().filename().string());
+    }
+    if (ec)
+        throw FilterCatalogError("cannot list " + Folder.string() + ": " + ec.message());
+    return names;
+}
+
+bool FilterRegistered(const std::filesystem::path &Folder, const std::string &Name)
+{
+    const auto same = [&Name](const std::string &other) {
+        return std::equal(
+            Name.begin(), Name.end(), other.begin(), other.end(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    const std::vector<std::string> names = RegisteredFilterNames(Folder);
+    return std::any_of(names.begin(), names.end(), same);
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,214 @@
+// The shell logic of the main window with a recording view: pages, menu, close requests, keys,
+// priorities and the status line's colours and texts.
+#include "panel/unOrvane_Shell.h"
+#include "panel/unOrvane_Status.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+class RecordingView : public IShellView {
+public:
+    void ShowOuterPage(int Index) override
+    {
+        Log("outer " + std::to_string(Index));
+        Outer = Index;
+    }
+    void ShowControlPage(int Index) override
+    {
+        Log("control " + std::to_string(Index));
+        Control = Index;
+    }
+    void SetPageButtonDown(int Index) override
+    {
+        Log("button " + std::to_string(Index));
+        Button = Index;
+    }
+    bool IsShowing() override { return Showing; }
+    void ShowAndBringToFront() override
+    {
+        Log("show");
+        Showing = true;
+    }
+    void HideWindow() override
+    {
+        Log("hide");
+        Showing = false;
+    }
+    void SwitchOn() override { Log("on"); }
+    void CloseWindow() override { Log("close"); }
+
+    void Log(const std::string &s) { Calls.push_back(s); }
+    std::vector<std::string> Take() { return std::exchange(Calls, {}); }
+
+    std::vector<std::string> Calls;
+    bool Showing = false;
+    int Outer = 0, Control = 0, Button = 0;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(MainShell, SelectPageShowsTheOuterPageAndItsButtonOnly)
+{
+    RecordingView view;
+    TMainShell shell(view);
+    const struct {
+        int index;
+        Calls calls;
+    } cases[] = {
+        {pgControlAVI, {"outer 0", "button 0"}},
+        {pgControlDV, {"outer 0", "button 1"}},
+        {pgConnections, {"outer 1", "button 2"}},
+        {pgOptions, {"outer 2", "button 3"}},
+        {pgHelp, {"outer 3", "button 4"}},
+        {5, {}},
+        {-1, {}},
+    };
+    for (const auto &c : cases) {
+        shell.SelectPage(c.index);
+        EXPECT_EQ(view.Take(), c.calls) << c.index;
+    }
+}
+
+TEST(MainShell, MenuItems)
+{
+    const struct {
+        const char *item;
+        bool showing;
+        Calls calls;
+    } cases[] = {
+        {"miShowHide", false, {"show", "on"}},
+        {"miShowHide", true, {"hide"}},
+        {"miConnections", false, {"outer 1", "button 2", "show", "on"}},
+        {"miOptions", true, {"outer 2", "button 3", "show", "on"}},
+        {"miAbout", false, {"outer 3", "button 4", "show", "on"}},
+        {"miControlDV", false, {"outer 0", "button 1", "control 1", "show", "on"}},
+        {"miControlAVI", true, {"outer 0", "button 0", "control 0", "show", "on"}},
+        {"miExit", true, {"close"}},
+    };
+    for (const auto &c : cases) {
+        RecordingView view;
+        TMainShell shell(view);
+        view.Showing = c.showing;
+        bool found = false;
+        for (const TTrayMenuItem &item : TrayMenuItems)
+            if (item.Name == c.item) {
+                found = true;
+                if (item.Control)
+                    shell.miControlClick(item.Tag);
+                else
+                    shell.miClick(item.Tag);
+            }
+        ASSERT_TRUE(found) << c.item;
+        EXPECT_EQ(view.Take(), c.calls) << c.item << " showing " << c.showing;
+    }
+}
+
+TEST(MainShell, LeftButtonsSwitchPagesWithoutShowing)
+{
+    RecordingView view;
+    TMainShell shell(view);
+    for (const TPageButton &b : PageButtons) {
+        if (b.ControlPage)
+            shell.buOpt0Click(b.Tag);
+        else
+            shell.buOpt_1_3_Click(b.Tag);
+    }
+    EXPECT_EQ(view.Take(), (Calls{"outer 0", "control 0", "outer 0", "control 1", "outer 1",
+                                  "outer 2", "outer 3"}));
+}
+
+TEST(MainShell, CloseRequestsToggleUntilExit)
+{
+    RecordingView view;
+    TMainShell shell(view);
+    view.Showing = true;
+    EXPECT_FALSE(shell.FormCloseQuery());
+    EXPECT_FALSE(view.Showing);
+    // A close request on the hidden window (the session manager's, say) shows it again.
+    EXPECT_FALSE(shell.FormCloseQuery());
+    EXPECT_TRUE(view.Showing);
+    EXPECT_EQ(view.Take(), (Calls{"hide", "show", "on"}));
+
+    shell.Exit();
+    EXPECT_TRUE(shell.Exiting());
+    EXPECT_TRUE(shell.FormCloseQuery());
+    shell.Exit(); // once only
+    EXPECT_EQ(view.Take(), (Calls{"close"}));
+}
+
+TEST(MainShell, ShellKeys)
+{
+    const struct {
+        TShellKey key;
+        TFocusKind focus;
+        TShellKeyAction action;
+    } cases[] = {
+        {TShellKey::F1, TFocusKind::Other, TShellKeyAction::ShowHelp},
+        {TShellKey::F1, TFocusKind::SpinEdit, TShellKeyAction::ShowHelp},
+        {TShellKey::Escape, TFocusKind::Other, TShellKeyAction::Hide},
+        {TShellKey::Escape, TFocusKind::ShiftTimecodeEdit, TShellKeyAction::None},
+        {TShellKey::Escape, TFocusKind::SpinEdit, TShellKeyAction::None},
+        {TShellKey::Escape, TFocusKind::ComboBox, TShellKeyAction::None},
+        {TShellKey::Other, TFocusKind::Other, TShellKeyAction::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TMainShell::FormKeyDown(c.key, c.focus), c.action)
+            << int(c.key) << " " << int(c.focus);
+}
+
+TEST(MainShell, PriorityClasses)
+{
+    const int classes[][2] = {{0, 256}, {1, 128}, {2, 32}, {3, 64}, {-1, 128}, {4, 128}};
+    for (const auto &c : classes)
+        EXPECT_EQ(PriorityClassOf(c[0]), c[1]) << c[0];
+    // Stronger classes run at lower nice values.
+    EXPECT_LT(NiceOfPriorityClass(PRIORITY_REALTIME), NiceOfPriorityClass(PRIORITY_HIGH));
+    EXPECT_LT(NiceOfPriorityClass(PRIORITY_HIGH), NiceOfPriorityClass(PRIORITY_NORMAL));
+    EXPECT_LT(NiceOfPriorityClass(PRIORITY_NORMAL), NiceOfPriorityClass(PRIORITY_IDLE));
+    EXPECT_EQ(NiceOfPriorityClass(PRIORITY_NORMAL), 0);
+}
+
+TEST(StatusLine, KindColours)
+{
+    const struct {
+        uint8_t kind;
+        bool system;
+        uint32_t rgb;
+    } cases[] = {{0, false, 0x800080}, {1, false, 0xFF0000}, {2, false, 0x008000},
+                 {3, false, 0x008000}, {4, true, 0},         {255, false, 0x008000}};
+    for (const auto &c : cases) {
+        const TStatusColour colour = StatusKindColour(c.kind);
+        EXPECT_EQ(colour.SystemButtonText, c.system) << int(c.kind);
+        if (!c.system)
+            EXPECT_EQ(colour.Rgb, c.rgb) << int(c.kind);
+    }
+}
+
+TEST(StatusLine, TextsNameFilesWithoutTheirFolder)
+{
+    using namespace status;
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {FileNotExists("/media/dv/take 1.avi"), "File not Exists: take 1.avi"},
+        {NotAValidDVFile("/a/b.avi"), "b.avi is not a valid DV file."},
+        {NotAValidDVFile("plain.avi"), "plain.avi is not a valid DV file."},
+        {UnsupportedFPS("/a/clip.avi", 23.976), "File clip.avi has unsupported FPS - 23.976"},
+        {UnsupportedFPS("/a/clip.avi", 30), "File clip.avi has unsupported FPS - 30"},
+        {CantOverride("/x/y_vnq.avi"), "Can't override y_vnq.avi. File is in use."},
+        {CantGetInfo("/x/z.avi"), "Can't get info from z.avi"},
+        {InvalidPath("/no/such"), "Invalid path: /no/such"},
+        {InvalidFileName("a?b"), "Invalid file name: a?b"},
+        {UsingCustomParams("Editor 1"), "Using custom parameters. Connection: Editor 1"},
+        {std::string(SpecialAviDone), "Generation of special AVI comleted"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
+} // namespace
+} // namespace orvane

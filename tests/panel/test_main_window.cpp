@@ -1,0 +1,371 @@
+// The main window on the offscreen platform: close hides, the tray menu selects pages, Exit
+// saves and a new window finds the settings again, the status colours, the key preview, and
+// the typed signals of the posted messages.
+#include "engine/unOrvane_DSF_Consts.h"
+#include "engine/unOrvane_DSF_Util.h"
+#include "panel/ButtonTabs.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/HelpStepsPage.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/pages/OptConnectionsPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/pages/TopBar.h"
+#include "panel/unOrvane_Main.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::App();
+        UseSettingsFolder(dir / "settings");
+        std::filesystem::create_directories(dir / "filters");
+        std::ofstream(dir / "filters/Orvane Video Decoder");
+    }
+    void TearDown() override { CloseSettingsRegistry(); }
+
+    std::unique_ptr<TfmProp> Make(std::vector<std::string> Params = {"/show"}, bool Tray = true)
+    {
+        TfmProp::Options o;
+        o.Params = std::move(Params);
+        o.FilterCatalog = dir / "filters";
+        o.ProgramFolder = dir.Path();
+        o.TrayAvailable = Tray;
+        return std::make_unique<TfmProp>(std::move(o));
+    }
+    static QAction *Item(TfmProp &w, const char *Name)
+    {
+        return w.TrayMenu()->findChild<QAction *>(QString::fromLatin1(Name));
+    }
+    // Exit as the menu does it, then the end of the window.
+    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    {
+        Item(*w, "miExit")->trigger();
+        w.reset();
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(MainWindow, FrameNamesAndSizes)
+{
+    auto w = Make();
+    EXPECT_EQ(w->windowTitle(), "Orvane Control Panel");
+    EXPECT_EQ(w->objectName(), "fmProp");
+    EXPECT_GE(w->minimumWidth(), 602);
+    EXPECT_GE(w->minimumHeight(), 429);
+    for (const char *name :
+         {"pcOptions",        "pcControl",      "pcOptions2",   "pcHelp",
+          "tsControlAVI",     "tsControlDV",    "tsConn",       "tsOptDVTransport",
+          "tsOptConnections", "tsOptAVIGen",    "tsOptGeneral", "tsOptCmd",
+          "tsOptCature",      "tsOptHotKey",    "tsStepByStep", "tsGoHelp",
+          "tsAbout",          "paMainBottom",   "paStatusLine", "laStat",
+          "buHide",           "buOnTop",        "edSyncOffset", "edSyncSensitivity",
+          "cbOPTPriority",    "edDefCapFolder", "buOpt0",       "buOpt4"})
+        EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    QStringList tabs;
+    for (int i = 0; i < w->pcOptions2->count(); ++i)
+        tabs << w->pcOptions2->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"DV Device", "Connections", "Special AVI file", "General",
+                                 "Custom Commands", "Capture", "Hot Key"}));
+    // The start pages and the status text.
+    EXPECT_EQ(w->pcOptions->currentIndex(), 0);
+    EXPECT_EQ(w->pcControl->currentIndex(), 0);
+    EXPECT_EQ(w->pcOptions2->currentWidget(), static_cast<QWidget *>(w->tsOptDVTransport));
+    EXPECT_EQ(w->pcHelp->currentWidget(), static_cast<QWidget *>(w->tsStepByStep));
+    EXPECT_TRUE(w->buOpt[0]->isChecked());
+    EXPECT_EQ(w->laStat->text(), "Open DV AVI File");
+    EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+    // The menu in its order, with its default item.
+    QStringList items;
+    for (QAction *a : w->TrayMenu()->actions())
+        items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Exit", "-", "Help", "Options", "-", "Connections", "DV Control",
+                                  "AVI Control", "-", "Hide"}));
+    EXPECT_EQ(w->TrayMenu()->defaultAction(), w->miShowHide);
+    EXPECT_FALSE(w->TrayIcon()->icon().isNull());
+    EXPECT_EQ(w->TrayIcon()->toolTip(), "Orvane");
+}
+
+TEST_F(MainWindow, StartVisibility)
+{
+    const struct {
+        std::vector<std::string> params;
+        bool tray, visible;
+    } cases[] = {
+        {{"/show"}, true, true},        {{}, true, false}, {{"/SHOW"}, true, false},
+        {{"-x", "/show"}, true, false}, {{}, false, true}, // nothing else would reach it
+    };
+    for (const auto &c : cases) {
+        auto w = Make(c.params, c.tray);
+        EXPECT_EQ(w->isVisible(), c.visible) << (c.params.empty() ? "" : c.params[0]) << c.tray;
+        EXPECT_EQ(w->miShowHide->text(), c.visible ? "Hide" : "Restore");
+        ExitAndDestroy(w);
+    }
+}
+
+TEST_F(MainWindow, ExitFromTheHiddenWindowSavesToo)
+{
+    auto w = Make({});
+    ASSERT_FALSE(w->isVisible());
+    w->tsOptConnections->edSyncSensitivity->setValue(9);
+    Item(*w, "miExit")->trigger();
+    EXPECT_EQ(RegReadFloat(reg::General, "edSyncSensitivity_Value", 0), 9.0);
+    EXPECT_NE(RegReadString(reg::General, "WindowPlacement", ""), "");
+}
+
+TEST_F(MainWindow, CloseHidesAndTheMenuRestores)
+{
+    auto w = Make();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->miShowHide->text(), "Restore");
+    EXPECT_FALSE(w->ShellLogic().Exiting());
+
+    w->miShowHide->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->miShowHide->text(), "Hide");
+    w->miShowHide->trigger();
+    EXPECT_FALSE(w->isVisible());
+
+    // The Hide button hides as well.
+    w->miShowHide->trigger();
+    w->paTop->buHide->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindow, WithoutANotificationAreaClosingMinimisesInstead)
+{
+    auto w = Make({}, false);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+    w->miShowHide->trigger(); // what the taskbar's restore does
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(MainWindow, TrayMenuItemsSelectPagesAndShow)
+{
+    const struct {
+        const char *item;
+        int outer, control, button;
+    } cases[] = {
+        {"miConnections", 1, 0, 2}, {"miOptions", 2, 0, 3},    {"miAbout", 3, 0, 4},
+        {"miControlDV", 0, 1, 1},   {"miControlAVI", 0, 0, 0},
+    };
+    auto w = Make({});
+    for (const auto &c : cases) {
+        w->hide();
+        Item(*w, c.item)->trigger();
+        EXPECT_TRUE(w->isVisible()) << c.item;
+        EXPECT_EQ(w->pcOptions->currentIndex(), c.outer) << c.item;
+        EXPECT_EQ(w->pcControl->currentIndex(), c.control) << c.item;
+        EXPECT_TRUE(w->buOpt[size_t(c.button)]->isChecked()) << c.item;
+        EXPECT_EQ(w->LeftButtons->checkedId(), c.button) << c.item;
+    }
+    // SelectPage leaves the inner page alone.
+    w->SelectPage(pgControlAVI);
+    w->pcControl->setCurrentIndex(1);
+    w->SelectPage(pgControlDV);
+    EXPECT_EQ(w->pcControl->currentIndex(), 1);
+    EXPECT_TRUE(w->buOpt[1]->isChecked());
+}
+
+TEST_F(MainWindow, LeftButtonsFormOneExclusiveGroup)
+{
+    auto w = Make();
+    const int outer[] = {0, 0, 1, 2, 3};
+    for (int i = 4; i >= 0; --i) {
+        QTest::mouseClick(w->buOpt[size_t(i)], Qt::LeftButton);
+        EXPECT_EQ(w->pcOptions->currentIndex(), outer[i]) << i;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(w->buOpt[size_t(j)]->isChecked(), i == j) << i << " " << j;
+    }
+    EXPECT_EQ(w->pcControl->currentIndex(), 0);
+    QTest::mouseClick(w->buOpt[1], Qt::LeftButton);
+    EXPECT_EQ(w->pcControl->currentIndex(), 1);
+}
+
+TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
+{
+    auto w = Make();
+    EXPECT_EQ(w->tsOptConnections->edSyncOffset->value(), 0);
+    EXPECT_EQ(w->tsOptConnections->edSyncSensitivity->value(), 2);
+    EXPECT_EQ(w->tsOptGeneral->cbOPTPriority->currentIndex(), 1);
+    EXPECT_EQ(w->tsOptGeneral->cbOPTPriority->currentText(), "High - (Recommended)");
+    EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "Capture");
+    EXPECT_FALSE(w->paTop->buOnTop->isChecked());
+    // The handlers ran with the loaded values.
+    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 2);
+    EXPECT_EQ(w->Core().Sync.SyncOffset, 0);
+    EXPECT_FALSE(w->OnTop().KTop());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->Core().DeviceUID, "");
+    EXPECT_EQ(w->Core().FOnOffHotKey, 0u);
+}
+
+TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
+{
+    auto w = Make();
+    w->tsOptConnections->edSyncOffset->setValue(-4);
+    w->tsOptConnections->edSyncSensitivity->setValue(7);
+    w->tsOptGeneral->cbOPTPriority->setCurrentIndex(2);
+    w->tsOptCature->edDefCapFolder->setText("/media/capture");
+    TfmProp::SetButtonDownAndClick(w->paTop->buOnTop, true);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 7);
+    w->resize(700, 520);
+    w->Core().FOnOffHotKey = 0x20043;
+
+    Item(*w, "miExit")->trigger();
+    EXPECT_TRUE(w->ShellLogic().Exiting());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(RegReadFloat(reg::General, "edSyncSensitivity_Value", 0), 7.0);
+    EXPECT_EQ(RegReadCardinal(reg::HotKey, reg::OnOffHotKey, 0), 0x20043u);
+    w.reset();
+    // Through the file, as the next start reads it.
+    UseSettingsFolder(dir / "settings");
+
+    w = Make();
+    EXPECT_EQ(w->tsOptConnections->edSyncOffset->value(), -4);
+    EXPECT_EQ(w->tsOptConnections->edSyncSensitivity->value(), 7);
+    EXPECT_EQ(w->tsOptGeneral->cbOPTPriority->currentIndex(), 2);
+    EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "/media/capture");
+    EXPECT_TRUE(w->paTop->buOnTop->isChecked());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->Core().Sync.SyncOffset, -4);
+    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 7);
+    EXPECT_EQ(w->Core().FOnOffHotKey, 0x20043u);
+    EXPECT_EQ(w->size(), QSize(700, 520));
+}
+
+TEST_F(MainWindow, StatusKeepsTheColourOfEachKind)
+{
+    auto w = Make();
+    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
+    const struct {
+        uint8_t kind;
+        const char *text;
+        QColor colour;
+    } cases[] = {
+        {1, "No DV Device", QColor(0xFF, 0, 0)},
+        {2, "Ready for play", QColor(0, 0x80, 0)},
+        {0, "Using custom parameters. Connection: A", QColor(0x80, 0, 0x80)},
+        {4, "Using default parameters", buttonText},
+        {2, "", QColor(0, 0x80, 0)},
+        {1, "Unknown error", QColor(0xFF, 0, 0)},
+        {9, "x", QColor(0, 0x80, 0)},
+    };
+    for (const auto &c : cases) {
+        w->SetStatus(c.kind, QString::fromLatin1(c.text));
+        EXPECT_EQ(w->laStat->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText), c.colour) << c.text;
+    }
+    QLabel other;
+    TfmProp::SetLabelStatus(0, "custom", &other);
+    EXPECT_EQ(other.palette().color(QPalette::WindowText), QColor(0x80, 0, 0x80));
+    EXPECT_EQ(w->laStat->text(), "x");
+}
+
+TEST_F(MainWindow, EscapeHidesUnlessTheControlKeepsIt)
+{
+    auto w = Make();
+    auto *shift = new QLineEdit(w->tsControlAVI);
+    shift->setObjectName("edTimeCodeShift");
+    auto *dvTime = new QLineEdit(w->tsControlAVI);
+    dvTime->setObjectName("edTimeCodeDV");
+    const struct {
+        QWidget *target;
+        bool hides;
+    } cases[] = {
+        {shift, false},
+        {w->tsOptConnections->edSyncOffset, false},
+        {w->tsOptGeneral->cbOPTPriority, false},
+        {dvTime, true},
+        {w->buOpt[2], true},
+    };
+    for (const auto &c : cases) {
+        w->show();
+        QTest::keyClick(c.target, Qt::Key_Escape);
+        EXPECT_EQ(!w->isVisible(), c.hides) << c.target->objectName().toStdString();
+        if (w->isVisible())
+            w->hide();
+    }
+    // F1 is the help's, not a hide.
+    w->show();
+    QTest::keyClick(w->buOpt[0], Qt::Key_F1);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
+{
+    auto w = Make();
+    TMessageSignals &m = w->Messages();
+    QSignalSpy prepared(&m, &TMessageSignals::CapturePrepared);
+    QSignalSpy finished(&m, &TMessageSignals::CaptureFinished);
+    QSignalSpy dropped(&m, &TMessageSignals::DroppedFrames);
+    QSignalSpy timecode(&m, &TMessageSignals::CaptureTimecode);
+    QSignalSpy progress(&m, &TMessageSignals::AviGenProgress);
+    QSignalSpy done(&m, &TMessageSignals::AviGenDone);
+    QSignalSpy update(&m, &TMessageSignals::UpdateTimecode);
+    const int64_t late = 5LL * 3600 * 10000000 + 400000; // past 2^32
+    const int64_t negative = -400000;
+    ASSERT_TRUE(PostMessage(m.Window(), WM_CAPTUREPREPARED, WPARAM(uint32_t(0x80004005)), 0));
+    PostMessage(m.Window(), WM_CAPTURETIMECODEPAL, Int64Lo(late), Int64Hi(late));
+    PostMessage(m.Window(), WM_CAPTURETIMECODENTSC, Int64Lo(negative), Int64Hi(negative));
+    PostMessage(m.Window(), WM_DROPPEDFRAMES, 3, 0);
+    PostMessage(m.Window(), WM_CAPTUREFINISHED, 3, 1);
+    PostMessage(m.Window(), WM_AVIGENPROGRESS, 42, 0);
+    PostMessage(m.Window(), WM_AVIGENDONE, 0, 0);
+    PostMessage(m.Window(), WM_UPDATETIMECODE, 1, 0);
+    PostMessage(m.Window(), WM_USER + 139, 1, 1); // no such message: ignored
+    EXPECT_EQ(prepared.count(), 0);               // nothing before the loop runs
+    QTRY_COMPARE(update.count(), 1);
+    EXPECT_EQ(prepared.at(0).at(0).toInt(), int32_t(0x80004005));
+    ASSERT_EQ(timecode.count(), 2);
+    EXPECT_EQ(timecode.at(0).at(0).toInt(), stdPAL);
+    EXPECT_EQ(timecode.at(0).at(1).toLongLong(), late);
+    EXPECT_EQ(timecode.at(1).at(0).toInt(), stdNTSC);
+    EXPECT_EQ(timecode.at(1).at(1).toLongLong(), negative);
+    EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(progress.at(0).at(0).toInt(), 42);
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    EXPECT_EQ(update.at(0).at(0).toInt(), 1);
+
+    // The player's events arrive as signals until Exit unbinds them.
+    QSignalSpy output(&m, &TMessageSignals::PlayerOutputState);
+    TDVPlayer *player = w->Core().Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->OnOutputState);
+    player->OnOutputState(1248);
+    ASSERT_EQ(output.count(), 1);
+    EXPECT_EQ(output.at(0).at(0).toInt(), 1248);
+    w->Core().FormDestroy();
+    EXPECT_EQ(w->Core().Player(), nullptr);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,84 @@
+// Builds the real main window and writes a PNG of each of its pages into the folder given as
+// the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
+// XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
+#include "panel/pages/AboutPage.h"
+#include "panel/unOrvane_Main.h"
+
+#include "panel/ButtonTabs.h"
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+#include <QToolButton>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+bool Shoot(QWidget &Window, const QDir &Folder, const QString &Name)
+{
+    Settle();
+    const QString file = Folder.filePath(Name + ".png");
+    if (!Window.grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    TfmProp::Options options;
+    options.Params = {"/show"};
+    options.FilterCatalog =
+        QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();
+    TfmProp window(std::move(options));
+    window.show();
+
+    bool ok = true;
+    struct Page {
+        int Index;
+        const char *Name;
+    };
+    for (const Page p : {Page{pgControlAVI, "1-avi-control"}, Page{pgControlDV, "2-dv-control"},
+                         Page{pgConnections, "3-connections"}}) {
+        window.buOpt[size_t(p.Index)]->click();
+        ok &= Shoot(window, folder, QString::fromLatin1(p.Name));
+    }
+    const auto shootTabs = [&](int Page, TButtonTabs *Tabs, const QString &Prefix) {
+        window.buOpt[size_t(Page)]->click();
+        for (int i = 0; i < Tabs->count(); ++i) {
+            Tabs->setCurrentIndex(i);
+            const QString tab = Tabs->tabText(i).toLower().replace(' ', '-');
+            ok &= Shoot(window, folder, QStringLiteral("%1-%2-%3").arg(Prefix).arg(i + 1).arg(tab));
+        }
+    };
+    shootTabs(pgOptions, window.pcOptions2, QStringLiteral("4-options"));
+    shootTabs(pgHelp, window.pcHelp, QStringLiteral("5-help"));
+
+    // Nothing of this run is kept.
+    window.Core().FormDestroy();
+    return ok ? 0 : 1;
+}
