@@ -88,7 +88,11 @@ void AviWriter::AddExtraChunk(uint32_t Id, const std::vector<uint8_t> &Data)
 
 uint32_t AviWriter::ChunksWritten(int Stream) const
 {
-    return Stream >= 0 && size_t(Stream) < streams_.size() ? streams_[size_t(Stream)].chunks : 0;
+    if (Stream < 0 || size_t(Stream) >= streams_.size())
+        return 0;
+    const auto &s = streams_[size_t(Stream)];
+    // After a failure, chunks still in the buffer never reach the file.
+    return error_ ? s.chunksOnDisk : s.chunks;
 }
 
 bool AviWriter::Fail(int err)
@@ -96,6 +100,17 @@ bool AviWriter::Fail(int err)
     if (error_ == 0)
         error_ = err;
     return false;
+}
+
+void AviWriter::Settle(uint64_t OnDisk)
+{
+    for (Stream &s : streams_) {
+        size_t k = 0;
+        while (k < s.pendingEnds.size() && s.pendingEnds[k] <= OnDisk)
+            ++k;
+        s.chunksOnDisk += uint32_t(k);
+        s.pendingEnds.erase(s.pendingEnds.begin(), s.pendingEnds.begin() + long(k));
+    }
 }
 
 bool AviWriter::Flush()
@@ -106,14 +121,18 @@ bool AviWriter::Flush()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            Settle(bufStart_ + done); // a full disk takes part of the buffer
             return Fail(errno);
         }
-        if (n == 0)
+        if (n == 0) {
+            Settle(bufStart_ + done);
             return Fail(EIO);
+        }
         done += size_t(n);
     }
     bufStart_ += buf_.size();
     buf_.clear();
+    Settle(bufStart_);
     return true;
 }
 
@@ -395,6 +414,10 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     s.length += Units;
     s.riffUnits += Units;
     ++s.chunks;
+    if (pos + 8 + Size <= bufStart_)
+        ++s.chunksOnDisk; // flushed while it was put
+    else
+        s.pendingEnds.push_back(pos + 8 + Size);
     s.header.dwSuggestedBufferSize = std::max(s.header.dwSuggestedBufferSize, Size);
     maxChunk_ = std::max(maxChunk_, Size);
     return true;
