@@ -63,6 +63,43 @@ int StreamOfChunk(uint32_t id)
     return a * 10 + b;
 }
 
+// DV video (an interleaved 'iavs' stream, or video whose handler or compression is a DV code)
+// comes in frames of a few fixed sizes; a chunk of any other size is damage, not a frame.
+bool IsDvStream(const AviStream &S)
+{
+    const auto dv = [](uint32_t fcc) { return ((fcc & 0xFFFF) | 0x2020) == 0x7664; }; // "dv"
+    if (S.fccType == FourCC("iavs"))
+        return true;
+    return S.fccType == FourCC("vids") &&
+           (dv(S.fccHandler) || (S.format.size() >= 20 && dv(Le32(&S.format[16]))));
+}
+
+bool IsDvFrameSize(uint32_t Size)
+{
+    for (uint32_t k : {1u, 2u, 4u})
+        if (Size == 120000u * k || Size == 144000u * k)
+            return true;
+    return false;
+}
+
+// The two letters after the stream number that a chunk of the stream can carry: 'dc' and 'db'
+// for video, 'wb' for audio ('__' too for interleaved DV). A chunk whose letters do not fit
+// its stream's type has a damaged id.
+bool FitsStream(const AviStream &S, uint32_t Id)
+{
+    const uint32_t tail = Id >> 16;
+    const auto is = [&](const char(&t)[3]) {
+        return tail == (uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8);
+    };
+    if (S.fccType == FourCC("vids"))
+        return is("dc") || is("db");
+    if (S.fccType == FourCC("auds"))
+        return is("wb");
+    if (S.fccType == FourCC("iavs"))
+        return is("__") || is("dc") || is("db");
+    return true;
+}
+
 } // namespace
 
 int OpenRegularFile(const std::string &Path)
@@ -335,13 +372,14 @@ void AviFile::ReadStandardIndex(int Stream, const uint8_t *P, size_t Size,
     if (Size < 24 || P[3] != 0x01 || Le16(P) != 2)
         return;
     const size_t n = std::min<size_t>(Le32(P + 4), (Size - 24) / 8);
+    const uint32_t id = Le32(P + 8);
     const uint64_t base = Le64(P + 12);
     for (size_t i = 0; i < n && Out.size() < kMaxCandidates; ++i) {
         const uint8_t *e = P + 24 + i * 8;
         const uint32_t size = Le32(e + 4);
         const uint64_t off = base + Le32(e);
         Out.push_back(
-            {off < base ? 0 : off, size & 0x7FFFFFFFu, Stream, (size & 0x80000000u) == 0});
+            {off < base ? 0 : off, size & 0x7FFFFFFFu, id, Stream, (size & 0x80000000u) == 0});
     }
 }
 
@@ -404,7 +442,8 @@ void AviFile::ReadIdx1(const Chunk &Idx1, std::vector<Candidate> &Out)
         if (stream < 0)
             continue;
         // An entry of a stream the file does not have still stands for a chunk of the lists.
-        Out.push_back({base + Le32(e + 8) + 8, Le32(e + 12), stream, (Le32(e + 4) & 0x10) != 0});
+        Out.push_back(
+            {base + Le32(e + 8) + 8, Le32(e + 12), Le32(e), stream, (Le32(e + 4) & 0x10) != 0});
     }
 }
 
@@ -421,13 +460,24 @@ void AviFile::BuildIndex(std::vector<Candidate> &Cand)
     std::erase_if(Cand, [&](const Candidate &c) {
         return c.stream < 0 || size_t(c.stream) >= streams_.size();
     });
+    // Each stream's chunks carry one id, so that a damaged id (a frame filed under another
+    // stream) is seen both in the index and in the lists.
+    std::vector<uint32_t> ids(streams_.size(), 0);
+    std::vector<bool> dv(streams_.size());
+    for (size_t i = 0; i < streams_.size(); ++i)
+        dv[i] = IsDvStream(streams_[i]);
     bool usable = true;
     {
         std::vector<uint64_t> last(streams_.size(), 0);
         for (const Candidate &c : Cand) {
-            if (c.offset < 8 || c.offset <= last[size_t(c.stream)])
+            const size_t s = size_t(c.stream);
+            if (c.offset < 8 || c.offset <= last[s])
                 usable = false; // out of order: it would renumber the frames
-            last[size_t(c.stream)] = c.offset;
+            if (StreamOfChunk(c.id) != c.stream || (ids[s] != 0 && ids[s] != c.id) ||
+                !FitsStream(streams_[s], c.id) || (dv[s] && !IsDvFrameSize(c.size)))
+                usable = false;
+            last[s] = c.offset;
+            ids[s] = c.id;
         }
     }
     if (usable) {
@@ -443,13 +493,15 @@ void AviFile::BuildIndex(std::vector<Candidate> &Cand)
                 uint8_t h[8];
                 if (c.offset + c.size > fileSize_ || !ReadAt(c.offset - 8, h, 8))
                     continue; // beyond a cut: the walk below ends there
-                if (StreamOfChunk(Le32(h)) != c.stream || Le32(h + 4) != c.size)
+                if (Le32(h) != c.id || Le32(h + 4) != c.size)
                     usable = false;
             }
         }
     }
-    if (!usable)
+    if (!usable) {
         Cand.clear();
+        std::fill(ids.begin(), ids.end(), 0);
+    }
 
     size_t next = 0; // the next index entry in file order
     bool walking = Cand.empty();
@@ -489,14 +541,22 @@ void AviFile::BuildIndex(std::vector<Candidate> &Cand)
                 pos = listType == FourCC("rec ") ? pos + 12 : after;
             } else if (c.id == FourCC("RIFF")) {
                 return;
-            } else if (stream >= 0 && size_t(stream) < streams_.size()) {
-                if (pos + 8 + uint64_t(c.size) > end)
-                    return; // the last chunk, cut short
+            } else if (stream >= 0) {
+                if (size_t(stream) >= streams_.size() || pos + 8 + uint64_t(c.size) > end)
+                    return; // a stream the header does not list (damage), or a chunk cut short
+                uint32_t &id = ids[size_t(stream)];
+                if ((id != 0 && id != c.id) || !FitsStream(streams_[size_t(stream)], c.id) ||
+                    (dv[size_t(stream)] && !IsDvFrameSize(c.size)))
+                    return; // a damaged id or size: what follows cannot be numbered
+                id = c.id;
                 walking = true;
                 AddEntry(stream, pos + 8, c.size, true);
                 pos = after;
             } else {
-                if (++others > kMaxOtherChunks)
+                // Index chunks and padding are passed over; any other id is damage, and
+                // skipping it would renumber frames.
+                const bool index = (c.id & 0xFFFF) == (FourCC("ix00") & 0xFFFF);
+                if ((!index && c.id != FourCC("JUNK")) || ++others > kMaxOtherChunks)
                     return;
                 pos = after;
             }

@@ -93,6 +93,7 @@ private:
     struct Candidate {
         uint64_t offset; // of the data; 0 when it cannot be true
         uint32_t size;
+        uint32_t id; // the chunk id it names
         int stream;
         bool key;
     };

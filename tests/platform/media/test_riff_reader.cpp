@@ -24,8 +24,9 @@ using namespace orvane::testing;
 
 namespace {
 
-// Small DV-like frames are enough for the reader: it never looks inside samples.
-std::vector<std::vector<uint8_t>> FakeFrames(int N, size_t Size = 1000)
+// Frames of the size of DV frames are enough for the reader: it never looks inside samples.
+constexpr size_t kFrame = 144000;
+std::vector<std::vector<uint8_t>> FakeFrames(int N, size_t Size = kFrame)
 {
     std::vector<std::vector<uint8_t>> frames;
     for (int i = 0; i < N; ++i)
@@ -95,7 +96,7 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
         {"cut inside the samples: whole frames before the cut",
          [&] {
              auto b = type1();
-             b.resize(Find(b, "movi") + 4 + 3 * 1008 + 500);
+             b.resize(Find(b, "movi") + 4 + 3 * (kFrame + 8) + 500);
              return b;
          },
          AviStatus::Ok, 3},
@@ -152,9 +153,9 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
             const int v = f.FindStream(FourCC("iavs"));
             ASSERT_GE(v, 0);
             EXPECT_EQ(long(f.Streams()[size_t(v)].index.size()), c.frames);
-            std::vector<uint8_t> buf(2000);
+            std::vector<uint8_t> buf(kFrame + 1000);
             for (long n = 0; n < c.frames; ++n)
-                EXPECT_EQ(f.ReadSample(v, size_t(n), buf.data(), buf.size()), 1000);
+                EXPECT_EQ(f.ReadSample(v, size_t(n), buf.data(), buf.size()), int64_t(kFrame));
             EXPECT_EQ(f.ReadSample(v, size_t(c.frames), buf.data(), buf.size()), -1);
             REFERENCE_TIME duration = -1;
             EXPECT_EQ(ConnectSplitter(path, &duration), S_OK);
@@ -346,7 +347,7 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
     const uint64_t base = (uint64_t(5) << 30) + 12346; // 5 GiB and a bit: the first chunk
     const uint64_t avix = uint64_t(2) << 30;
     const int frames = 4;
-    const uint32_t frameSize = 1000, chunkSize = frameSize + 8;
+    const uint32_t frameSize = 144000, chunkSize = frameSize + 8;
 
     // ix00: a standard index of the four frames, relative to base.
     std::vector<uint8_t> ix;
