@@ -21,14 +21,26 @@ public:
     void SetTCStartForDVFile(const std::string &, RefTime) override {}
 };
 
-// A folder of this process for the one DV file and its linked project file.
+// A folder of this process for the one DV file and its linked project file; in memory where
+// there is such a file system, since every save flushes to disk.
+struct Scratch {
+    std::string path;
+    Scratch()
+    {
+        for (const char *base : {"/dev/shm", "/tmp"}) {
+            path = std::string(base) + "/orvane-fuzz-XXXXXX";
+            if (::mkdtemp(path.data()))
+                return;
+        }
+        path = "/tmp";
+    }
+    ~Scratch() { ::rmdir(path.c_str()); }
+};
+
 const std::string &Folder()
 {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/orvane-fuzz-XXXXXX";
-        return ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
-    }();
-    return folder;
+    static const Scratch scratch;
+    return scratch.path;
 }
 
 // Printable text without the markup the file gives a meaning of its own.
