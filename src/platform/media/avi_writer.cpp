@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::media {
@@ -48,12 +49,22 @@ bool AviWriter::Open(const std::string &Path, bool Exclusive)
 {
     if (fd_ >= 0 || headersWritten_)
         return Fail(EBUSY); // one file per writer
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (Exclusive ? O_EXCL : 0);
+    // Without O_NONBLOCK, opening a FIFO waits for a reader for good; only regular files are
+    // written.
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (Exclusive ? O_EXCL : 0);
     fd_ = ::open(Path.c_str(), flags, 0666);
     if (fd_ < 0) {
         error_ = errno;
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        error_ = EINVAL;
+        return false;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     error_ = 0;
     buf_.clear();
     buf_.reserve(kBufferSize);

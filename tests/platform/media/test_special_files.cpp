@@ -1,5 +1,7 @@
 // Paths that name a FIFO, a device or a folder, as a user or a client may hand them over: every
 // reader refuses them at once instead of waiting for a writer that never comes.
+#include "platform/dv/virtual_capture.h"
+#include "platform/media/avi_writer.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_detector.h"
 #include "platform/media/riff_reader.h"
@@ -20,17 +22,19 @@ using orvane::testing::TempDir;
 
 namespace {
 
-// Runs Call on a thread of its own; if it has not returned within a few seconds, a writer is
-// opened on the FIFO so that a blocked open returns, and the call counts as hanging.
+// Runs Call on a thread of its own; if it has not returned within a few seconds, both ends of
+// the FIFO are opened so that a blocked open returns, and the call counts as hanging.
 bool ReturnsAtOnce(const std::string &Fifo, const std::function<void()> &Call)
 {
     auto done = std::async(std::launch::async, Call);
     if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
         return true;
+    const int r = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
     const int w = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK);
     done.wait();
-    if (w >= 0)
-        ::close(w);
+    for (int fd : {r, w})
+        if (fd >= 0)
+            ::close(fd);
     return false;
 }
 
@@ -55,6 +59,14 @@ TEST(SpecialFiles, AFifoADeviceAndAFolderAreRefusedAtOnce)
         EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
             MediaDetector det;
             EXPECT_TRUE(Failed(det.put_Filename(path)));
+        }));
+        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
+            AviWriter w;
+            EXPECT_FALSE(w.Open(path, false));
+        }));
+        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
+            std::string error;
+            EXPECT_EQ(dv::VirtualCaptureStream::Open(nullptr, path, {}, error), nullptr);
         }));
     }
 }

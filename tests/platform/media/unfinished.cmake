@@ -4,4 +4,4 @@ orvane_add_test(test_unfinished_files
 
 orvane_add_test(test_special_files
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_special_files.cpp
-  LIBS orvane_media THREADED)
+  LIBS orvane_media orvane_avi_writer orvane_dv THREADED)
