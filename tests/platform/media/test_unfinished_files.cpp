@@ -96,7 +96,24 @@ Child StartWriter(const std::string &Path, DvAviType Type, uint64_t RiffLimit,
     return {pid, p[0]};
 }
 
-// What our reader makes of the file: its frames, each compared with what was written.
+// Opens the file through a file source and a splitter, as the player does.
+HRESULT ConnectSplitter(const std::string &Path, int64_t *Frames)
+{
+    FilterGraph g;
+    FilterPtr source, splitter = AviSplitter::Create();
+    HRESULT hr = FileSourceFilter::Create(Path, source);
+    if (Failed(hr))
+        return hr;
+    g.AddFilter(source, "Source");
+    g.AddFilter(splitter, "AVI Splitter");
+    hr = g.ConnectDirect(source->GetPin(0), splitter->GetPin(0), nullptr);
+    if (Succeeded(hr))
+        *Frames = static_cast<AviSplitter *>(splitter.get())->FrameCount();
+    return hr;
+}
+
+// What our reader makes of the file: its frames, each compared with what was written; the
+// splitter of the player gives as many.
 size_t CheckOurFrames(const std::string &Path, const std::vector<Frame> &Source)
 {
     AviFile f;
@@ -118,6 +135,9 @@ size_t CheckOurFrames(const std::string &Path, const std::vector<Frame> &Source)
             break;
         }
     }
+    int64_t splitterFrames = -1;
+    EXPECT_EQ(ConnectSplitter(Path, &splitterFrames), S_OK);
+    EXPECT_EQ(splitterFrames, int64_t(n));
     return n;
 }
 
@@ -272,22 +292,6 @@ size_t FindId(const std::vector<uint8_t> &B, const char *Id, size_t From = 0)
         if (std::memcmp(&B[i], Id, 4) == 0)
             return i;
     return std::string::npos;
-}
-
-// Opens the file through a file source and a splitter, as the player does.
-HRESULT ConnectSplitter(const std::string &Path, int64_t *Frames)
-{
-    FilterGraph g;
-    FilterPtr source, splitter = AviSplitter::Create();
-    HRESULT hr = FileSourceFilter::Create(Path, source);
-    if (Failed(hr))
-        return hr;
-    g.AddFilter(source, "Source");
-    g.AddFilter(splitter, "AVI Splitter");
-    hr = g.ConnectDirect(source->GetPin(0), splitter->GetPin(0), nullptr);
-    if (Succeeded(hr))
-        *Frames = static_cast<AviSplitter *>(splitter.get())->FrameCount();
-    return hr;
 }
 
 // A damaged file either opens and gives frame N as the Nth frame written, or is refused with a
