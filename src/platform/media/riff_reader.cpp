@@ -561,6 +561,11 @@ void AviFile::BuildIndex(std::vector<Candidate> &Cand)
                 pos = after;
             }
         }
+        // Indexed chunks the list's end cut off (its size damaged, or the file cut) cannot be
+        // passed over for the next list's: that would renumber every frame after them.
+        const uint64_t nextList = r + 1 < movi_.size() ? movi_[r + 1].first : UINT64_MAX;
+        if (!walking && next < Cand.size() && Cand[next].offset < nextList)
+            return;
     }
 }
 

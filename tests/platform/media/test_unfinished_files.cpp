@@ -474,6 +474,18 @@ TEST_F(DamagedCopies, DamagedOpenDmlIndexesNeverRenumberFrames)
         {"base offset moved", [&](auto &b) { Set32(b, ix + 8 + 12, Get32(b, ix + 8 + 12) + 16); },
          all},
         {"super index emptied", [&](auto &b) { Set32(b, indx + 8 + 4, 0); }, all},
+        {"first movi list ends after frame 3, at a chunk's end",
+         [&](auto &b) {
+             const size_t movi = FindId(b, "movi");
+             size_t pos = movi + 4;
+             for (int frames = 0; frames < 4;) {
+                 frames += std::memcmp(&b[pos], "00dc", 4) == 0;
+                 pos += 8 + Get32(b, pos + 4);
+             }
+             pos += 8 + Get32(b, pos + 4); // its audio
+             Set32(b, movi - 4, uint32_t(pos - movi));
+         },
+         4},
         {"super index points at the wrong ix chunk",
          [&](auto &b) { Set32(b, indx + 8 + 24 + 16, Get32(b, indx + 8 + 24 + 32)); }, all},
     };
