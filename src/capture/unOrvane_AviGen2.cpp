@@ -1,5 +1,6 @@
 #include "capture/unOrvane_AviGen2.h"
 
+#include "platform/files/replace_file.h"
 #include "platform/media/avi_writer.h"
 
 #include <cerrno>
@@ -130,20 +131,22 @@ bool TAVIGen2::Generate()
 
     // The file is written beside its final name and renamed over it only when complete, so
     // that a break or a failure leaves an earlier file as it was.
+    // The temporary stays locked through its own descriptor while it is written, so that a
+    // later generation removes it only when this one died.
     media::AviWriter writer;
     std::string temp;
-    std::random_device seed;
-    std::mt19937 rng(seed());
     const std::string folder = FolderOf(FFileName);
-    for (int attempt = 0; attempt < 100 && !writer.IsOpen(); ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rng()));
-        temp = folder + "/.orvane-avigen-" + suffix + ".part";
-        if (!writer.Open(temp, true) && writer.Error() != EEXIST)
-            return false;
-    }
-    if (!writer.IsOpen())
+    const int lock = files::CreateTempFor(FFileName, temp, 0666);
+    if (lock < 0)
         return false;
+    struct LockGuard {
+        int fd;
+        ~LockGuard() { ::close(fd); }
+    } guard{lock};
+    if (!writer.Open(temp, false)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
 
     auto discard = [&] {
         writer.Abandon();

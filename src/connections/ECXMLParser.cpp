@@ -2,10 +2,10 @@
 // with the whole-stream one, saves behind the declaration and the stylesheet instruction.
 #include "connections/ECXMLParser.h"
 
-#include <atomic>
+#include "platform/files/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,24 +33,6 @@ std::string UpperExtension(const std::string &FileName)
         if (c >= 'a' && c <= 'z')
             c = char(c - 32);
     return ext;
-}
-
-// A new, exclusively created file in FileName's folder, so that the rename stays on one file
-// system. The name is short and hidden, whatever the length of FileName's own name.
-int CreateTempBeside(const std::string &FileName, std::string &TempName)
-{
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    const size_t slash = FileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : FileName.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        TempName = folder + ".xmlsave." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter++) + "." + std::to_string(random() % 100000);
-        int fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 } // namespace
@@ -122,21 +104,21 @@ void TECXMLParser::SaveToStream(TStream &Stream, bool OmitStyleSheet)
 
 void TECXMLParser::SaveToFile(const std::string &FileName)
 {
+    // A file that is a symbolic link stays one: its target is replaced. The new file is made
+    // beside that target, so the rename stays on one file system, and keeps its permissions.
+    const std::string target = files::WriteThroughPath(FileName);
     std::string temp;
-    const int fd = CreateTempBeside(FileName, temp);
+    const int fd = files::CreateTempFor(target, temp, 0666);
     if (fd < 0)
         throw EFCreateError("Cannot create file " + FileName);
+    // The stream keeps the descriptor, and with it the temporary's lock, open until the end.
     TFileStream stream(fd);
-    // The replacement keeps the permissions of the file it replaces.
-    struct stat old;
-    if (::stat(FileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
     bool saved = false;
     FSavedEventOn = false;
     try {
         saved = DoSaveToStream(stream, UpperExtension(FileName) == ".XSL");
         // The data must be on disk before the new name points at it.
-        if (saved && (::fsync(fd) != 0 || !stream.Close()))
+        if (saved && ::fsync(fd) != 0)
             throw EWriteError("Stream write error");
     } catch (...) {
         FSavedEventOn = true;
@@ -145,15 +127,16 @@ void TECXMLParser::SaveToFile(const std::string &FileName)
         throw;
     }
     FSavedEventOn = true;
-    stream.Close();
     if (!saved) {
         ::unlink(temp.c_str());
         return;
     }
-    if (::rename(temp.c_str(), FileName.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw EFCreateError("Cannot create file " + FileName);
     }
+    if (!stream.Close())
+        throw EWriteError("Stream write error");
     if (OnSaved)
         OnSaved(*this);
 }

@@ -4,10 +4,13 @@
 #include "platform/media/media_test_util.h"
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane {
@@ -259,6 +262,40 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
     AviFile f;
     ASSERT_TRUE(ReadAviFile(file, &f));
     EXPECT_EQ(f.Chunks(Fcc("00dc")).size(), 11u);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
+}
+
+// A generation whose process is killed leaves its temporary file; the next one removes it.
+TEST(TAVIGen2, AKilledGenerationLeavesNothingAfterTheNext)
+{
+    TempDir dir;
+    const std::string file = dir / "s.avi";
+    for (int kill = 0; kill < 3; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            Receiver r;
+            TAVIGen2 gen(file, "/v/a.avi", 100 * 36000000000LL, stdPAL, r.wnd, 1000);
+            r.loop.RunUntil([&] { return !r.progress.empty(); });
+            (void)!::write(ready[1], "r", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char b;
+        ASSERT_EQ(::read(ready[0], &b, 1), 1);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    // Each generation removes what the killed ones before it left: one temporary, not three.
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 1u);
+
+    Receiver r;
+    TAVIGen2 gen(file, "/v/b.avi", 4000000, stdPAL, r.wnd, 100);
+    ASSERT_TRUE(r.WaitDone());
+    EXPECT_EQ(r.done, std::vector<WPARAM>{1});
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
 }
 

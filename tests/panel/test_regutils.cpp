@@ -208,6 +208,70 @@ TEST_F(RegUtils, OptionControlValueNames)
     EXPECT_EQ(reg::CmdEventsSection(62), "CmdEvents\\62");
 }
 
+// The option controls of the main window as they are stored: the value name (control name and
+// the suffix of its kind), the order of loading and saving, and the state each has as the window
+// is built, which is also what a missing value gives.
+TEST(OptionControls, StoredNamesOrderAndDesignStates)
+{
+    enum Stored { Boolean, Float, Integer, String };
+    struct Row {
+        const char *valueName;
+        Stored stored;
+        double design;
+        const char *text;
+    };
+    const Row expected[] = {
+        {"ckAutoSelLastActiveCon_Checked", Boolean, 1, ""},
+        {"ckAutoSelLastNewCon_Checked", Boolean, 0, ""},
+        {"ckAutoSelSeeking_Checked", Boolean, 0, ""},
+        {"ckAutoSelPlaying_Checked", Boolean, 1, ""},
+        {"ckVSTOnlyActive_Checked", Boolean, 0, ""},
+        {"buShowConnOptions_Down", Boolean, 1, ""},
+        {"ckStopWhenRelease_Checked", Boolean, 1, ""},
+        {"ckRewindWhenStop_Checked", Boolean, 0, ""},
+        {"ckVDTShowAllCapDev_Checked", Boolean, 0, ""},
+        {"edSyncOffset_Value", Float, 0, ""},
+        {"edSyncSensitivity_Value", Float, 2, ""},
+        {"cbOPTPriority_ItemIndex", Integer, 1, ""},
+        {"ckShowConnectionsActivity_Checked", Boolean, 1, ""},
+        {"edDefSpAviName_Text", String, 0, "*_vnq"},
+        {"ckWin2KComp_Checked", Boolean, 0, ""},
+        {"edRewindWhenStopSkip_Value", Float, 1, ""},
+        {"edRewindWhenStopJump_Value", Float, 1, ""},
+        {"ckShowRewindWhenStop_Checked", Boolean, 0, ""},
+        {"rgCapFileType_ItemIndex", Integer, 0, ""},
+        {"edDefCapFolder_Text", String, 0, "Capture"},
+        {"edDefCapName_Text", String, 0, "DV"},
+        {"buOnTop_Down", Boolean, 0, ""},
+    };
+    const auto storedAs = [](reg::ControlKind k) {
+        switch (k) {
+        case reg::ControlKind::SpinEdit:
+            return Float;
+        case reg::ControlKind::ComboBox:
+        case reg::ControlKind::RadioGroup:
+            return Integer;
+        case reg::ControlKind::Edit:
+            return String;
+        default:
+            return Boolean;
+        }
+    };
+    ASSERT_EQ(reg::OptionControls.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Row &want = expected[i];
+        const reg::OptionControl &c = reg::OptionControls[i];
+        SCOPED_TRACE(std::to_string(i + 1) + ": " + want.valueName);
+        EXPECT_EQ(reg::ControlValueName(c.Name, c.Kind), want.valueName);
+        EXPECT_EQ(storedAs(c.Kind), want.stored);
+        if (want.stored == String) {
+            EXPECT_EQ(c.Text, want.text);
+        } else {
+            EXPECT_EQ(c.Design, want.design);
+        }
+    }
+}
+
 TEST(SettingsFolder, FollowsXdgConfigHome)
 {
     const char *old_xdg = std::getenv("XDG_CONFIG_HOME");

@@ -18,6 +18,36 @@ QString BusObject::introspect(const QString &) const
     return interfaceXml_;
 }
 
+bool BusObject::Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
+                      Outcome &Out) const
+{
+    for (const BusMethod &m : methods_) {
+        if (m.name != Member)
+            continue;
+        Out = Outcome{};
+        if (Signature != m.inSignature) {
+            Out.failed = true;
+            Out.error = QDBusError::InvalidArgs;
+            Out.message =
+                QStringLiteral("%1 takes (%2), not (%3)").arg(m.name, m.inSignature, Signature);
+            return true;
+        }
+        try {
+            Out.reply = m.call(Args);
+        } catch (const std::exception &e) {
+            Out.failed = true;
+            Out.error = QDBusError::Failed;
+            Out.message = QString::fromUtf8(e.what());
+        } catch (...) {
+            Out.failed = true;
+            Out.error = QDBusError::Failed;
+            Out.message = QStringLiteral("failed");
+        }
+        return true;
+    }
+    return false;
+}
+
 bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
     if (message.type() != QDBusMessage::MethodCallMessage)
@@ -25,28 +55,13 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
     // A call without an interface name is matched by member name alone, as the bus allows.
     if (!message.interface().isEmpty() && message.interface() != interfaceName_)
         return false;
-    for (const BusMethod &m : methods_) {
-        if (m.name != message.member())
-            continue;
-        QDBusMessage reply;
-        if (message.signature() != m.inSignature) {
-            reply = message.createErrorReply(QDBusError::InvalidArgs,
-                                             QStringLiteral("%1 takes (%2), not (%3)")
-                                                 .arg(m.name, m.inSignature, message.signature()));
-        } else {
-            try {
-                reply = message.createReply(m.call(message.arguments()));
-            } catch (const std::exception &e) {
-                reply = message.createErrorReply(QDBusError::Failed, QString::fromUtf8(e.what()));
-            } catch (...) {
-                reply = message.createErrorReply(QDBusError::Failed, QStringLiteral("failed"));
-            }
-        }
-        if (!message.isReplyRequired())
-            return true;
-        return connection.send(reply);
-    }
-    return false;
+    Outcome out;
+    if (!Serve(message.member(), message.signature(), message.arguments(), out))
+        return false;
+    if (!message.isReplyRequired())
+        return true;
+    return connection.send(out.failed ? message.createErrorReply(out.error, out.message)
+                                      : message.createReply(out.reply));
 }
 
 bool BusObject::Register(QDBusConnection &connection, const QString &path)

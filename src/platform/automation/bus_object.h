@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QString>
@@ -26,6 +27,19 @@ public:
     // interfaceXml: the <interface> element(s) as the object's introspection shows them.
     BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
               QObject *parent = nullptr);
+
+    // The outcome of one call: the reply's arguments, or an error reply.
+    struct Outcome {
+        bool failed = false;
+        QDBusError::ErrorType error = QDBusError::NoError;
+        QString message;
+        QList<QVariant> reply;
+    };
+    // Serves a call to Member whose arguments, of that wire signature, are Args; false when the
+    // table has no such member. Arguments that do not match the member's signature are refused
+    // (InvalidArgs) before any is unpacked.
+    bool Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
+               Outcome &Out) const;
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::dv {
@@ -30,11 +31,19 @@ std::unique_ptr<VirtualCaptureStream>
 VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::string &TapePath,
                            CaptureSimulation Simulation, std::string &Error)
 {
-    const int fd = ::open(TapePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device as the tape would make the open, or every read, wait for good.
+    int fd = ::open(TapePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
     if (fd < 0) {
         Error = "tape file " + TapePath + ": " + std::strerror(errno);
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<VirtualCaptureStream> s(
         new VirtualCaptureStream(std::move(Device), fd, std::move(Simulation)));
     std::vector<uint8_t> first;

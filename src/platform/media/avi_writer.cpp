@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::media {
@@ -48,12 +49,22 @@ bool AviWriter::Open(const std::string &Path, bool Exclusive)
 {
     if (fd_ >= 0 || headersWritten_)
         return Fail(EBUSY); // one file per writer
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (Exclusive ? O_EXCL : 0);
+    // Without O_NONBLOCK, opening a FIFO waits for a reader for good; only regular files are
+    // written.
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (Exclusive ? O_EXCL : 0);
     fd_ = ::open(Path.c_str(), flags, 0666);
     if (fd_ < 0) {
         error_ = errno;
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        error_ = EINVAL;
+        return false;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     error_ = 0;
     buf_.clear();
     buf_.reserve(kBufferSize);
@@ -88,7 +99,11 @@ void AviWriter::AddExtraChunk(uint32_t Id, const std::vector<uint8_t> &Data)
 
 uint32_t AviWriter::ChunksWritten(int Stream) const
 {
-    return Stream >= 0 && size_t(Stream) < streams_.size() ? streams_[size_t(Stream)].chunks : 0;
+    if (Stream < 0 || size_t(Stream) >= streams_.size())
+        return 0;
+    const auto &s = streams_[size_t(Stream)];
+    // After a failure, chunks still in the buffer never reach the file.
+    return error_ ? s.chunksOnDisk : s.chunks;
 }
 
 bool AviWriter::Fail(int err)
@@ -96,6 +111,17 @@ bool AviWriter::Fail(int err)
     if (error_ == 0)
         error_ = err;
     return false;
+}
+
+void AviWriter::Settle(uint64_t OnDisk)
+{
+    for (Stream &s : streams_) {
+        size_t k = 0;
+        while (k < s.pendingEnds.size() && s.pendingEnds[k] <= OnDisk)
+            ++k;
+        s.chunksOnDisk += uint32_t(k);
+        s.pendingEnds.erase(s.pendingEnds.begin(), s.pendingEnds.begin() + long(k));
+    }
 }
 
 bool AviWriter::Flush()
@@ -106,14 +132,18 @@ bool AviWriter::Flush()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            Settle(bufStart_ + done); // a full disk takes part of the buffer
             return Fail(errno);
         }
-        if (n == 0)
+        if (n == 0) {
+            Settle(bufStart_ + done);
             return Fail(EIO);
+        }
         done += size_t(n);
     }
     bufStart_ += buf_.size();
     buf_.clear();
+    Settle(bufStart_);
     return true;
 }
 
@@ -395,6 +425,10 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     s.length += Units;
     s.riffUnits += Units;
     ++s.chunks;
+    if (pos + 8 + Size <= bufStart_)
+        ++s.chunksOnDisk; // flushed while it was put
+    else
+        s.pendingEnds.push_back(pos + 8 + Size);
     s.header.dwSuggestedBufferSize = std::max(s.header.dwSuggestedBufferSize, Size);
     maxChunk_ = std::max(maxChunk_, Size);
     return true;

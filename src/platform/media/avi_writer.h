@@ -11,17 +11,13 @@
 // by a crash reads up to its last whole chunk by scanning the chunks.
 #pragma once
 
+#include "platform/media/fourcc.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orvane::media {
-
-constexpr uint32_t FourCC(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-           uint32_t(uint8_t(s[3])) << 24;
-}
 
 inline constexpr uint32_t AVIF_HASINDEX = 0x10;
 inline constexpr uint32_t AVIF_ISINTERLEAVED = 0x100;
@@ -93,6 +89,7 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
     int Error() const { return error_; } // errno of the first failure, 0 if none
+    // Chunks taken for the stream; after a write error, those that reached the file whole.
     uint32_t ChunksWritten(int Stream) const;
     int RiffCount() const { return riffCount_; }
 
@@ -115,7 +112,9 @@ private:
         uint64_t indxPos = 0;
         uint64_t length = 0; // dwLength units so far
         uint32_t chunks = 0;
-        uint32_t riffUnits = 0; // units in the current RIFF
+        uint32_t chunksOnDisk = 0;
+        std::vector<uint64_t> pendingEnds; // file ends of chunks still in the buffer
+        uint32_t riffUnits = 0;            // units in the current RIFF
         std::vector<IndexEntry> riffIndex;
         std::vector<SuperEntry> superIndex;
     };
@@ -131,6 +130,8 @@ private:
     bool PatchAt(uint64_t Pos, const void *Data, size_t Size);
     bool Patch32(uint64_t Pos, uint32_t v);
     bool Flush();
+    // Counts the chunks that lie wholly below OnDisk as written to the file.
+    void Settle(uint64_t OnDisk);
     bool WriteHeaders();
     bool StartRiff();
     bool EndRiff();

@@ -50,18 +50,14 @@ private:
 
 HRESULT FileSourceFilter::Create(const std::string &FileName, FilterPtr &Filter)
 {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(FileName);
     if (fd < 0)
         return HResultFromWin32(errno == ENOENT || errno == ENOTDIR ? 2 : 5);
-    struct stat st {};
     uint8_t head[12] = {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool avi = regular && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                     head[0] == 'R' && head[1] == 'I' && head[2] == 'F' && head[3] == 'F' &&
-                     head[8] == 'A' && head[9] == 'V' && head[10] == 'I' && head[11] == ' ';
+    const bool avi = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && head[0] == 'R' &&
+                     head[1] == 'I' && head[2] == 'F' && head[3] == 'F' && head[8] == 'A' &&
+                     head[9] == 'V' && head[10] == 'I' && head[11] == ' ';
     ::close(fd);
-    if (!regular)
-        return HResultFromWin32(5);
     Filter = FilterPtr(new FileSourceFilter(FileName, avi));
     return S_OK;
 }

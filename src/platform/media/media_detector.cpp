@@ -4,6 +4,8 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/riff_reader.h"
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -64,8 +66,16 @@ bool MediaDetector::ReadAvi(const std::string &FileName)
 
 bool MediaDetector::ReadOther(const std::string &FileName)
 {
+    // libavformat opens by name and would wait on a FIFO for good: it is given the regular
+    // file we opened ourselves, by its descriptor's name.
+    const int fd = OpenRegularFile(FileName);
+    if (fd < 0)
+        return false;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     AVFormatContext *ctx = nullptr;
-    if (avformat_open_input(&ctx, FileName.c_str(), nullptr, nullptr) < 0)
+    const int opened = avformat_open_input(&ctx, path.c_str(), nullptr, nullptr);
+    ::close(fd);
+    if (opened < 0)
         return false;
     if (avformat_find_stream_info(ctx, nullptr) < 0) {
         avformat_close_input(&ctx);

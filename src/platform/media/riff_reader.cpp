@@ -17,11 +17,16 @@ constexpr uint32_t kMaxHeaderList = 16u << 20;
 constexpr uint32_t kMaxFormat = 1u << 20;
 constexpr uint32_t kMaxIndexChunk = 256u << 20;
 constexpr size_t kMaxSuperEntries = 1u << 20;
-constexpr int kMaxListDepth = 4;
 // More than a day of frames of any stream; a file claiming more is cut there.
 constexpr size_t kMaxIndexEntries = 4u << 20;
 // Chunks of one RIFF form or header list.
 constexpr int kMaxTopChunks = 1 << 16;
+// Index entries read from a file, all streams together.
+constexpr size_t kMaxCandidates = 4 * kMaxIndexEntries;
+// Non-sample chunks passed over in the sample lists.
+constexpr size_t kMaxOtherChunks = 1u << 20;
+// Index entries whose chunk header is read to confirm it (from each end).
+constexpr size_t kSpotChecks = 32;
 
 uint16_t Le16(const uint8_t *p)
 {
@@ -58,7 +63,60 @@ int StreamOfChunk(uint32_t id)
     return a * 10 + b;
 }
 
+// DV video (an interleaved 'iavs' stream, or video whose handler or compression is a DV code)
+// comes in frames of a few fixed sizes; a chunk of any other size is damage, not a frame.
+bool IsDvStream(const AviStream &S)
+{
+    const auto dv = [](uint32_t fcc) { return ((fcc & 0xFFFF) | 0x2020) == 0x7664; }; // "dv"
+    if (S.fccType == FourCC("iavs"))
+        return true;
+    return S.fccType == FourCC("vids") &&
+           (dv(S.fccHandler) || (S.format.size() >= 20 && dv(Le32(&S.format[16]))));
+}
+
+bool IsDvFrameSize(uint32_t Size)
+{
+    for (uint32_t k : {1u, 2u, 4u})
+        if (Size == 120000u * k || Size == 144000u * k)
+            return true;
+    return false;
+}
+
+// The two letters after the stream number that a chunk of the stream can carry: 'dc' and 'db'
+// for video, 'wb' for audio ('__' too for interleaved DV). A chunk whose letters do not fit
+// its stream's type has a damaged id.
+bool FitsStream(const AviStream &S, uint32_t Id)
+{
+    const uint32_t tail = Id >> 16;
+    const auto is = [&](const char(&t)[3]) {
+        return tail == (uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8);
+    };
+    if (S.fccType == FourCC("vids"))
+        return is("dc") || is("db");
+    if (S.fccType == FourCC("auds"))
+        return is("wb");
+    if (S.fccType == FourCC("iavs"))
+        return is("__") || is("dc") || is("db");
+    return true;
+}
+
 } // namespace
+
+int OpenRegularFile(const std::string &Path)
+{
+    // Without O_NONBLOCK the open itself waits for a writer on a FIFO, for good.
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 AviFile::~AviFile()
 {
@@ -117,11 +175,11 @@ bool AviFile::ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *Li
 AviStatus AviFile::Open(const std::string &Path)
 {
     Close();
-    fd_ = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenRegularFile(Path);
     if (fd_ < 0)
         return AviStatus::CannotOpen;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
         Close();
         return AviStatus::CannotOpen;
     }
@@ -135,7 +193,9 @@ AviStatus AviFile::Open(const std::string &Path)
         return AviStatus::NotAvi;
     }
 
-    // The first RIFF form holds the headers; OpenDML files continue in 'AVIX' forms.
+    // The first RIFF form holds the headers; OpenDML files continue in 'AVIX' forms. A form or
+    // 'movi' list whose size is 0 is still being written (or its writer died): it runs to the
+    // end of the file, and nothing follows it.
     bool haveHeader = false;
     Chunk idx1;
     bool haveIdx1 = false;
@@ -147,13 +207,21 @@ AviStatus AviFile::Open(const std::string &Path)
             break;
         if (form_no > 0 && type != FourCC("AVIX"))
             break;
-        const uint64_t formEnd = std::min<uint64_t>(formPos + 8 + f.size, fileSize_);
+        const bool openForm = f.size == 0;
+        const uint64_t formEnd =
+            openForm ? fileSize_ : std::min<uint64_t>(formPos + 8 + f.size, fileSize_);
+        uint64_t nextForm = formPos + 8 + uint64_t(f.size) + (f.size & 1);
         uint64_t pos = formPos + 12;
         for (int count = 0; pos + 8 <= formEnd && count < kMaxTopChunks; ++count) {
             Chunk c;
             uint32_t listType = 0;
             if (!ReadChunkHeader(pos, formEnd, c, nullptr))
                 break;
+            if (c.id == FourCC("RIFF")) { // an open form ends where the next one begins
+                if (openForm)
+                    nextForm = pos;
+                break;
+            }
             const bool isList = c.id == FourCC("LIST");
             if (isList && !ReadChunkHeader(pos, formEnd, c, &listType))
                 break;
@@ -168,6 +236,10 @@ AviStatus AviFile::Open(const std::string &Path)
             } else if (isList && listType == FourCC("movi")) {
                 if (movi_.empty())
                     moviFourCC_ = pos + 8;
+                if (c.size == 0) {
+                    movi_.emplace_back(pos + 12, formEnd);
+                    break;
+                }
                 movi_.emplace_back(pos + 12, dataEnd);
             } else if (!isList && c.id == FourCC("idx1") && form_no == 0) {
                 idx1 = c;
@@ -180,9 +252,11 @@ AviStatus AviFile::Open(const std::string &Path)
                 break;
             pos = next;
         }
-        formPos = formPos + 8 + uint64_t(f.size) + (f.size & 1);
-        if (formPos <= f.pos)
+        if (openForm && nextForm == formPos + 8)
             break;
+        if (nextForm <= f.pos)
+            break;
+        formPos = nextForm;
     }
     if (!haveHeader) {
         Close();
@@ -193,25 +267,15 @@ AviStatus AviFile::Open(const std::string &Path)
         return AviStatus::NoStreams;
     }
 
-    bool anyOdml = false;
-    for (size_t i = 0; i < streams_.size(); ++i) {
-        if (!indx_[i].empty()) {
-            ReadOdmlIndex(streams_[i], indx_[i]);
-            anyOdml = anyOdml || !streams_[i].index.empty();
-        }
-    }
-    if (!anyOdml) {
-        for (auto &s : streams_)
-            s.index.clear();
-        if (haveIdx1)
-            ReadIdx1(idx1);
-        bool any = false;
-        for (auto &s : streams_)
-            any = any || !s.index.empty();
-        if (!any)
-            for (const auto &[b, e] : movi_)
-                ScanMovi(b, e, 0);
-    }
+    // The index of the file's own making is used only where the file bears it out; the sample
+    // lists, walked chunk by chunk, decide everything else.
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < streams_.size(); ++i)
+        if (!indx_[i].empty())
+            ReadOdmlIndex(int(i), indx_[i], candidates);
+    if (candidates.empty() && haveIdx1)
+        ReadIdx1(idx1, candidates);
+    BuildIndex(candidates);
     indx_.clear();
     return AviStatus::Ok;
 }
@@ -295,12 +359,6 @@ bool AviFile::ParseStreamList(uint64_t Pos, uint64_t End)
 
 void AviFile::AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key)
 {
-    if (Stream < 0 || size_t(Stream) >= streams_.size())
-        return;
-    // A sample that does not lie wholly in the file is not readable: a truncated file ends
-    // with its last whole sample.
-    if (Offset > fileSize_ || Size > fileSize_ - Offset)
-        return;
     auto &index = streams_[size_t(Stream)].index;
     if (index.size() < kMaxIndexEntries)
         index.push_back({Offset, Size, Key});
@@ -308,31 +366,32 @@ void AviFile::AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key)
 
 // Standard index ('ix##' or an 'indx' of chunks): wLongsPerEntry, bIndexSubType, bIndexType,
 // nEntriesInUse, dwChunkId, qwBaseOffset, dwReserved, then {dwOffset, dwSize} pairs.
-void AviFile::ReadStandardIndex(AviStream &S, const uint8_t *P, size_t Size)
+void AviFile::ReadStandardIndex(int Stream, const uint8_t *P, size_t Size,
+                                std::vector<Candidate> &Out)
 {
     if (Size < 24 || P[3] != 0x01 || Le16(P) != 2)
         return;
     const size_t n = std::min<size_t>(Le32(P + 4), (Size - 24) / 8);
+    const uint32_t id = Le32(P + 8);
     const uint64_t base = Le64(P + 12);
-    const int stream = int(&S - streams_.data());
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && Out.size() < kMaxCandidates; ++i) {
         const uint8_t *e = P + 24 + i * 8;
         const uint32_t size = Le32(e + 4);
         const uint64_t off = base + Le32(e);
-        if (off < base) // wrapped
-            continue;
-        AddEntry(stream, off, size & 0x7FFFFFFFu, (size & 0x80000000u) == 0);
+        Out.push_back(
+            {off < base ? 0 : off, size & 0x7FFFFFFFu, id, Stream, (size & 0x80000000u) == 0});
     }
 }
 
 // Super index ('indx' of indexes): the same header, then {qwOffset, dwSize, dwDuration}.
-void AviFile::ReadOdmlIndex(AviStream &S, const std::vector<uint8_t> &Indx)
+void AviFile::ReadOdmlIndex(int Stream, const std::vector<uint8_t> &Indx,
+                            std::vector<Candidate> &Out)
 {
     if (Indx.size() < 24)
         return;
     const uint8_t type = Indx[3];
     if (type == 0x01) {
-        ReadStandardIndex(S, Indx.data(), Indx.size());
+        ReadStandardIndex(Stream, Indx.data(), Indx.size(), Out);
         return;
     }
     if (type != 0x00 || Le16(Indx.data()) != 4)
@@ -349,13 +408,13 @@ void AviFile::ReadOdmlIndex(AviStream &S, const std::vector<uint8_t> &Indx)
         ix.resize(c.size);
         if (!ReadAt(off + 8, ix.data(), ix.size()))
             continue;
-        ReadStandardIndex(S, ix.data(), ix.size());
+        ReadStandardIndex(Stream, ix.data(), ix.size(), Out);
     }
 }
 
-void AviFile::ReadIdx1(const Chunk &Idx1)
+void AviFile::ReadIdx1(const Chunk &Idx1, std::vector<Candidate> &Out)
 {
-    const size_t n = Idx1.size / 16;
+    const size_t n = std::min<size_t>(Idx1.size / 16, kMaxCandidates);
     if (n == 0)
         return;
     std::vector<uint8_t> buf(n * 16);
@@ -382,29 +441,131 @@ void AviFile::ReadIdx1(const Chunk &Idx1)
         const int stream = StreamOfChunk(Le32(e));
         if (stream < 0)
             continue;
-        const uint64_t header = base + Le32(e + 8);
-        AddEntry(stream, header + 8, Le32(e + 12), (Le32(e + 4) & 0x10) != 0);
+        // An entry of a stream the file does not have still stands for a chunk of the lists.
+        Out.push_back(
+            {base + Le32(e + 8) + 8, Le32(e + 12), Le32(e), stream, (Le32(e + 4) & 0x10) != 0});
     }
 }
 
-void AviFile::ScanMovi(uint64_t Pos, uint64_t End, int Depth)
+// The index a file carries is trusted only as far as it agrees with the sample lists: its
+// entries, in file order, must lie inside the 'movi' lists and follow one another chunk after
+// chunk, with nothing but non-sample chunks (index chunks, padding) between them; a sample of
+// them must find the stream's chunk of that size where they point. Where it stops agreeing
+// (damaged offsets or sizes, a missing entry, the unindexed tail of a file whose writer died),
+// the lists are walked from there on. So the result always equals a walk of the lists, while
+// a sound index costs reads only at the few chunks it does not cover.
+void AviFile::BuildIndex(std::vector<Candidate> &Cand)
 {
-    if (Depth > kMaxListDepth)
-        return;
-    while (Pos + 8 <= End) {
-        Chunk c;
-        uint32_t listType = 0;
-        if (!ReadChunkHeader(Pos, End, c, nullptr))
-            return;
-        if (c.id == FourCC("LIST")) {
-            if (!ReadChunkHeader(Pos, End, c, &listType))
-                return;
-            if (listType == FourCC("rec "))
-                ScanMovi(Pos + 12, std::min<uint64_t>(Pos + 8 + uint64_t(c.size), End), Depth + 1);
-        } else {
-            AddEntry(StreamOfChunk(c.id), Pos + 8, c.size, true);
+    // Entries of streams the file lacks name chunks that the walk passes over anyway.
+    std::erase_if(Cand, [&](const Candidate &c) {
+        return c.stream < 0 || size_t(c.stream) >= streams_.size();
+    });
+    // Each stream's chunks carry one id, so that a damaged id (a frame filed under another
+    // stream) is seen both in the index and in the lists.
+    std::vector<uint32_t> ids(streams_.size(), 0);
+    std::vector<bool> dv(streams_.size());
+    for (size_t i = 0; i < streams_.size(); ++i)
+        dv[i] = IsDvStream(streams_[i]);
+    bool usable = true;
+    {
+        std::vector<uint64_t> last(streams_.size(), 0);
+        for (const Candidate &c : Cand) {
+            const size_t s = size_t(c.stream);
+            if (c.offset < 8 || c.offset <= last[s])
+                usable = false; // out of order: it would renumber the frames
+            if (StreamOfChunk(c.id) != c.stream || (ids[s] != 0 && ids[s] != c.id) ||
+                !FitsStream(streams_[s], c.id) || (dv[s] && !IsDvFrameSize(c.size)))
+                usable = false;
+            last[s] = c.offset;
+            ids[s] = c.id;
         }
-        Pos += 8 + uint64_t(c.size) + (c.size & 1);
+    }
+    if (usable) {
+        std::stable_sort(Cand.begin(), Cand.end(), [](const Candidate &a, const Candidate &b) {
+            return a.offset < b.offset;
+        });
+        // Spot checks: the first entries, the last one in the file, and some in between.
+        const size_t n = Cand.size();
+        const size_t step = std::max<size_t>(1, n / kSpotChecks);
+        for (size_t i = 0; i < n && usable; i += (i < 4 ? 1 : step)) {
+            for (size_t k : {i, n - 1 - std::min(i, n - 1)}) {
+                const Candidate &c = Cand[k];
+                uint8_t h[8];
+                if (c.offset + c.size > fileSize_ || !ReadAt(c.offset - 8, h, 8))
+                    continue; // beyond a cut: the walk below ends there
+                if (Le32(h) != c.id || Le32(h + 4) != c.size)
+                    usable = false;
+            }
+        }
+    }
+    if (!usable) {
+        Cand.clear();
+        std::fill(ids.begin(), ids.end(), 0);
+    }
+
+    size_t next = 0; // the next index entry in file order
+    bool walking = Cand.empty();
+    size_t others = 0;
+    for (size_t r = 0; r < movi_.size(); ++r) {
+        uint64_t pos = movi_[r].first;
+        const uint64_t end = movi_[r].second;
+        while (pos + 8 <= end) {
+            if (!walking) {
+                if (next < Cand.size() && Cand[next].offset - 8 == pos) {
+                    const Candidate &c = Cand[next];
+                    if (c.offset > end || c.size > end - c.offset) {
+                        walking = true; // beyond a cut, or a size the list cannot hold
+                        continue;
+                    }
+                    AddEntry(c.stream, c.offset, c.size, c.key);
+                    ++next;
+                    pos = c.offset + c.size + (c.size & 1);
+                    continue;
+                }
+                if (next < Cand.size() && Cand[next].offset - 8 < pos) {
+                    walking = true; // it points into what lies behind us
+                    continue;
+                }
+            }
+            // A chunk the index does not name (or no index at all): read its header.
+            Chunk c;
+            if (!ReadChunkHeader(pos, end, c, nullptr))
+                return; // damaged or cut: what lies beyond cannot be numbered
+            const uint64_t after = pos + 8 + uint64_t(c.size) + (c.size & 1);
+            const int stream = StreamOfChunk(c.id);
+            if (c.id == FourCC("LIST")) {
+                uint32_t listType = 0;
+                if (!ReadChunkHeader(pos, end, c, &listType))
+                    return;
+                // The chunks of a 'rec ' list follow one another like those of 'movi'.
+                pos = listType == FourCC("rec ") ? pos + 12 : after;
+            } else if (c.id == FourCC("RIFF")) {
+                return;
+            } else if (stream >= 0) {
+                if (size_t(stream) >= streams_.size() || pos + 8 + uint64_t(c.size) > end)
+                    return; // a stream the header does not list (damage), or a chunk cut short
+                uint32_t &id = ids[size_t(stream)];
+                if ((id != 0 && id != c.id) || !FitsStream(streams_[size_t(stream)], c.id) ||
+                    (dv[size_t(stream)] && !IsDvFrameSize(c.size)))
+                    return; // a damaged id or size: what follows cannot be numbered
+                id = c.id;
+                walking = true;
+                AddEntry(stream, pos + 8, c.size, true);
+                pos = after;
+            } else {
+                // Index chunks and padding are passed over; any other id is damage, and
+                // skipping it would renumber frames.
+                const bool index = (c.id & 0xFFFF) == (FourCC("ix00") & 0xFFFF);
+                if ((!index && c.id != FourCC("JUNK")) || ++others > kMaxOtherChunks)
+                    return;
+                pos = after;
+            }
+        }
+        // Indexed chunks the list's end cut off (its size damaged, or the file cut) cannot be
+        // passed over for the next list's: that would renumber every frame after them.
+        const uint64_t nextList = r + 1 < movi_.size() ? movi_[r + 1].first : UINT64_MAX;
+        if (!walking && next < Cand.size() && Cand[next].offset < nextList)
+            return;
     }
 }
 

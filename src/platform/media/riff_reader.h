@@ -3,9 +3,14 @@
 //
 // Opening reads the headers and the index only, never the samples, so opening a file of many
 // gigabytes costs a few reads. Every size read from the file is checked against the chunk
-// that holds it and against the file's length; samples that lie beyond the end of a
-// truncated file are dropped from the index, so such a file reads up to its last whole sample.
+// that holds it and against the file's length. The index is used only as far as the sample
+// lists bear it out; beyond that (a damaged index, none at all, or the unindexed tail of a
+// file whose writer died, whose open RIFF and 'movi' sizes are still 0) the lists are walked.
+// Either way sample N is the Nth chunk of its stream in the lists, and a file cut anywhere
+// reads up to its last whole sample.
 #pragma once
+
+#include "platform/media/fourcc.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +19,10 @@
 
 namespace orvane::media {
 
-constexpr uint32_t FourCC(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-           uint32_t(uint8_t(s[3])) << 24;
-}
+// Opens a path for reading only when it names a regular file (after symbolic links): a FIFO,
+// a device or a folder is refused at once, never waited on. The descriptor, or -1 with errno
+// set (ENOENT and ENOTDIR for a file that is not there, EACCES for one that is not regular).
+int OpenRegularFile(const std::string &Path);
 
 enum class AviStatus {
     Ok,
@@ -85,10 +89,18 @@ private:
     bool ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *ListType);
     bool ParseHeaderList(uint64_t Pos, uint64_t End);
     bool ParseStreamList(uint64_t Pos, uint64_t End);
-    void ReadOdmlIndex(AviStream &S, const std::vector<uint8_t> &Indx);
-    void ReadStandardIndex(AviStream &S, const uint8_t *P, size_t Size);
-    void ReadIdx1(const Chunk &Idx1);
-    void ScanMovi(uint64_t Pos, uint64_t End, int Depth);
+    // An index entry as the file states it, before the file has borne it out.
+    struct Candidate {
+        uint64_t offset; // of the data; 0 when it cannot be true
+        uint32_t size;
+        uint32_t id; // the chunk id it names
+        int stream;
+        bool key;
+    };
+    void ReadOdmlIndex(int Stream, const std::vector<uint8_t> &Indx, std::vector<Candidate> &Out);
+    void ReadStandardIndex(int Stream, const uint8_t *P, size_t Size, std::vector<Candidate> &Out);
+    void ReadIdx1(const Chunk &Idx1, std::vector<Candidate> &Out);
+    void BuildIndex(std::vector<Candidate> &Cand);
     void AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key);
 
     int fd_ = -1;

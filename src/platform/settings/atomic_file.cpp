@@ -1,5 +1,7 @@
 #include "platform/settings/atomic_file.h"
 
+#include "platform/files/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,35 +37,39 @@ bool SyncFolder(const std::filesystem::path &folder)
 
 } // namespace
 
-bool WriteFileAtomically(const std::filesystem::path &target, std::string_view data,
+bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_view data,
                          const WriteObserver &observer)
 {
+    // A settings file that is a symbolic link stays one: its target gets the new content.
+    const std::filesystem::path target = files::WriteThroughPath(target_path.string());
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
 
-    // A name of its own per write: two writers never share a temporary file.
-    std::string temp_name = target.filename().string();
-    temp_name.insert(temp_name.begin(), '.');
-    temp_name += ".XXXXXX";
-    std::string temp = (folder / temp_name).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // A name of its own per write: two writers never share a temporary file. The temporary
+    // keeps the permissions of the file it replaces.
+    std::string temp;
+    const int fd = files::CreateTempFor(target.string(), temp);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temp.c_str());
+        ::close(fd);
         return false;
     }
     if (observer)
         observer(WriteStage::TempWritten);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    // The descriptor, and with it the lock that marks the temporary as in use, stays open
+    // until the rename.
+    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
         ::unlink(temp.c_str());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
         return false;
-    }
     if (observer)
         observer(WriteStage::Renamed);
     return SyncFolder(folder);

@@ -18,7 +18,9 @@ enum class WriteStage {
 using WriteObserver = std::function<void(WriteStage)>;
 
 // Missing folders are created. Returns false when any step failed; before the rename a failure
-// removes the temporary file and leaves the target as it was.
+// removes the temporary file and leaves the target as it was. A target that is a symbolic link
+// stays one (its target is replaced), and a replaced file keeps its permissions. Temporaries
+// left by writes that were killed are removed by the next write.
 bool WriteFileAtomically(const std::filesystem::path &target, std::string_view data,
                          const WriteObserver &observer = {});
 

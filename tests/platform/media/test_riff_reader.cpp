@@ -24,8 +24,9 @@ using namespace orvane::testing;
 
 namespace {
 
-// Small DV-like frames are enough for the reader: it never looks inside samples.
-std::vector<std::vector<uint8_t>> FakeFrames(int N, size_t Size = 1000)
+// Frames of the size of DV frames are enough for the reader: it never looks inside samples.
+constexpr size_t kFrame = 144000;
+std::vector<std::vector<uint8_t>> FakeFrames(int N, size_t Size = kFrame)
 {
     std::vector<std::vector<uint8_t>> frames;
     for (int i = 0; i < N; ++i)
@@ -95,7 +96,7 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
         {"cut inside the samples: whole frames before the cut",
          [&] {
              auto b = type1();
-             b.resize(Find(b, "movi") + 4 + 3 * 1008 + 500);
+             b.resize(Find(b, "movi") + 4 + 3 * (kFrame + 8) + 500);
              return b;
          },
          AviStatus::Ok, 3},
@@ -125,7 +126,7 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
              return b;
          },
          AviStatus::BadHeader, 0},
-        {"index entries pointing past the end are dropped",
+        {"index entries the file does not bear out give way to the sample lists",
          [&] {
              auto b = type1();
              const size_t idx1 = Find(b, "idx1");
@@ -133,7 +134,7 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
              Set32(b, idx1 + 8 + 16 * 8 + 12, 0x7FFFFFFFu); // size of the one before
              return b;
          },
-         AviStatus::Ok, 8},
+         AviStatus::Ok, 10},
         {"no stream header",
          [] {
              AviSpec s;
@@ -152,9 +153,9 @@ TEST(AviReader, AwkwardFilesGiveAResultNeverACrash)
             const int v = f.FindStream(FourCC("iavs"));
             ASSERT_GE(v, 0);
             EXPECT_EQ(long(f.Streams()[size_t(v)].index.size()), c.frames);
-            std::vector<uint8_t> buf(2000);
+            std::vector<uint8_t> buf(kFrame + 1000);
             for (long n = 0; n < c.frames; ++n)
-                EXPECT_EQ(f.ReadSample(v, size_t(n), buf.data(), buf.size()), 1000);
+                EXPECT_EQ(f.ReadSample(v, size_t(n), buf.data(), buf.size()), int64_t(kFrame));
             EXPECT_EQ(f.ReadSample(v, size_t(c.frames), buf.data(), buf.size()), -1);
             REFERENCE_TIME duration = -1;
             EXPECT_EQ(ConnectSplitter(path, &duration), S_OK);
@@ -326,7 +327,8 @@ TEST(MediaDetector, RatesAreExactForBothWaysOfWritingThemAndOthersDiffer)
     EXPECT_TRUE(Failed(det.put_Filename(dir.File("junk.bin"))));
 }
 
-// Samples beyond 4 GiB: a sparse file whose OpenDML index points past every 32-bit offset.
+// Samples beyond 4 GiB: a sparse file whose OpenDML index points past every 32-bit offset, into
+// the 'movi' list of an 'AVIX' form that starts at 2 GiB.
 TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
 {
     auto put32 = [](std::vector<uint8_t> &b, uint32_t v) {
@@ -342,9 +344,10 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
         put32(b, uint32_t(d.size()));
         b.insert(b.end(), d.begin(), d.end());
     };
-    const uint64_t base = (uint64_t(5) << 30) + 12345; // 5 GiB and a bit
+    const uint64_t base = (uint64_t(5) << 30) + 12346; // 5 GiB and a bit: the first chunk
+    const uint64_t avix = uint64_t(2) << 30;
     const int frames = 4;
-    const uint32_t frameSize = 1000;
+    const uint32_t frameSize = 144000, chunkSize = frameSize + 8;
 
     // ix00: a standard index of the four frames, relative to base.
     std::vector<uint8_t> ix;
@@ -354,7 +357,7 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
     put64(ix, base);
     put32(ix, 0);
     for (int k = 0; k < frames; ++k) {
-        put32(ix, uint32_t(k) * 2 * frameSize + 8);
+        put32(ix, uint32_t(k) * chunkSize + 8);
         put32(ix, frameSize);
     }
 
@@ -379,7 +382,9 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
     std::vector<uint8_t> hdrl = {'h', 'd', 'r', 'l'};
     chunk(hdrl, "avih", std::vector<uint8_t>(56, 0));
     chunk(hdrl, "LIST", strl);
-    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    put32(file, uint32_t(avix - 8));
+    file.insert(file.end(), {'A', 'V', 'I', ' '});
     chunk(file, "LIST", hdrl);
     const size_t ixAt = file.size();
     chunk(file, "ix00", ix);
@@ -387,8 +392,17 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
     const size_t entryAt = 12 + 8 + 4 + 8 + 56 + 8 + 4 + 8 + strh.size() + 8 + 40 + 8 + superEntry;
     for (int i = 0; i < 8; ++i)
         file[entryAt + size_t(i)] = uint8_t(uint64_t(ixAt) >> (8 * i));
-    for (int i = 0; i < 4; ++i)
-        file[4 + size_t(i)] = 0xFF; // a RIFF size that cannot be true: the reader must cope
+    // Padding up to the 'AVIX' form, which pads up to its 'movi' list.
+    file.insert(file.end(), {'J', 'U', 'N', 'K'});
+    put32(file, uint32_t(avix - file.size() - 4));
+    // A RIFF size that cannot be true: the reader must cope.
+    std::vector<uint8_t> avixHead = {'R',  'I',  'F', 'F', 0xFF, 0xFF,
+                                     0xFF, 0xFF, 'A', 'V', 'I',  'X'};
+    avixHead.insert(avixHead.end(), {'J', 'U', 'N', 'K'});
+    put32(avixHead, uint32_t(base - 12 - (avix + 12) - 8));
+    std::vector<uint8_t> moviHead = {'L', 'I', 'S', 'T'};
+    put32(moviHead, 4 + frames * chunkSize);
+    moviHead.insert(moviHead.end(), {'m', 'o', 'v', 'i'});
 
     TempDir dir;
     const std::string path = dir.File("sparse.avi");
@@ -396,10 +410,17 @@ TEST(AviReader, OpenDmlOffsetsBeyondFourGiB)
     {
         FILE *f = std::fopen(path.c_str(), "r+b");
         ASSERT_NE(f, nullptr);
+        auto at = [&](uint64_t pos, const std::vector<uint8_t> &b) {
+            ASSERT_EQ(fseeko(f, off_t(pos), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
+        };
+        at(avix, avixHead);
+        at(base - 12, moviHead);
         for (int k = 0; k < frames; ++k) {
-            std::vector<uint8_t> frame(frameSize, uint8_t(0xA0 + k));
-            ASSERT_EQ(fseeko(f, off_t(base + uint64_t(k) * 2 * frameSize + 8), SEEK_SET), 0);
-            ASSERT_EQ(std::fwrite(frame.data(), 1, frame.size(), f), frame.size());
+            std::vector<uint8_t> c = {'0', '0', 'd', 'c'};
+            put32(c, frameSize);
+            c.resize(chunkSize, uint8_t(0xA0 + k));
+            at(base + uint64_t(k) * chunkSize, c);
         }
         std::fclose(f);
     }

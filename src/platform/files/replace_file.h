@@ -1,0 +1,28 @@
+// Helpers for replacing a file by writing a temporary file beside it and renaming that over it.
+//
+// Temporary files are named after their target (".NAME.XXXXXXXX.tmp", eight hex digits) and
+// locked (flock) for as long as their writer holds them open, so that a later save can tell the
+// temporaries of writers that died (killed, or a power cut) from those still being written, and
+// remove the former: only files of that exact name pattern, only regular files, only unlocked.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace orvane::files {
+
+// The path a replacement of Path must go to so that a symbolic link stays a link and its target
+// gets the new content: the links followed to their end (a relative target counts from its
+// link's folder). Path itself when it is no link; the last link's target when that is missing.
+std::string WriteThroughPath(const std::string &Path);
+
+// Creates a new temporary file for Target in Target's folder (after removing Target's stale
+// temporaries), exclusively and locked. Its descriptor, or -1 with errno set. The file has
+// the permission bits of Target when Target is a regular file, else Mode less the umask. The lock
+// goes with the descriptor: keep it open until the file is renamed or removed.
+int CreateTempFor(const std::string &Target, std::string &TempName, mode_t Mode = 0600);
+
+// Removes the temporaries of Target that no live writer holds; the number removed.
+int RemoveStaleTemps(const std::string &Target);
+
+} // namespace orvane::files
