@@ -32,7 +32,6 @@ constexpr int64_t kMinute = 600000000LL;
 
 TDVTerminal::TDVTerminal(HWND Wnd, TDVStandard Standard) : FStandard(Standard), FWnd(Wnd)
 {
-    media::RegisterMediaFilters();
     FThread = std::thread([this] { Execute(); });
     FReady.Wait();
 }
@@ -66,7 +65,7 @@ void TDVTerminal::Execute()
 void TDVTerminal::InitThread()
 {
     AutoLock l(FLock);
-    FInputGraph = std::make_unique<FilterGraph>();
+    FInputGraph = std::make_unique<FilterGraph>(media::MediaFilterClasses());
     FOutputGraph = std::make_unique<FilterGraph>();
     FInputGraph->GraphEdit = false;
     FOutputGraph->GraphEdit = true;
@@ -163,9 +162,9 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
             return;
         BasePin *sourceOut = FirstPin(source.get(), PinDirection::Output, false);
         FilterPtr splitter, muxer;
-        if (Succeeded(CreateFilterInstance(media::CLSID_AviSplitter, splitter)))
+        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_AviSplitter, splitter)))
             FInputGraph->AddFilter(splitter, "AVI Splitter");
-        if (Succeeded(CreateFilterInstance(media::CLSID_DVMux, muxer)))
+        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_DVMux, muxer)))
             FInputGraph->AddFilter(muxer, "DV Muxer");
         FTermIn = TTermIn::Create(FQueue.get(), false);
         FTermIn->OnSample = [this](int64_t Position) { ReportPosition(Position); };
