@@ -11,17 +11,13 @@
 // by a crash reads up to its last whole chunk by scanning the chunks.
 #pragma once
 
+#include "platform/media/fourcc.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orvane::media {
-
-constexpr uint32_t FourCC(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-           uint32_t(uint8_t(s[3])) << 24;
-}
 
 inline constexpr uint32_t AVIF_HASINDEX = 0x10;
 inline constexpr uint32_t AVIF_ISINTERLEAVED = 0x100;

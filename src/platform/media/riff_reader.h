@@ -7,18 +7,14 @@
 // truncated file are dropped from the index, so such a file reads up to its last whole sample.
 #pragma once
 
+#include "platform/media/fourcc.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orvane::media {
-
-constexpr uint32_t FourCC(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-           uint32_t(uint8_t(s[3])) << 24;
-}
 
 enum class AviStatus {
     Ok,
