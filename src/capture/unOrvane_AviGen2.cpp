@@ -1,5 +1,6 @@
 #include "capture/unOrvane_AviGen2.h"
 
+#include "platform/log/log.h"
 #include "platform/media/avi_writer.h"
 
 #include <cerrno>
@@ -188,6 +189,7 @@ bool TAVIGen2::Generate()
         try {
             onGenerated_(FFileName);
         } catch (...) {
+            log::CurrentException(log::Category("avigen"), "after generating " + FFileName);
         }
     }
     return true;

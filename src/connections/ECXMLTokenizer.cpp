@@ -1,5 +1,7 @@
 #include "connections/ECXMLTokenizer.h"
 
+#include "platform/log/log.h"
+
 #include <cstring>
 
 namespace orvane {
@@ -81,6 +83,7 @@ void TXMLTokenizer::RestoreStream() noexcept
     try {
         FStream.Seek(-int64_t(FDataEnd - FTokenStart), TSeekOrigin::soCurrent);
     } catch (...) {
+        log::CurrentException(log::Category("xml"), "putting the stream back");
     }
     FBuffer.clear();
 }

@@ -1,5 +1,7 @@
 #include "connections/unOrvaneTransport.h"
 
+#include "platform/log/log.h"
+
 #include <exception>
 
 namespace orvane {
@@ -12,6 +14,7 @@ template <typename F> HRESULT Guarded(F &&f)
     try {
         return f();
     } catch (...) {
+        log::CurrentException(log::Category("automation"), "automation call");
         return E_UNEXPECTED;
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/unOrvane_Timers.h"
 
+#include "platform/log/log.h"
+
 #include <cmath>
 
 namespace orvane {
@@ -194,6 +196,7 @@ void TSeekTimer2::DoTick(TRun *Run)
         ApplyShuttleRule(FSpeed, FPlayer);
     } catch (...) {
         // A failing step must not end the shuttle.
+        log::CurrentException(log::Category("timers"), "shuttle step", log::Level::Warning);
     }
 }
 

@@ -1,10 +1,16 @@
 #include "platform/automation/bus_object.h"
 
+#include "platform/log/log.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <exception>
 
 namespace orvane::platform {
+
+namespace {
+const log::Category kLog("automation");
+} // namespace
 
 BusObject::BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
                      QObject *parent)
@@ -37,8 +43,10 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
             try {
                 reply = message.createReply(m.call(message.arguments()));
             } catch (const std::exception &e) {
+                log::CurrentException(kLog, "method " + m.name.toStdString());
                 reply = message.createErrorReply(QDBusError::Failed, QString::fromUtf8(e.what()));
             } catch (...) {
+                log::CurrentException(kLog, "method " + m.name.toStdString());
                 reply = message.createErrorReply(QDBusError::Failed, QStringLiteral("failed"));
             }
         }
