@@ -70,9 +70,14 @@ HRESULT FilterGraph::RemoveFilter(BaseFilter *Filter)
     if (it == filters_.end())
         return VFW_E_NOT_FOUND;
     FilterPtr keep = it->filter; // alive until it has left the graph
+    for (BasePin *pin : keep->EnumPins()) {
+        BasePin *peer = pin->GetConnected();
+        if (peer && peer->Filter() && !peer->Filter()->IsStopped())
+            return VFW_E_NOT_STOPPED;
+    }
     keep->Stop();
     for (BasePin *pin : keep->EnumPins())
-        Disconnect(pin);
+        BreakConnection(pin);
     filters_.erase(it);
     keep->SetSyncSource(nullptr);
     keep->JoinFilterGraph(nullptr, std::string());
@@ -172,6 +177,16 @@ HRESULT FilterGraph::Disconnect(BasePin *Pin)
         return E_POINTER;
     std::lock_guard<std::recursive_mutex> l(m_);
     BasePin *peer = Pin->GetConnected();
+    auto stopped = [](BasePin *p) { return !p || !p->Filter() || p->Filter()->IsStopped(); };
+    if (state_ != FilterState::Stopped || !stopped(Pin) || !stopped(peer))
+        return VFW_E_NOT_STOPPED;
+    BreakConnection(Pin);
+    return S_OK;
+}
+
+void FilterGraph::BreakConnection(BasePin *Pin)
+{
+    BasePin *peer = Pin->GetConnected();
     // The output side first: it gives back the allocator before the input forgets it.
     if (Pin->Direction() == PinDirection::Output) {
         Pin->Disconnect();
@@ -182,7 +197,6 @@ HRESULT FilterGraph::Disconnect(BasePin *Pin)
             peer->Disconnect();
         Pin->Disconnect();
     }
-    return S_OK;
 }
 
 std::vector<FilterPtr> FilterGraph::RenderOrder() const

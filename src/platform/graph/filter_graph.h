@@ -29,6 +29,8 @@ public:
     FilterGraph &operator=(const FilterGraph &) = delete;
 
     HRESULT AddFilter(const FilterPtr &Filter, const std::string &Name);
+    // Stops the filter, breaks its connections and takes it out of the graph; VFW_E_NOT_STOPPED,
+    // with nothing changed, while a filter it is connected to is not stopped.
     HRESULT RemoveFilter(BaseFilter *Filter);
     // The source filter for the file from the graph's table, added to the graph.
     HRESULT AddSourceFilter(const std::string &FileName, const std::string &Name,
@@ -42,7 +44,8 @@ public:
 
     HRESULT ConnectDirect(BasePin *Out, BasePin *In, const MediaType *Type);
     HRESULT Connect(BasePin *Out, BasePin *In);
-    // Breaks the connection of Pin on both sides.
+    // Breaks the connection of Pin on both sides; VFW_E_NOT_STOPPED, with nothing broken,
+    // unless the graph and the filters of both pins are stopped.
     HRESULT Disconnect(BasePin *Pin);
 
     HRESULT Run();
@@ -78,6 +81,8 @@ private:
     // Filters ordered downstream first.
     std::vector<FilterPtr> RenderOrder() const;
     HRESULT ConnectVia(BasePin *Out, BasePin *In, int Depth);
+    // Breaks both sides of the connection of Pin, whose filters the caller has stopped.
+    void BreakConnection(BasePin *Pin);
     std::string UniqueName(const std::string &Name) const;
 
     const FilterClassesPtr classes_;

@@ -301,5 +301,41 @@ TEST(Graph, EachGraphMakesTheFiltersOfItsOwnTable)
     EXPECT_NE(dynamic_cast<Converter *>(f.get()), nullptr);
 }
 
+// A connection changes only while nothing streams through it. The graph stops downstream
+// filters first, so a stopped transform may still be inside a delivery from its running
+// source: the graph refuses to disconnect it until the whole graph has stopped.
+TEST(Graph, DisconnectWaitsUntilNothingStreams)
+{
+    FilterGraph g;
+    auto src = std::make_shared<CountingSource>();
+    auto conv = std::make_shared<Converter>();
+    auto sink = RecordingSink::Create();
+    g.AddFilter(src, "src");
+    g.AddFilter(conv, "conv");
+    g.AddFilter(sink, "sink");
+    ASSERT_EQ(g.Connect(src->GetPin(0), conv->InputPin()), S_OK);
+    ASSERT_EQ(g.Connect(conv->OutputPin(), sink->GetPin(0)), S_OK);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(g.Run(), S_OK);
+        ASSERT_TRUE(sink->WaitForCount(size_t(5 * (round + 1))));
+        EXPECT_EQ(g.Disconnect(conv->OutputPin()), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(conv->OutputPin()->Disconnect(), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(g.RemoveFilter(conv.get()), VFW_E_NOT_STOPPED);
+        // Downstream stopped, the source still pushing into the transform.
+        ASSERT_EQ(sink->Stop(), S_OK);
+        ASSERT_EQ(conv->Stop(), S_OK);
+        EXPECT_EQ(g.Disconnect(conv->OutputPin()), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(g.Disconnect(sink->GetPin(0)), VFW_E_NOT_STOPPED);
+        EXPECT_TRUE(conv->OutputPin()->IsConnected());
+        ASSERT_EQ(g.Stop(), S_OK);
+        ASSERT_EQ(g.Disconnect(sink->GetPin(0)), S_OK);
+        EXPECT_FALSE(conv->OutputPin()->IsConnected());
+        ASSERT_EQ(g.Connect(conv->OutputPin(), sink->GetPin(0)), S_OK);
+    }
+    ASSERT_EQ(g.RemoveFilter(conv.get()), S_OK);
+    EXPECT_FALSE(src->GetPin(0)->IsConnected());
+    EXPECT_FALSE(sink->GetPin(0)->IsConnected());
+}
+
 } // namespace
 } // namespace orvane
