@@ -11,4 +11,4 @@ add_executable(orvane
   ${CMAKE_CURRENT_LIST_DIR}/PlaceholderWindow.cpp
 )
 target_compile_definitions(orvane PRIVATE ORVANE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus Qt6::Widgets)
+target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus orvane_x11 Qt6::Widgets)

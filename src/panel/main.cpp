@@ -4,6 +4,7 @@
 #include "connections/Orvane_Config_TLB.h"
 #include "panel/Orvane_Config.h"
 #include "panel/PlaceholderWindow.h"
+#include "platform/desktop/graphical_session.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -15,6 +16,15 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> params(argv + 1, argv + argc);
     const TStartMode mode = StartModeFromParams(params);
+
+    // Registration needs no display; everything else opens windows. Without a display the
+    // toolkit would abort, and only after the steps below had written their files.
+    std::string why;
+    if (mode != TStartMode::Register && mode != TStartMode::Unregister &&
+        !desktop::HaveGraphicalSession(params, why)) {
+        std::fprintf(stderr, "%s needs a graphical session (%s).\n", ApplicationTitle, why.c_str());
+        return 1;
+    }
 
     // Held for the program's whole life; the system drops the lock when the process ends.
     platform::NamedMutex instance;
