@@ -9,7 +9,19 @@
 namespace orvane::platform {
 
 namespace {
+
 const log::Category kLog("automation");
+
+// Members of the standard interfaces the connection answers for every object; a call of one
+// of them without an interface name is left to it.
+bool IsStandardMember(const QString &member)
+{
+    for (const char *m : {"Introspect", "Ping", "GetMachineId", "Get", "Set", "GetAll"})
+        if (member == QLatin1String(m))
+            return true;
+    return false;
+}
+
 } // namespace
 
 BusObject::BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
@@ -54,7 +66,14 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
             return true;
         return connection.send(reply);
     }
-    return false;
+    if (message.interface().isEmpty() && IsStandardMember(message.member()))
+        return false;
+    // Our interface, a member it does not have.
+    if (message.isReplyRequired())
+        connection.send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QStringLiteral("No method %1 in %2").arg(message.member(), interfaceName_)));
+    return true;
 }
 
 bool BusObject::Register(QDBusConnection &connection, const QString &path)

@@ -1,6 +1,7 @@
 // One object on a D-Bus connection whose interface is described by introspection XML written
 // by hand (so the description carries exactly the annotations and order its owner wants) and
 // whose methods are served from a table. Calls are served on the thread the object lives in.
+// A call of a member the table does not have is answered with UnknownMethod.
 #pragma once
 
 #include <QDBusConnection>
