@@ -12,7 +12,7 @@ using namespace orvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    platform::ManualClock clock(size ? data[0] * 0x10001u : 0);
+    automation::ManualClock clock(size ? data[0] * 0x10001u : 0);
     std::set<std::string> held;
     TConnectionHooks hooks;
     TConnectionRecords records(clock, hooks,

@@ -55,7 +55,7 @@ void ApplyShuttleRule(int32_t Speed, IDVStepper *Player)
 
 // Window timer ------------------------------------------------------------------------------
 
-TSeekTimer::TSeekTimer(platform::TimerClock &Clock) : FTimer(Clock.CreateTimer())
+TSeekTimer::TSeekTimer(automation::TimerClock &Clock) : FTimer(Clock.CreateTimer())
 {
     FTimer->SetEnabled(false);
     FTimer->SetOnTimer([this] { DoTimer(); });

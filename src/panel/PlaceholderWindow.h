@@ -24,7 +24,7 @@ private:
     void ApplyConnectionParams() override;
     void ShowConnectionCount();
 
-    platform::QtTimerClock Clock;
+    automation::QtTimerClock Clock;
     TConnectionRecords Records;
     // The window's own client: it calls the handlers in-process and is never on the bus.
     TOrvaneTransport SelfTransport;

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     }
 
     // Held for the program's whole life; the system drops the lock when the process ends.
-    platform::NamedMutex instance;
+    automation::NamedMutex instance;
     if (!SingleInstanceCheck(mode, instance))
         return 0;
 
@@ -49,28 +49,28 @@ int main(int argc, char **argv)
         window.show();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    std::unique_ptr<platform::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
+    std::unique_ptr<automation::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);
     } else {
         server->Register(bus, QString::fromLatin1(OrvaneTransportObjectPath));
         QString why;
-        switch (platform::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
-        case platform::BusNameResult::Owned:
+        switch (automation::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
+        case automation::BusNameResult::Owned:
             // A copy started by the bus while another was still ending holds no instance lock
             // yet; the one serving the bus name takes it over.
             if (!instance.Owned())
                 instance.Acquire(SingleInstanceMutexName);
             break;
-        case platform::BusNameResult::OwnedByOther:
+        case automation::BusNameResult::OwnedByOther:
             std::fprintf(stderr,
                          "%s: another copy already serves %s on the session bus; this copy "
                          "ends\n",
                          ApplicationTitle, OrvaneTransportBusName);
             bus.unregisterObject(QString::fromLatin1(OrvaneTransportObjectPath));
             return 1;
-        case platform::BusNameResult::Failed:
+        case automation::BusNameResult::Failed:
             std::fprintf(stderr, "%s: cannot own %s: %s\n", ApplicationTitle,
                          OrvaneTransportBusName, why.toLocal8Bit().constData());
             break;

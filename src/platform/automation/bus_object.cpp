@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <exception>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 namespace {
 
@@ -102,4 +102,4 @@ BusNameResult RequestBusName(QDBusConnection &connection, const QString &name, Q
                : BusNameResult::OwnedByOther;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

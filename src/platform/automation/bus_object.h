@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 struct BusMethod {
     QString name;
@@ -46,4 +46,9 @@ enum class BusNameResult { Owned, OwnedByOther, Failed };
 BusNameResult RequestBusName(QDBusConnection &connection, const QString &name,
                              QString *error = nullptr);
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane
