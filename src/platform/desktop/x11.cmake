@@ -1,3 +1,4 @@
+# Other programs' windows on the X11 display, and whether there is a graphical session.
 pkg_check_modules(ORVANE_X11_LIB REQUIRED IMPORTED_TARGET x11)
 add_library(orvane_x11
   ${CMAKE_CURRENT_LIST_DIR}/graphical_session.cpp

@@ -1,3 +1,4 @@
+# Reading DV AVI files: the file source, the splitter, the muxer and the media detector.
 add_library(orvane_media
   ${CMAKE_CURRENT_LIST_DIR}/avi_splitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_frame.cpp

@@ -1,3 +1,4 @@
+# Writing AVI files: the RIFF/OpenDML writer and the Type-1/Type-2 DV writer.
 add_library(orvane_avi_writer
   ${CMAKE_CURRENT_LIST_DIR}/avi_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_pack.cpp
