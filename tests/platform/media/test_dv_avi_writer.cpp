@@ -4,6 +4,11 @@
 #include "platform/media/dv_avi_writer.h"
 #include "platform/media/dv_pack.h"
 #include "platform/media/media_test_util.h"
+// The reader's and the writer's headers, and both DV headers, go together in one unit.
+#include "platform/dv/dv_frame.h"
+#include "platform/media/avi_writer.h"
+#include "platform/media/dv_frame.h"
+#include "platform/media/riff_reader.h"
 
 #include <cstring>
 #include <fstream>
