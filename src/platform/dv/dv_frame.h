@@ -30,15 +30,18 @@ struct DVProfile {
     int64_t period;   // frame period in 100-ns units, as the rest of the system counts it
     int packets;      // isochronous packets a frame at six DIF blocks a packet
     int lines;        // active picture lines
-    // Least audio samples per channel and frame at 48, 44.1 and 32 kHz; a frame carries up to
-    // 63 more (the AF_SIZE field of the AAUX source pack).
+    // Least audio samples per channel and frame at 48, 44.1 and 32 kHz; the AF_SIZE field of
+    // the AAUX source pack counts up to 63 more, but no more than audioCapacity.
     uint32_t minAudioSamples[3];
+    // Samples per channel that the audio blocks of one channel block hold at 16 bits: 36 in
+    // each of the 9 audio blocks of each of its sequences (half the frame's).
+    uint32_t audioCapacity;
 };
 
 // Indexed by DVStandard.
 inline constexpr DVProfile kDVProfiles[2] = {
-    {DVStandard::PAL, 12, 12 * kDifSequenceSize, 400000, 300, 576, {1896, 1742, 1264}},
-    {DVStandard::NTSC, 10, 10 * kDifSequenceSize, 333667, 250, 480, {1580, 1452, 1053}},
+    {DVStandard::PAL, 12, 12 * kDifSequenceSize, 400000, 300, 576, {1896, 1742, 1264}, 6 * 9 * 36},
+    {DVStandard::NTSC, 10, 10 * kDifSequenceSize, 333667, 250, 480, {1580, 1452, 1053}, 5 * 9 * 36},
 };
 
 constexpr const DVProfile &Profile(DVStandard s)

@@ -96,7 +96,10 @@ bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
     if (!p || rate < 0 || !Pcm || !p->audio_shuffle || p->audio_stride <= 0)
         return false;
     const int minimum = p->audio_min_samples[rate];
-    if (Samples < minimum || Samples > minimum + 63)
+    // A count beyond what the audio blocks hold would announce samples the frame lacks.
+    const dv::DVProfile &profile =
+        dv::Profile(p->dsf == 1 ? dv::DVStandard::PAL : dv::DVStandard::NTSC);
+    if (Samples < minimum || Samples > minimum + 63 || Samples > int(profile.audioCapacity))
         return false;
     int packs = 0;
     ForEachAudioBlock(Frame, p, [&](uint8_t *b, int, int) { packs += b[3] == kAauxSource; });

@@ -64,7 +64,7 @@ DVINFO MakeDvInfo(dv::DVStandard Standard, uint32_t SampleRate);
 // quantisation in the frame's AAUX source packs. Everything else in the frame (video, subcode
 // with its timecode, VAUX, the other AAUX packs) stays as it was. False, with the frame
 // unchanged, when the frame is not DV, the rate is not 48000, 44100 or 32000, the count does
-// not fit the frame's system, or the frame carries no AAUX source pack.
+// not fit the frame's system (nor its audio blocks), or the frame carries no AAUX source pack.
 bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
                    uint32_t SampleRate);
 

@@ -118,7 +118,8 @@ bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format)
     f.Samples = profile->minAudioSamples[smp] + afSize;
     // What the shuffle of one channel block can hold: 9 blocks of 36 (16-bit) or 24 (12-bit
     // pairs) samples in each of its sequences.
-    const uint32_t capacity = uint32_t(profile->sequences / 2) * 9 * (f.TwelveBit ? 24 : 36);
+    const uint32_t capacity =
+        f.TwelveBit ? profile->audioCapacity / 36 * 24 : profile->audioCapacity;
     if (f.Samples > capacity)
         return false;
     *Format = f;
