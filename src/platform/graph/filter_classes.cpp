@@ -21,12 +21,6 @@ FilterClasses &FilterClasses::SetSourceFactory(SourceFilterFactory Factory)
     return *this;
 }
 
-bool FilterClasses::Has(const Guid &Clsid) const
-{
-    return std::any_of(classes_.begin(), classes_.end(),
-                       [&](const auto &c) { return c.first == Clsid && c.second; });
-}
-
 HRESULT FilterClasses::Create(const Guid &Clsid, FilterPtr &Filter) const
 {
     Filter.reset();

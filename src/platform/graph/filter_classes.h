@@ -30,7 +30,6 @@ public:
     // REGDB_E_CLASSNOTREG for a class the table does not hold.
     HRESULT Create(const Guid &Clsid, FilterPtr &Filter) const;
     HRESULT CreateSource(const std::string &FileName, FilterPtr &Filter) const;
-    bool Has(const Guid &Clsid) const;
 
 private:
     std::vector<std::pair<Guid, FilterFactory>> classes_;

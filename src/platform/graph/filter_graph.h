@@ -38,7 +38,6 @@ public:
     // A filter of the class from the graph's table (not added); REGDB_E_CLASSNOTREG when the
     // table has no such class.
     HRESULT CreateFilter(const Guid &Clsid, FilterPtr &Filter) const;
-    const FilterClassesPtr &Classes() const { return classes_; }
     std::vector<FilterPtr> Filters() const;
     FilterPtr FindFilterByName(const std::string &Name) const;
 
