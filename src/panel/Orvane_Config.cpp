@@ -63,7 +63,7 @@ bool UpdateRegistration(TStartMode Mode, const std::string &ProgramPath, std::st
     bool ok;
     if (Mode == TStartMode::Unregister) {
         ok = automation::RemoveActivationFiles(OrvaneTransportBusName, OrvaneTransportInterface,
-                                             &Error);
+                                               &Error);
     } else {
         ok = !ProgramPath.empty() &&
              automation::WriteActivationFiles(OrvaneActivationEntry(ProgramPath), &Error);

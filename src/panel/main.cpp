@@ -49,14 +49,16 @@ int main(int argc, char **argv)
         window.show();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    std::unique_ptr<automation::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
+    std::unique_ptr<automation::BusObject> server =
+        MakeOrvaneTransportBusObject(window.Transport());
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);
     } else {
         server->Register(bus, QString::fromLatin1(OrvaneTransportObjectPath));
         QString why;
-        switch (automation::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
+        switch (
+            automation::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
         case automation::BusNameResult::Owned:
             // A copy started by the bus while another was still ending holds no instance lock
             // yet; the one serving the bus name takes it over.
