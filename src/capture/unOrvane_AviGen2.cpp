@@ -1,6 +1,6 @@
 #include "capture/unOrvane_AviGen2.h"
 
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 #include "platform/media/avi_writer.h"
 
 #include <cerrno>
@@ -189,7 +189,7 @@ bool TAVIGen2::Generate()
         try {
             FOnGenerated(FFileName);
         } catch (...) {
-            log::CurrentException(log::Category("avigen"), "after generating " + FFileName);
+            logging::CurrentException(logging::Category("avigen"), "after generating " + FFileName);
         }
     }
     return true;

@@ -1,6 +1,6 @@
 #include "connections/ECXMLTokenizer.h"
 
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <cstring>
 
@@ -83,7 +83,7 @@ void TXMLTokenizer::RestoreStream() noexcept
     try {
         FStream.Seek(-int64_t(FDataEnd - FTokenStart), TSeekOrigin::soCurrent);
     } catch (...) {
-        log::CurrentException(log::Category("xml"), "putting the stream back");
+        logging::CurrentException(logging::Category("xml"), "putting the stream back");
     }
     FBuffer.clear();
 }

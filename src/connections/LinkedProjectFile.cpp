@@ -2,7 +2,7 @@
 
 #include "connections/ECXMLParser.h"
 #include "engine/unOrvane_DSF_Util.h"
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@ namespace orvane {
 
 namespace {
 
-const log::Category kLog("linkedproject");
+const logging::Category kLog("linkedproject");
 
 bool FileExists(const std::string &FileName)
 {
@@ -66,7 +66,7 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
         SpecialAVI = special;
         return true;
     } catch (...) {
-        log::CurrentException(kLog, "reading " + fileName, log::Level::Warning);
+        logging::CurrentException(kLog, "reading " + fileName, logging::Level::Warning);
         return false;
     }
 }
@@ -99,7 +99,7 @@ void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
             config->ItemByPath("SpecialAVI")->SetText(kGenerated);
         parser.SaveToFile(fileName);
     } catch (...) {
-        log::CurrentException(kLog, "writing " + fileName);
+        logging::CurrentException(kLog, "writing " + fileName);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "connections/unOrvaneTransport.h"
 
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <exception>
 
@@ -14,7 +14,7 @@ template <typename F> HRESULT Guarded(F &&f)
     try {
         return f();
     } catch (...) {
-        log::CurrentException(log::Category("automation"), "automation call");
+        logging::CurrentException(logging::Category("automation"), "automation call");
         return E_UNEXPECTED;
     }
 }

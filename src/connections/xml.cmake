@@ -6,7 +6,7 @@ add_library(orvane_xml
   ${CMAKE_CURRENT_LIST_DIR}/ECXMLParser.cpp
 )
 target_include_directories(orvane_xml PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_xml PUBLIC orvane_log)
+target_link_libraries(orvane_xml PUBLIC orvane_logging)
 
 add_library(orvane_linkedproject
   ${CMAKE_CURRENT_LIST_DIR}/LinkedProjectFile.cpp

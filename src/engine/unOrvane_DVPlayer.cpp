@@ -1,7 +1,7 @@
 #include "engine/unOrvane_DVPlayer.h"
 
 #include "engine/unOrvane_DSF_Util.h"
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 namespace orvane {
 
@@ -127,7 +127,8 @@ void TDVPlayer::WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam)
         if (OnException)
             OnException(e);
         else
-            log::CurrentException(log::Category("player"), "message " + std::to_string(Msg));
+            logging::CurrentException(logging::Category("player"),
+                                      "message " + std::to_string(Msg));
     }
 }
 

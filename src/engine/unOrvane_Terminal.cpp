@@ -5,7 +5,7 @@
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "engine/unOrvane_Terminal_In.h"
 #include "engine/unOrvane_Terminal_Out.h"
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
@@ -26,7 +26,7 @@ BasePin *FirstPin(BaseFilter *Filter, PinDirection Direction, bool Connected)
     return pin;
 }
 
-const log::Category kLog("terminal");
+const logging::Category kLog("terminal");
 
 constexpr int64_t kHour = 36000000000LL;
 constexpr int64_t kMinute = 600000000LL;
@@ -141,7 +141,7 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
                 }
             }
         } catch (...) {
-            log::CurrentException(kLog, "opening " + FileName);
+            logging::CurrentException(kLog, "opening " + FileName);
             result = E_UNEXPECTED;
         }
         if (!FOutputOn && FQueue->FTypeSet && FDevice)
@@ -236,7 +236,7 @@ int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
                     }
                 }
             } catch (...) {
-                log::CurrentException(kLog, "starting the output");
+                logging::CurrentException(kLog, "starting the output");
                 result = E_UNEXPECTED;
             }
         }

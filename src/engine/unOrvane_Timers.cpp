@@ -1,6 +1,6 @@
 #include "engine/unOrvane_Timers.h"
 
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <cmath>
 
@@ -196,7 +196,8 @@ void TSeekTimer2::DoTick(TRun *Run)
         ApplyShuttleRule(FSpeed, FPlayer);
     } catch (...) {
         // A failing step must not end the shuttle.
-        log::CurrentException(log::Category("timers"), "shuttle step", log::Level::Warning);
+        logging::CurrentException(logging::Category("timers"), "shuttle step",
+                                  logging::Level::Warning);
     }
 }
 

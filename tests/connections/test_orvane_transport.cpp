@@ -1,6 +1,6 @@
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/unOrvaneTransport.h"
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -91,15 +91,16 @@ TEST(TOrvaneTransport, NoExceptionCrossesTheInterface)
 TEST(TOrvaneTransport, AFailedCallLeavesALogLine)
 {
     std::vector<std::string> lines;
-    log::Sink previous = log::SetLogSink([&](log::Level L, std::string_view C, std::string_view M) {
-        lines.push_back(std::string(log::LevelName(L)) + " " + std::string(C) + " " +
-                        std::string(M));
-    });
+    logging::Sink previous =
+        logging::SetLogSink([&](logging::Level L, std::string_view C, std::string_view M) {
+            lines.push_back(std::string(logging::LevelName(L)) + " " + std::string(C) + " " +
+                            std::string(M));
+        });
     FakeHandlers h;
     h.fail = true;
     TOrvaneTransport t(h);
     EXPECT_EQ(t.ByeBye(1), E_UNEXPECTED);
-    log::SetLogSink(std::move(previous));
+    logging::SetLogSink(std::move(previous));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "error automation automation call: boom");
 }

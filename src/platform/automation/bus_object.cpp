@@ -1,6 +1,6 @@
 #include "platform/automation/bus_object.h"
 
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,7 +10,7 @@ namespace orvane::automation {
 
 namespace {
 
-const log::Category kLog("automation");
+const logging::Category kLog("automation");
 
 // Members of the standard interfaces the connection answers for every object; a call of one
 // of them without an interface name is left to it.
@@ -55,10 +55,10 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
             try {
                 reply = message.createReply(m.call(message.arguments()));
             } catch (const std::exception &e) {
-                log::CurrentException(kLog, "method " + m.name.toStdString());
+                logging::CurrentException(kLog, "method " + m.name.toStdString());
                 reply = message.createErrorReply(QDBusError::Failed, QString::fromUtf8(e.what()));
             } catch (...) {
-                log::CurrentException(kLog, "method " + m.name.toStdString());
+                logging::CurrentException(kLog, "method " + m.name.toStdString());
                 reply = message.createErrorReply(QDBusError::Failed, QStringLiteral("failed"));
             }
         }

@@ -4,4 +4,4 @@ add_library(orvane_platform_dbus
   ${CMAKE_CURRENT_LIST_DIR}/qt_timer_clock.cpp
 )
 target_include_directories(orvane_platform_dbus PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_platform_dbus PUBLIC orvane_platform_automation orvane_log Qt6::Core Qt6::DBus)
+target_link_libraries(orvane_platform_dbus PUBLIC orvane_platform_automation orvane_logging Qt6::Core Qt6::DBus)

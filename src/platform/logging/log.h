@@ -3,15 +3,16 @@
 // maps the categories onto its toolkit's logging categories). Every layer may log; no layer
 // needs to know where the lines go.
 //
-// Any thread may log and replace the sink at any time. A sink runs on the logging thread, is
-// never called by two threads at once and must not log itself (such a message is dropped).
+// Any thread may log and replace the sink at any time. A sink runs on the logging thread and is
+// never called by two threads at once; what it logs itself is dropped, and it must not replace
+// the sink (that waits for the sink to return).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace orvane::log {
+namespace orvane::logging {
 
 enum class Level { Debug, Info, Warning, Error };
 
@@ -46,4 +47,4 @@ private:
 // "<Context>: <what>". For the places that must not let an error go on but must not lose it.
 void CurrentException(const Category &Where, std::string_view Context, Level L = Level::Error);
 
-} // namespace orvane::log
+} // namespace orvane::logging

@@ -1,11 +1,11 @@
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
 
-namespace orvane::log {
+namespace orvane::logging {
 
 namespace {
 
@@ -94,4 +94,4 @@ void CurrentException(const Category &Where, std::string_view Context, Level L)
     Write(L, Where.Name(), text);
 }
 
-} // namespace orvane::log
+} // namespace orvane::logging

@@ -1,6 +1,6 @@
 // The log: levels and categories reach the sink the program sets, exceptions keep their text,
 // and replacing the sink while other threads log loses no line and mixes none.
-#include "platform/log/log.h"
+#include "platform/logging/log.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvane::log {
+namespace orvane::logging {
 namespace {
 
 struct Line {
@@ -125,4 +125,4 @@ TEST(Log, LinesFromManyThreadsWhileTheSinkChanges)
 }
 
 } // namespace
-} // namespace orvane::log
+} // namespace orvane::logging
