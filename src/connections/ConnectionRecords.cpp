@@ -40,13 +40,13 @@ std::string ConnectionMutexName(int32_t ID)
     return "OrvaneFilterConnectionN" + std::to_string(ID);
 }
 
-TConnectionRecords::TConnectionRecords(automation::TimerClock &Clock, TConnectionHooks &Hooks,
+TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, TConnectionHooks &Hooks,
                                        std::function<bool(const std::string &)> MutexExists)
     : Clock(Clock), Hooks(Hooks), MutexExists(std::move(MutexExists))
 {
     if (!this->MutexExists)
         this->MutexExists = [](const std::string &name) {
-            return automation::NamedMutex::Exists(name);
+            return platform::NamedMutex::Exists(name);
         };
 }
 

@@ -22,7 +22,7 @@ std::string ConnectionMutexName(int32_t ID);
 class TConnectionRecords : public IConnectionHandlers {
 public:
     // MutexExists answers whether a named mutex is held; by default the platform's lock files.
-    TConnectionRecords(automation::TimerClock &Clock, TConnectionHooks &Hooks,
+    TConnectionRecords(platform::TimerClock &Clock, TConnectionHooks &Hooks,
                        std::function<bool(const std::string &)> MutexExists = {});
     ~TConnectionRecords() override;
 
@@ -65,7 +65,7 @@ private:
     // the tick of its own timer) may still hold one.
     static void VSTFreeNode(TConnectionInfo &Info);
 
-    automation::TimerClock &Clock;
+    platform::TimerClock &Clock;
     TConnectionHooks &Hooks;
     std::function<bool(const std::string &)> MutexExists;
     std::vector<std::shared_ptr<TConnectionInfo>> Rows;
