@@ -12,7 +12,7 @@
 namespace orvane {
 namespace {
 
-using automation::ManualClock;
+using platform::ManualClock;
 
 // Hooks that record what the records asked for and answer from small tables.
 struct RecordingHooks : TConnectionHooks {
@@ -378,8 +378,8 @@ TEST(ConnectionRecordsLiveness, ProbesThePlatformsLockFiles)
     TConnectionRecords records(clock, hooks);
     int32_t id = 0;
     records.Hallo("client", "Filter", "", 1, 0, id);
-    automation::NamedMutex lock;
-    ASSERT_EQ(lock.Acquire(ConnectionMutexName(id)), automation::NamedMutex::Status::Owned);
+    platform::NamedMutex lock;
+    ASSERT_EQ(lock.Acquire(ConnectionMutexName(id)), platform::NamedMutex::Status::Owned);
     clock.Advance(6000);
     EXPECT_TRUE(records.FindConnection(id));
     lock.Release();
