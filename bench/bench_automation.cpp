@@ -41,8 +41,8 @@ void BM_ReceiveRoundTrip(benchmark::State &state)
     QDBusMessage hello = bus.call(
         MakeCall("ID", {QString("bench"), QString("Filter"), QString(), 1u, qulonglong(0)}));
     const int id = hello.arguments().value(1).toInt();
-    platform::NamedMutex lock;
-    if (id == 0 || lock.Acquire(ConnectionMutexName(id)) != platform::NamedMutex::Status::Owned) {
+    automation::NamedMutex lock;
+    if (id == 0 || lock.Acquire(ConnectionMutexName(id)) != automation::NamedMutex::Status::Owned) {
         state.SkipWithError("no connection");
         return;
     }

@@ -45,9 +45,14 @@ BENCHMARK(BM_SpecialAviOneHourPal)->Unit(benchmark::kMillisecond)->UseRealTime()
 // changing bytes elsewhere; the writer does not decode the picture.
 std::vector<uint8_t> SyntheticPalFrame()
 {
-    std::vector<uint8_t> f(orvane::media::kDvFrameSize625);
+    std::vector<uint8_t> f(orvane::dv::kPalFrameSize);
     for (size_t i = 0; i < f.size(); ++i)
         f[i] = uint8_t(i * 13);
+    for (size_t s = 0; s < 12; ++s) {
+        // The header block of each sequence: section 0 with the DSF bit of the 625 system.
+        f[s * 12000] = 0x1F;
+        f[s * 12000 + 3] = 0xBF;
+    }
     for (size_t s = 0; s < 12; ++s)
         for (size_t a = 0; a < 9; ++a) {
             uint8_t *block = f.data() + s * 12000 + (6 + 16 * a) * 80;

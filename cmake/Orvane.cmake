@@ -12,6 +12,16 @@ function(orvane_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Includes the NAME.cmake part files of the calling folder in name order. A macro, so that what
+# a part finds (pkg-config results, imported targets) stays visible to the parts after it.
+macro(orvane_add_parts)
+  file(GLOB _orvane_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _orvane_parts)
+  foreach(_orvane_part IN LISTS _orvane_parts)
+    include(${_orvane_part})
+  endforeach()
+endmacro()
+
 # orvane_add_test(NAME SOURCES ... LIBS ... [THREADED] [LABELS ...] [TIMEOUT s])
 # THREADED tests are run a second time under ThreadSanitizer by CI.
 function(orvane_add_test name)

@@ -35,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (size_t n = 0; n < index.size() && reads < 4096; ++n, ++reads) {
                 const int64_t got = f.ReadSample(int(s), n, buf.data(), buf.size());
                 if (got > 0) {
-                    bool fifty = false;
-                    if (IsDvFrame(buf.data(), size_t(got), &fifty)) {
+                    orvane::dv::DVFrameInfo info;
+                    if (orvane::dv::CheckDVFrame(buf.data(), size_t(got), &info) ==
+                        orvane::dv::DVFrameError::None) {
+                        const bool pal = info.standard == orvane::dv::DVStandard::PAL;
                         std::vector<uint8_t> pcm(1944 * 4, 0x55);
-                        InjectDvAudio(buf.data(), size_t(got), pcm.data(), fifty ? 1920 : 1602,
+                        InjectDvAudio(buf.data(), size_t(got), pcm.data(), pal ? 1920 : 1602,
                                       48000);
                     }
                 }

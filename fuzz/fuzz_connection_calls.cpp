@@ -51,7 +51,7 @@ struct Parts : IConnectionSync, IDeferredCalls, IConnectionCommandEvents {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    platform::ManualClock clock(size ? data[0] * 0x10001u : 0);
+    automation::ManualClock clock(size ? data[0] * 0x10001u : 0);
     std::set<std::string> held;
     Parts parts;
     TConnectionRecords records(clock, {},

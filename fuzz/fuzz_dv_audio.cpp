@@ -13,17 +13,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t frameSize = data[0] & 1 ? kDvFrameSize625 : kDvFrameSize525;
+    const orvane::dv::DVStandard standard =
+        data[0] & 1 ? orvane::dv::DVStandard::PAL : orvane::dv::DVStandard::NTSC;
+    const size_t frameSize = orvane::dv::FrameSize(standard);
     std::vector<uint8_t> frame;
-    if (size - 1 == kDvFrameSize625 || size - 1 == kDvFrameSize525) {
+    if (size - 1 == orvane::dv::kPalFrameSize || size - 1 == orvane::dv::kNtscFrameSize) {
         frame.assign(data + 1, data + size);
     } else {
-        // The input repeated over the frame; the raw input itself is tried as a frame too.
+        // The input repeated over the frame, with the header blocks of the frame's system so
+        // that the mutations reach the packs; the raw input itself is tried as a frame too.
         const uint8_t *body = data + 1;
         const size_t bodySize = size - 1;
         frame.resize(frameSize);
         for (size_t i = 0; i < frameSize; ++i)
             frame[i] = bodySize ? body[i % bodySize] : 0;
+        const auto skeleton = orvane::dv::MakeSkeletonDVFrame(standard);
+        for (size_t at = 0; at < frameSize; at += orvane::dv::kDifSequenceSize)
+            std::memcpy(frame.data() + at, skeleton.data() + at, orvane::dv::kDifBlockSize);
     }
     const std::pair<const uint8_t *, size_t> inputs[] = {{frame.data(), frame.size()},
                                                          {data, size}};

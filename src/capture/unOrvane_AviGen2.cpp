@@ -1,6 +1,7 @@
 #include "capture/unOrvane_AviGen2.h"
 
 #include "platform/files/replace_file.h"
+#include "platform/logging/log.h"
 #include "platform/media/avi_writer.h"
 
 #include <cerrno>
@@ -78,16 +79,16 @@ TAVIGen2::TAVIGen2(const std::string &FileName, const std::string &SourceFile, R
                    TDVStandard Standard, HWND Wnd, int32_t ProgressMax, GeneratedHook OnGenerated)
     : FFileName(FileName), FSourceFile(SourceFile), FDuration(Duration), FStandard(Standard),
       FFrames(static_cast<int32_t>(FDuration / FrameTime(FStandard))), FWnd(Wnd),
-      FProgressMax(ProgressMax), onGenerated_(std::move(OnGenerated))
+      FProgressMax(ProgressMax), FOnGenerated(std::move(OnGenerated))
 {
-    thread_ = std::thread([this] { Execute(); });
+    FThread = std::thread([this] { Execute(); });
 }
 
 TAVIGen2::~TAVIGen2()
 {
     Break();
-    if (thread_.joinable())
-        thread_.join();
+    if (FThread.joinable())
+        FThread.join();
 }
 
 void TAVIGen2::Break()
@@ -99,7 +100,7 @@ void TAVIGen2::Execute()
 {
     LowerThreadPriority();
     const bool ok = Generate();
-    running_.store(false);
+    FRunning.store(false);
     PostMessage(FWnd, WM_AVIGENDONE, ok ? 1 : 0, 0);
 }
 
@@ -187,10 +188,11 @@ bool TAVIGen2::Generate()
         ::close(dir);
     }
     // The file stands complete whatever the hook makes of it.
-    if (onGenerated_) {
+    if (FOnGenerated) {
         try {
-            onGenerated_(FFileName);
+            FOnGenerated(FFileName);
         } catch (...) {
+            logging::CurrentException(logging::Category("avigen"), "after generating " + FFileName);
         }
     }
     return true;

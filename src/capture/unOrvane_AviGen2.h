@@ -43,7 +43,7 @@ public:
     // Asks the generation to stop after the sample being written; any thread.
     void Break();
     // True until WM_AVIGENDONE has been posted.
-    bool Running() const { return running_.load(); }
+    bool Running() const { return FRunning.load(); }
     int32_t Frames() const { return FFrames; }
 
 private:
@@ -59,9 +59,9 @@ private:
     HWND FWnd;
     int32_t FProgressMax;
 
-    GeneratedHook onGenerated_;
-    std::atomic<bool> running_{true};
-    std::thread thread_;
+    GeneratedHook FOnGenerated;
+    std::atomic<bool> FRunning{true};
+    std::thread FThread;
 };
 
 } // namespace orvane

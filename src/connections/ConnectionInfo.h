@@ -27,16 +27,16 @@ struct TConnectionInfo {
     RefTime Pos = 0;
     bool Selected = false;
     std::recursive_mutex Lock; // held around the client's NewSegment and Receive
-    std::unique_ptr<platform::Timer> AliveTimer;
+    std::unique_ptr<automation::Timer> AliveTimer;
     bool NewSegmentPending = false;
-    std::unique_ptr<platform::Timer> StopTimer;
+    std::unique_ptr<automation::Timer> StopTimer;
     bool ExtPlaying = false;
     int32_t PlayCount = 0;
     RefTime LastTime = 0;
     uint32_t LastTick = 0;
     bool AutoSelNew = false;
     bool AutoSelActive = false;
-    std::unique_ptr<platform::Timer> IdleTimer;
+    std::unique_ptr<automation::Timer> IdleTimer;
     uint32_t PID = 0;
     uint64_t VideoWindow = 0; // X11 window id, 0 for none
 };

@@ -1,5 +1,7 @@
 #include "connections/ECXMLTokenizer.h"
 
+#include "platform/logging/log.h"
+
 #include <cstring>
 
 namespace orvane {
@@ -81,6 +83,7 @@ void TXMLTokenizer::RestoreStream() noexcept
     try {
         FStream.Seek(-int64_t(FDataEnd - FTokenStart), TSeekOrigin::soCurrent);
     } catch (...) {
+        logging::CurrentException(logging::Category("xml"), "putting the stream back");
     }
     FBuffer.clear();
 }

@@ -2,12 +2,15 @@
 
 #include "connections/ECXMLParser.h"
 #include "engine/unOrvane_DSF_Util.h"
+#include "platform/logging/log.h"
 
 #include <sys/stat.h>
 
 namespace orvane {
 
 namespace {
+
+const logging::Category kLog("linkedproject");
 
 bool FileExists(const std::string &FileName)
 {
@@ -63,6 +66,7 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
         SpecialAVI = special;
         return true;
     } catch (...) {
+        logging::CurrentException(kLog, "reading " + fileName, logging::Level::Warning);
         return false;
     }
 }
@@ -95,6 +99,7 @@ void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
             config->ItemByPath("SpecialAVI")->SetText(kGenerated);
         parser.SaveToFile(fileName);
     } catch (...) {
+        logging::CurrentException(kLog, "writing " + fileName);
     }
 }
 

@@ -20,7 +20,7 @@ QList<QVariant> Hr(HRESULT hr)
 
 } // namespace
 
-std::unique_ptr<platform::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &T)
+std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &T)
 {
     using Args = QList<QVariant>;
     // Argument types are checked against the signature before a call gets here.
@@ -30,7 +30,7 @@ std::unique_ptr<platform::BusObject> MakeOrvaneTransportBusObject(IOrvaneTranspo
     auto t = [](const Args &a, int n) { return uint64_t(a[n].toULongLong()); };
     auto d = [](const Args &a, int n) { return a[n].toDouble(); };
 
-    std::vector<platform::BusMethod> methods;
+    std::vector<automation::BusMethod> methods;
     auto add = [&](const char *name, std::function<QList<QVariant>(const Args &)> call) {
         for (const TTypeLibMember &m : OrvaneTransportMembers())
             if (std::string(m.name) == name)
@@ -61,7 +61,7 @@ std::unique_ptr<platform::BusObject> MakeOrvaneTransportBusObject(IOrvaneTranspo
     });
     add("Receive",
         [&T, i, x](const Args &a) { return Hr(T.Receive(i(a, 0), x(a, 1), x(a, 2), Str(a[3]))); });
-    return std::make_unique<platform::BusObject>(
+    return std::make_unique<automation::BusObject>(
         QString::fromLatin1(OrvaneTransportInterface),
         QString::fromStdString(OrvaneTransportInterfaceXml()), std::move(methods));
 }

@@ -10,6 +10,6 @@
 namespace orvane {
 
 // The bus object serving Transport; its introspection is the type library's interface.
-std::unique_ptr<platform::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &Transport);
+std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &Transport);
 
 } // namespace orvane

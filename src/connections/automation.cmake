@@ -11,4 +11,5 @@ target_link_libraries(orvane_connections_core PUBLIC orvane_engine orvane_platfo
 add_library(orvane_connections_bus
   ${CMAKE_CURRENT_LIST_DIR}/OrvaneTransportBus.cpp
 )
+target_include_directories(orvane_connections_bus PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_connections_bus PUBLIC orvane_connections_core orvane_platform_dbus)

@@ -1,5 +1,7 @@
 #include "connections/unOrvaneTransport.h"
 
+#include "platform/logging/log.h"
+
 #include <exception>
 
 namespace orvane {
@@ -12,6 +14,7 @@ template <typename F> HRESULT Guarded(F &&f)
     try {
         return f();
     } catch (...) {
+        logging::CurrentException(logging::Category("automation"), "automation call");
         return E_UNEXPECTED;
     }
 }

@@ -7,8 +7,10 @@ add_library(orvane_xml
 )
 target_include_directories(orvane_xml PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_xml PRIVATE orvane_files)
+target_link_libraries(orvane_xml PUBLIC orvane_logging)
 
 add_library(orvane_linkedproject
   ${CMAKE_CURRENT_LIST_DIR}/LinkedProjectFile.cpp
 )
+target_include_directories(orvane_linkedproject PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_linkedproject PUBLIC orvane_xml orvane_engine)

@@ -1,6 +1,7 @@
 // Part of the unit unOrvane_DSF_Util.
 #include "engine/unOrvane_DSF_Util_Media.h"
 
+#include "platform/logging/log.h"
 #include "platform/media/media_detector.h"
 #include "platform/media/riff_reader.h"
 
@@ -93,6 +94,7 @@ bool ReadAVIFileTag(const std::string &FileName, std::string &Tag)
     try {
         return ReadTag(FileName, Tag);
     } catch (...) {
+        logging::CurrentException(logging::Category("engine"), "reading the tag of " + FileName);
         return !Tag.empty();
     }
 }

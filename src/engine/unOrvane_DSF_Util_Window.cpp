@@ -55,7 +55,7 @@ bool OffScreen(int Left, int Top)
 
 } // namespace
 
-void RestartTimer(platform::Timer &Timer)
+void RestartTimer(automation::Timer &Timer)
 {
     Timer.SetEnabled(false);
     Timer.SetEnabled(true);

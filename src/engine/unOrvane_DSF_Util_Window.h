@@ -27,7 +27,7 @@ public:
 };
 
 // Disables and enables the timer, so that its period starts anew; it ends enabled.
-void RestartTimer(platform::Timer &Timer);
+void RestartTimer(automation::Timer &Timer);
 void EnableControls(const std::vector<IControl *> &Controls);
 void DisableControls(const std::vector<IControl *> &Controls);
 

@@ -1,6 +1,7 @@
 #include "engine/unOrvane_DVPlayer.h"
 
 #include "engine/unOrvane_DSF_Util.h"
+#include "platform/logging/log.h"
 
 namespace orvane {
 
@@ -125,6 +126,9 @@ void TDVPlayer::WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam)
     } catch (const std::exception &e) {
         if (OnException)
             OnException(e);
+        else
+            logging::CurrentException(logging::Category("player"),
+                                      "message " + std::to_string(Msg));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "engine/unOrvane_Terminal_In.h"
 #include "engine/unOrvane_Terminal_Out.h"
+#include "platform/logging/log.h"
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
@@ -25,6 +26,8 @@ BasePin *FirstPin(BaseFilter *Filter, PinDirection Direction, bool Connected)
     return pin;
 }
 
+const logging::Category kLog("terminal");
+
 constexpr int64_t kHour = 36000000000LL;
 constexpr int64_t kMinute = 600000000LL;
 
@@ -32,7 +35,6 @@ constexpr int64_t kMinute = 600000000LL;
 
 TDVTerminal::TDVTerminal(HWND Wnd, TDVStandard Standard) : FStandard(Standard), FWnd(Wnd)
 {
-    media::RegisterMediaFilters();
     FThread = std::thread([this] { Execute(); });
     FReady.Wait();
 }
@@ -66,7 +68,7 @@ void TDVTerminal::Execute()
 void TDVTerminal::InitThread()
 {
     AutoLock l(FLock);
-    FInputGraph = std::make_unique<FilterGraph>();
+    FInputGraph = std::make_unique<FilterGraph>(media::MediaFilterClasses());
     FOutputGraph = std::make_unique<FilterGraph>();
     FInputGraph->GraphEdit = false;
     FOutputGraph->GraphEdit = true;
@@ -139,6 +141,7 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
                 }
             }
         } catch (...) {
+            logging::CurrentException(kLog, "opening " + FileName);
             result = E_UNEXPECTED;
         }
         if (!FOutputOn && FQueue->FTypeSet && FDevice)
@@ -163,9 +166,9 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
             return;
         BasePin *sourceOut = FirstPin(source.get(), PinDirection::Output, false);
         FilterPtr splitter, muxer;
-        if (Succeeded(CreateFilterInstance(media::CLSID_AviSplitter, splitter)))
+        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_AviSplitter, splitter)))
             FInputGraph->AddFilter(splitter, "AVI Splitter");
-        if (Succeeded(CreateFilterInstance(media::CLSID_DVMux, muxer)))
+        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_DVMux, muxer)))
             FInputGraph->AddFilter(muxer, "DV Muxer");
         FTermIn = TTermIn::Create(FQueue.get(), false);
         FTermIn->OnSample = [this](int64_t Position) { ReportPosition(Position); };
@@ -233,6 +236,7 @@ int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
                     }
                 }
             } catch (...) {
+                logging::CurrentException(kLog, "starting the output");
                 result = E_UNEXPECTED;
             }
         }

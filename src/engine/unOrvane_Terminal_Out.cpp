@@ -1,5 +1,7 @@
 #include "engine/unOrvane_Terminal_Out.h"
 
+#include "platform/dv/dv_frame.h"
+
 #include <new>
 
 namespace orvane {
@@ -30,10 +32,10 @@ struct VideoInfo {
 #pragma pack(pop)
 static_assert(sizeof(VideoInfo) == 88);
 
-// Bytes of one DV frame: 12 DIF sequences of 150 blocks of 80 bytes for PAL, 10 for NTSC.
 uint32_t DVFrameBytes(TDVStandard Standard)
 {
-    return Standard == stdNTSC ? 120000 : 144000;
+    return uint32_t(
+        dv::FrameSize(Standard == stdNTSC ? dv::DVStandard::NTSC : dv::DVStandard::PAL));
 }
 
 } // namespace

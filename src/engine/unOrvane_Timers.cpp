@@ -1,5 +1,7 @@
 #include "engine/unOrvane_Timers.h"
 
+#include "platform/logging/log.h"
+
 #include <cmath>
 
 namespace orvane {
@@ -53,7 +55,7 @@ void ApplyShuttleRule(int32_t Speed, IDVStepper *Player)
 
 // Window timer ------------------------------------------------------------------------------
 
-TSeekTimer::TSeekTimer(platform::TimerClock &Clock) : FTimer(Clock.CreateTimer())
+TSeekTimer::TSeekTimer(automation::TimerClock &Clock) : FTimer(Clock.CreateTimer())
 {
     FTimer->SetEnabled(false);
     FTimer->SetOnTimer([this] { DoTimer(); });
@@ -194,6 +196,8 @@ void TSeekTimer2::DoTick(TRun *Run)
         ApplyShuttleRule(FSpeed, FPlayer);
     } catch (...) {
         // A failing step must not end the shuttle.
+        logging::CurrentException(logging::Category("timers"), "shuttle step",
+                                  logging::Level::Warning);
     }
 }
 

@@ -51,7 +51,7 @@ void ApplyShuttleRule(int32_t Speed, IDVStepper *Player);
 
 class TSeekTimer {
 public:
-    explicit TSeekTimer(platform::TimerClock &Clock);
+    explicit TSeekTimer(automation::TimerClock &Clock);
     void SetPlayer(IDVStepper *Player);
     void SetSpeed(int32_t Speed);
     void Stop();
@@ -62,7 +62,7 @@ public:
     uint32_t Interval() const { return FTimer->Interval(); }
 
 private:
-    std::unique_ptr<platform::Timer> FTimer;
+    std::unique_ptr<automation::Timer> FTimer;
     int32_t FSpeed = 0;
     IDVStepper *FPlayer = nullptr;
 };

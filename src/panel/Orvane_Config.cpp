@@ -41,15 +41,15 @@ TStartMode StartModeFromParams(const std::vector<std::string> &Params)
     return TStartMode::Standalone;
 }
 
-bool SingleInstanceCheck(TStartMode Mode, platform::NamedMutex &Handle)
+bool SingleInstanceCheck(TStartMode Mode, automation::NamedMutex &Handle)
 {
     const auto status = Handle.Acquire(SingleInstanceMutexName);
     // A mutex that cannot be made at all does not stop the start.
     return !(Mode == TStartMode::Standalone &&
-             status == platform::NamedMutex::Status::AlreadyExists);
+             status == automation::NamedMutex::Status::AlreadyExists);
 }
 
-platform::ActivationEntry OrvaneActivationEntry(const std::string &ProgramPath)
+automation::ActivationEntry OrvaneActivationEntry(const std::string &ProgramPath)
 {
     return {OrvaneTransportBusName,
             {ProgramPath, "-Embedding"},
@@ -62,11 +62,11 @@ bool UpdateRegistration(TStartMode Mode, const std::string &ProgramPath, std::st
     Error.clear();
     bool ok;
     if (Mode == TStartMode::Unregister) {
-        ok = platform::RemoveActivationFiles(OrvaneTransportBusName, OrvaneTransportInterface,
-                                             &Error);
+        ok = automation::RemoveActivationFiles(OrvaneTransportBusName, OrvaneTransportInterface,
+                                               &Error);
     } else {
         ok = !ProgramPath.empty() &&
-             platform::WriteActivationFiles(OrvaneActivationEntry(ProgramPath), &Error);
+             automation::WriteActivationFiles(OrvaneActivationEntry(ProgramPath), &Error);
         if (ProgramPath.empty() && Error.empty())
             Error = "the program's own path is unknown";
     }

@@ -25,10 +25,10 @@ TStartMode StartModeFromParams(const std::vector<std::string> &Params);
 // Creates the single-instance mutex, owned. Returns false when this copy must end at once: a
 // start without a switch while another copy holds the mutex. Every other copy goes on, with
 // Handle owning the mutex when it was free.
-bool SingleInstanceCheck(TStartMode Mode, platform::NamedMutex &Handle);
+bool SingleInstanceCheck(TStartMode Mode, automation::NamedMutex &Handle);
 
 // The activation file and type library of the automation server at ProgramPath.
-platform::ActivationEntry OrvaneActivationEntry(const std::string &ProgramPath);
+automation::ActivationEntry OrvaneActivationEntry(const std::string &ProgramPath);
 
 // Rewrites the registration entries, or removes them for Unregister. A failure ends the start
 // only for Register and Unregister: then the result is false and Error says why.

@@ -7,6 +7,7 @@
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/desktop/filter_catalog.h"
+#include "platform/desktop/graphical_session.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -21,8 +22,17 @@ int main(int argc, char **argv)
     const std::vector<std::string> params(argv + 1, argv + argc);
     const TStartMode mode = StartModeFromParams(params);
 
+    // Registration needs no display; everything else opens windows. Without a display the
+    // toolkit would abort, and only after the steps below had written their files.
+    std::string why;
+    if (mode != TStartMode::Register && mode != TStartMode::Unregister &&
+        !desktop::HaveGraphicalSession(params, why)) {
+        std::fprintf(stderr, "%s needs a graphical session (%s).\n", ApplicationTitle, why.c_str());
+        return 1;
+    }
+
     // Held for the program's whole life; the system drops the lock when the process ends.
-    platform::NamedMutex instance;
+    automation::NamedMutex instance;
     if (!SingleInstanceCheck(mode, instance))
         return 0;
 
@@ -54,33 +64,35 @@ int main(int argc, char **argv)
 
     TfmProp::Options options;
     options.Params = params;
-    options.FilterCatalog = platform::DefaultFilterCatalogFolder();
+    options.FilterCatalog = desktop::DefaultFilterCatalogFolder();
     options.ProgramFolder = std::filesystem::path(ProgramPath()).parent_path().string();
     TfmProp window(std::move(options));
     TExitRequests exitRequests([&window] { window.Exit(); });
 
-    std::unique_ptr<platform::BusObject> server = MakeOrvaneTransportBusObject(window.Transport());
+    std::unique_ptr<automation::BusObject> server =
+        MakeOrvaneTransportBusObject(window.Transport());
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);
     } else {
         server->Register(bus, QString::fromLatin1(OrvaneTransportObjectPath));
         QString why;
-        switch (platform::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
-        case platform::BusNameResult::Owned:
+        switch (
+            automation::RequestBusName(bus, QString::fromLatin1(OrvaneTransportBusName), &why)) {
+        case automation::BusNameResult::Owned:
             // A copy started by the bus while another was still ending holds no instance lock
             // yet; the one serving the bus name takes it over.
             if (!instance.Owned())
                 instance.Acquire(SingleInstanceMutexName);
             break;
-        case platform::BusNameResult::OwnedByOther:
+        case automation::BusNameResult::OwnedByOther:
             std::fprintf(stderr,
                          "%s: another copy already serves %s on the session bus; this copy "
                          "ends\n",
                          ApplicationTitle, OrvaneTransportBusName);
             bus.unregisterObject(QString::fromLatin1(OrvaneTransportObjectPath));
             return 1;
-        case platform::BusNameResult::Failed:
+        case automation::BusNameResult::Failed:
             std::fprintf(stderr, "%s: cannot own %s: %s\n", ApplicationTitle,
                          OrvaneTransportBusName, why.toLocal8Bit().constData());
             break;

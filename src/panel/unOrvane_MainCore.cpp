@@ -63,7 +63,7 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
 void TMainCore::EnsureDecoderRegistered()
 {
     try {
-        if (platform::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
+        if (desktop::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
             return;
         // The parameter string is split as the shell would; whether the start worked is not
         // looked at.

@@ -47,7 +47,7 @@ std::string Call(const QString &member, const QList<QVariant> &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::NamedMutex lock;
+    automation::NamedMutex lock;
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         } else if (cmd == "lock") {
             int id = 0;
             in >> id;
-            answer = lock.Acquire(ConnectionMutexName(id)) == platform::NamedMutex::Status::Owned
+            answer = lock.Acquire(ConnectionMutexName(id)) == automation::NamedMutex::Status::Owned
                          ? "locked"
                          : "failed";
         } else if (cmd == "unlock") {

@@ -1,5 +1,6 @@
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/unOrvaneTransport.h"
+#include "platform/logging/log.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -85,6 +86,23 @@ TEST(TOrvaneTransport, NoExceptionCrossesTheInterface)
     EXPECT_EQ(t.ByeBye(1), E_UNEXPECTED);
     EXPECT_EQ(t.NewSegment(1, 0, 0, 0), E_UNEXPECTED);
     EXPECT_EQ(t.Receive(1, 0, 0, ""), E_UNEXPECTED);
+}
+
+TEST(TOrvaneTransport, AFailedCallLeavesALogLine)
+{
+    std::vector<std::string> lines;
+    logging::Sink previous =
+        logging::SetLogSink([&](logging::Level L, std::string_view C, std::string_view M) {
+            lines.push_back(std::string(logging::LevelName(L)) + " " + std::string(C) + " " +
+                            std::string(M));
+        });
+    FakeHandlers h;
+    h.fail = true;
+    TOrvaneTransport t(h);
+    EXPECT_EQ(t.ByeBye(1), E_UNEXPECTED);
+    logging::SetLogSink(std::move(previous));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "error automation automation call: boom");
 }
 
 TEST(Orvane_ConfigTypeLibrary, MembersInSlotOrderWithTheirIds)

@@ -235,5 +235,25 @@ TEST_F(TransportBusTest, ClientsWithoutTheirLockAreRemovedWithinAboutTwoSeconds)
     EXPECT_LT(t.elapsed(), 3500);
 }
 
+// A member the interface does not have is an unknown method, with or without the interface
+// name; the standard members of the object stay the connection's.
+TEST_F(TransportBusTest, AnUnknownMemberIsAnUnknownMethod)
+{
+    auto call = [&](const QString &interface, const QString &member) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            OrvaneTransportBusName, OrvaneTransportObjectPath, interface, member);
+        return bus.Connection().call(m, QDBus::Block, 20000);
+    };
+    for (const QString &interface : {QString(OrvaneTransportInterface), QString()}) {
+        const QDBusMessage r = call(interface, "Rewind");
+        EXPECT_EQ(r.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.UnknownMethod")
+            << interface.toStdString();
+    }
+    EXPECT_EQ(call(QString(), "Introspect").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call("org.freedesktop.DBus.Peer", "Ping").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
 } // namespace
 } // namespace orvane

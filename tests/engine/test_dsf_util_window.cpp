@@ -14,7 +14,7 @@ using namespace orvane;
 
 namespace {
 
-class FakeTimer : public platform::Timer {
+class FakeTimer : public automation::Timer {
 public:
     void SetInterval(uint32_t) override {}
     uint32_t Interval() const override { return 0; }

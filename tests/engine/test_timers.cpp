@@ -83,7 +83,7 @@ TEST(ShuttleRule, SpeedTable)
 
 TEST(TSeekTimer, WindowTimerTicksAtTheIntervalAndStopsDead)
 {
-    platform::ManualClock clock;
+    automation::ManualClock clock;
     FakeStepper player(stdNTSC);
     TSeekTimer timer(clock);
     timer.SetPlayer(&player);

@@ -50,27 +50,27 @@ TEST(SingleInstance, OnlyAPlainStartEndsWhileAnotherCopyRuns)
 {
     testing::TempDir tmp;
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
-    platform::NamedMutex first;
+    automation::NamedMutex first;
     ASSERT_TRUE(SingleInstanceCheck(TStartMode::Standalone, first));
     EXPECT_TRUE(first.Owned());
     EXPECT_TRUE(std::filesystem::exists(tmp / "orvane/Orvane Control Panel"));
 
-    platform::NamedMutex second;
+    automation::NamedMutex second;
     EXPECT_FALSE(SingleInstanceCheck(TStartMode::Standalone, second));
     for (TStartMode mode : {TStartMode::Automation, TStartMode::Register, TStartMode::Unregister}) {
-        platform::NamedMutex other;
+        automation::NamedMutex other;
         EXPECT_TRUE(SingleInstanceCheck(mode, other));
         EXPECT_FALSE(other.Owned());
     }
 
     first.Release();
-    platform::NamedMutex third;
+    automation::NamedMutex third;
     EXPECT_TRUE(SingleInstanceCheck(TStartMode::Standalone, third));
     EXPECT_TRUE(third.Owned());
 
     // A lock folder that cannot be used does not stop a start.
     testing::ScopedEnv broken("XDG_RUNTIME_DIR", tmp / "orvane/Orvane Control Panel");
-    platform::NamedMutex fourth;
+    automation::NamedMutex fourth;
     EXPECT_TRUE(SingleInstanceCheck(TStartMode::Standalone, fourth));
 }
 

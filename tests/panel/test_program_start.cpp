@@ -164,5 +164,45 @@ TEST(ProgramActivation, ProgramPathsThatNeedQuoting)
     }
 }
 
+// Without a display the program says so and ends with an error before it writes anything;
+// registration still works, since it opens no window.
+TEST_F(ProgramStartTest, WithoutADisplayOnlyRegistrationRuns)
+{
+    QProcessEnvironment plain = bus.Environment();
+    plain.remove("QT_QPA_PLATFORM");
+    QProcessEnvironment deadX = plain;
+    deadX.insert("DISPLAY", ":9876"); // no X server there
+    QProcessEnvironment noCompositor = plain;
+    noCompositor.insert("QT_QPA_PLATFORM", "wayland");
+    noCompositor.insert("WAYLAND_DISPLAY", "wayland-none");
+    const struct {
+        const char *what;
+        const QProcessEnvironment &env;
+        QStringList args;
+    } cases[] = {
+        {"no DISPLAY", plain, {}},
+        {"unreachable display", deadX, {}},
+        {"started by the bus", plain, {"/automation"}},
+        {"no compositor", noCompositor, {"/show"}},
+    };
+    for (const auto &c : cases) {
+        QString err;
+        EXPECT_EQ(bus.Run(ORVANE_PROGRAM, c.args, &err, 20000, &c.env), 1) << c.what;
+        EXPECT_TRUE(err.contains("needs a graphical session"))
+            << c.what << ": " << err.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(ServiceFile())) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(TypeLibFile())) << c.what;
+    }
+    // The platform argument wins over the environment.
+    QString err;
+    QProcess *p = bus.Start(ORVANE_PROGRAM, {"-platform", "offscreen"}, &plain);
+    EXPECT_TRUE(bus.WaitForName(OrvaneTransportBusName)) << err.toStdString();
+    p->kill();
+    p->waitForFinished(5000);
+    std::filesystem::remove(ServiceFile());
+    EXPECT_EQ(bus.Run(ORVANE_PROGRAM, {"/regserver"}, &err, 20000, &plain), 0) << err.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(ServiceFile()));
+}
+
 } // namespace
 } // namespace orvane

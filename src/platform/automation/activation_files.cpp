@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool RemoveActivationFiles(const std::string &busName, const std::string &interf
     return ok;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 struct ActivationEntry {
     std::string busName;
@@ -34,4 +34,9 @@ bool WriteActivationFiles(const ActivationEntry &entry, std::string *error);
 bool RemoveActivationFiles(const std::string &busName, const std::string &interfaceName,
                            std::string *error);
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane

@@ -1,10 +1,28 @@
 #include "platform/automation/bus_object.h"
 
+#include "platform/logging/log.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <exception>
 
-namespace orvane::platform {
+namespace orvane::automation {
+
+namespace {
+
+const logging::Category kLog("automation");
+
+// Members of the standard interfaces the connection answers for every object; a call of one
+// of them without an interface name is left to it.
+bool IsStandardMember(const QString &member)
+{
+    for (const char *m : {"Introspect", "Ping", "GetMachineId", "Get", "Set", "GetAll"})
+        if (member == QLatin1String(m))
+            return true;
+    return false;
+}
+
+} // namespace
 
 BusObject::BusObject(QString interfaceName, QString interfaceXml, std::vector<BusMethod> methods,
                      QObject *parent)
@@ -35,10 +53,12 @@ bool BusObject::Serve(const QString &Member, const QString &Signature, const QLi
         try {
             Out.reply = m.call(Args);
         } catch (const std::exception &e) {
+            logging::CurrentException(kLog, "method " + m.name.toStdString());
             Out.failed = true;
             Out.error = QDBusError::Failed;
             Out.message = QString::fromUtf8(e.what());
         } catch (...) {
+            logging::CurrentException(kLog, "method " + m.name.toStdString());
             Out.failed = true;
             Out.error = QDBusError::Failed;
             Out.message = QStringLiteral("failed");
@@ -56,8 +76,16 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
     if (!message.interface().isEmpty() && message.interface() != interfaceName_)
         return false;
     Outcome out;
-    if (!Serve(message.member(), message.signature(), message.arguments(), out))
-        return false;
+    if (!Serve(message.member(), message.signature(), message.arguments(), out)) {
+        if (message.interface().isEmpty() && IsStandardMember(message.member()))
+            return false;
+        // Our interface, a member it does not have.
+        if (message.isReplyRequired())
+            connection.send(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("No method %1 in %2").arg(message.member(), interfaceName_)));
+        return true;
+    }
     if (!message.isReplyRequired())
         return true;
     return connection.send(out.failed ? message.createErrorReply(out.error, out.message)
@@ -90,4 +118,4 @@ BusNameResult RequestBusName(QDBusConnection &connection, const QString &name, Q
                : BusNameResult::OwnedByOther;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

@@ -1,6 +1,7 @@
 // One object on a D-Bus connection whose interface is described by introspection XML written
 // by hand (so the description carries exactly the annotations and order its owner wants) and
 // whose methods are served from a table. Calls are served on the thread the object lives in.
+// A call of a member the table does not have is answered with UnknownMethod.
 #pragma once
 
 #include <QDBusConnection>
@@ -12,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 struct BusMethod {
     QString name;
@@ -59,4 +60,9 @@ enum class BusNameResult { Owned, OwnedByOther, Failed };
 BusNameResult RequestBusName(QDBusConnection &connection, const QString &name,
                              QString *error = nullptr);
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane

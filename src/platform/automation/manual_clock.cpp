@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 struct ManualClock::State {
     std::vector<ManualTimer *> timers;
@@ -90,4 +90,4 @@ void ManualClock::Advance(uint64_t ms)
     state_->now = target;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

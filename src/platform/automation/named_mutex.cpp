@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 namespace {
 
@@ -130,4 +130,4 @@ bool NamedMutex::Exists(const std::string &name)
     return held;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

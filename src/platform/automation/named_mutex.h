@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 // $XDG_RUNTIME_DIR/orvane, or /tmp/orvane-<uid> without a usable XDG_RUNTIME_DIR.
 std::string NamedMutexDirectory();
@@ -45,4 +45,9 @@ private:
     std::string error_;
 };
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <time.h>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 namespace {
 
@@ -61,4 +61,4 @@ uint32_t QtTimerClock::TickCount()
     return static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
-} // namespace orvane::platform
+} // namespace orvane::automation

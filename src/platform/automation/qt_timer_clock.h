@@ -4,7 +4,7 @@
 
 #include "platform/automation/timer.h"
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 class QtTimerClock : public TimerClock {
 public:
@@ -12,4 +12,9 @@ public:
     uint32_t TickCount() override;
 };
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace orvane::platform {
+namespace orvane::automation {
 
 class Timer {
 public:
@@ -50,4 +50,9 @@ private:
     std::shared_ptr<State> state_; // shared with the timers, which may outlive the clock
 };
 
-} // namespace orvane::platform
+} // namespace orvane::automation
+
+// The folder's former namespace name, so that code written before the rename still compiles.
+namespace orvane {
+namespace platform = automation;
+} // namespace orvane

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 
 std::filesystem::path DefaultFilterCatalogFolder()
 {
@@ -49,4 +49,4 @@ bool FilterRegistered(const std::filesystem::path &Folder, const std::string &Na
     return std::any_of(names.begin(), names.end(), same);
 }
 
-} // namespace orvane::platform
+} // namespace orvane::desktop

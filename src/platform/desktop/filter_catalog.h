@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 
 // $XDG_DATA_HOME/orvane/filters, with ~/.local/share when the variable is unset or relative.
 std::filesystem::path DefaultFilterCatalogFolder();
@@ -26,4 +26,4 @@ std::vector<std::string> RegisteredFilterNames(const std::filesystem::path &Fold
 // True when some registered filter's name equals Name without regard to ASCII case.
 bool FilterRegistered(const std::filesystem::path &Folder, const std::string &Name);
 
-} // namespace orvane::platform
+} // namespace orvane::desktop

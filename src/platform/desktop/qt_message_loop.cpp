@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool QtMessageLoop::PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lP
     return true;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::desktop

@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 
 class QtMessageLoop : public MessageLoop {
 public:
@@ -37,4 +37,4 @@ private:
     uint64_t nextId_ = 1;
 };
 
-} // namespace orvane::platform
+} // namespace orvane::desktop

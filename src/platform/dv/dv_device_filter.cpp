@@ -103,7 +103,7 @@ public:
         const long length = Sample->GetActualDataLength();
         DVFrameInfo info;
         if (length <= 0 ||
-            ParseDVFrame(Sample->GetPointer(), size_t(length), &info) != DVFrameError::None) {
+            CheckDVFrame(Sample->GetPointer(), size_t(length), &info) != DVFrameError::None) {
             ++owner_->rejected_;
             return S_OK; // a deck shows nothing for a broken frame and takes the next
         }

@@ -9,13 +9,13 @@ DifSection SectionOf(const uint8_t *block)
     return static_cast<DifSection>(block[0] >> 5);
 }
 
-// The DSF bit of a header block: set for the 625-line system.
-bool IsPalHeader(const uint8_t *header)
-{
-    return (header[3] & 0x80) != 0;
-}
-
 } // namespace
+
+DVStandard HeaderStandard(const uint8_t *HeaderBlock)
+{
+    // The DSF bit: set for the 625-line system.
+    return (HeaderBlock[3] & 0x80) != 0 ? DVStandard::PAL : DVStandard::NTSC;
+}
 
 DVFrameError ParseDVFrame(const uint8_t *Data, size_t Size, DVFrameInfo *Info)
 {
@@ -23,7 +23,7 @@ DVFrameError ParseDVFrame(const uint8_t *Data, size_t Size, DVFrameInfo *Info)
         return DVFrameError::TooShort;
     if (SectionOf(Data) != DifSection::Header)
         return DVFrameError::NotHeader;
-    const DVStandard standard = IsPalHeader(Data) ? DVStandard::PAL : DVStandard::NTSC;
+    const DVStandard standard = HeaderStandard(Data);
     const size_t frameSize = FrameSize(standard);
     if (Size < frameSize)
         return DVFrameError::Incomplete;
@@ -34,6 +34,19 @@ DVFrameError ParseDVFrame(const uint8_t *Data, size_t Size, DVFrameInfo *Info)
         Info->standard = standard;
         Info->frameSize = frameSize;
     }
+    return DVFrameError::None;
+}
+
+DVFrameError CheckDVFrame(const uint8_t *Data, size_t Size, DVFrameInfo *Info)
+{
+    DVFrameInfo info;
+    const DVFrameError e = ParseDVFrame(Data, Size, &info);
+    if (e != DVFrameError::None)
+        return e;
+    if (Size != info.frameSize)
+        return DVFrameError::SizeMismatch;
+    if (Info)
+        *Info = info;
     return DVFrameError::None;
 }
 
@@ -50,6 +63,8 @@ const char *DVFrameErrorText(DVFrameError Error)
         return "incomplete DV frame";
     case DVFrameError::BadSequence:
         return "DIF sequence without header block";
+    case DVFrameError::SizeMismatch:
+        return "size differs from the frame size of its system";
     }
     return "unknown";
 }

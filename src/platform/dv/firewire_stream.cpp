@@ -128,7 +128,7 @@ int FireWireCaptureStream::OnFrame(const uint8_t *Data, int Length, bool Complet
 {
     DVFrameInfo info;
     if (!Complete || Length <= 0 ||
-        ParseDVFrame(Data, size_t(Length), &info) != DVFrameError::None) {
+        CheckDVFrame(Data, size_t(Length), &info) != DVFrameError::None) {
         ++incomplete_;
         return 0;
     }

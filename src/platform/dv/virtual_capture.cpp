@@ -87,11 +87,11 @@ bool VirtualCaptureStream::ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &In
     const DVFrameError e = ParseDVFrame(header, sizeof header, &probe);
     if (e != DVFrameError::Incomplete && e != DVFrameError::None)
         return false;
-    const size_t size = FrameSize(header[3] & 0x80 ? DVStandard::PAL : DVStandard::NTSC);
+    const size_t size = FrameSize(HeaderStandard(header));
     Data.resize(size);
     if (!ReadAt(fd_, Data.data(), size, at))
         return false;
-    if (ParseDVFrame(Data.data(), Data.size(), &Info) != DVFrameError::None)
+    if (CheckDVFrame(Data.data(), Data.size(), &Info) != DVFrameError::None)
         return false;
     return true;
 }

@@ -8,18 +8,6 @@ namespace orvane {
 
 namespace {
 
-std::mutex g_registryMutex;
-std::map<std::string, FilterFactory> &Registry()
-{
-    static std::map<std::string, FilterFactory> registry;
-    return registry;
-}
-SourceFilterFactory &SourceFactory()
-{
-    static SourceFilterFactory factory;
-    return factory;
-}
-
 constexpr int kMaxConnectDepth = 4;
 // Run starts the filters' stream time this far ahead of the clock, so that every filter is
 // running before the first sample is due.
@@ -27,33 +15,13 @@ constexpr REFERENCE_TIME kRunLead = 100000;
 
 } // namespace
 
-void RegisterFilterClass(const Guid &Clsid, FilterFactory Factory)
-{
-    std::lock_guard<std::mutex> l(g_registryMutex);
-    Registry()[Clsid.ToString()] = std::move(Factory);
-}
+FilterGraph::FilterGraph(FilterClassesPtr Classes) : classes_(std::move(Classes)) {}
 
-HRESULT CreateFilterInstance(const Guid &Clsid, FilterPtr &Filter)
+HRESULT FilterGraph::CreateFilter(const Guid &Clsid, FilterPtr &Filter) const
 {
-    FilterFactory factory;
-    {
-        std::lock_guard<std::mutex> l(g_registryMutex);
-        auto it = Registry().find(Clsid.ToString());
-        if (it == Registry().end())
-            return REGDB_E_CLASSNOTREG;
-        factory = it->second;
-    }
-    Filter = factory();
-    return Filter ? S_OK : E_OUTOFMEMORY;
+    Filter.reset();
+    return classes_ ? classes_->Create(Clsid, Filter) : REGDB_E_CLASSNOTREG;
 }
-
-void SetSourceFilterFactory(SourceFilterFactory Factory)
-{
-    std::lock_guard<std::mutex> l(g_registryMutex);
-    SourceFactory() = std::move(Factory);
-}
-
-FilterGraph::FilterGraph() = default;
 
 FilterGraph::~FilterGraph()
 {
@@ -102,9 +70,14 @@ HRESULT FilterGraph::RemoveFilter(BaseFilter *Filter)
     if (it == filters_.end())
         return VFW_E_NOT_FOUND;
     FilterPtr keep = it->filter; // alive until it has left the graph
+    for (BasePin *pin : keep->EnumPins()) {
+        BasePin *peer = pin->GetConnected();
+        if (peer && peer->Filter() && !peer->Filter()->IsStopped())
+            return VFW_E_NOT_STOPPED;
+    }
     keep->Stop();
     for (BasePin *pin : keep->EnumPins())
-        Disconnect(pin);
+        BreakConnection(pin);
     filters_.erase(it);
     keep->SetSyncSource(nullptr);
     keep->JoinFilterGraph(nullptr, std::string());
@@ -114,19 +87,12 @@ HRESULT FilterGraph::RemoveFilter(BaseFilter *Filter)
 HRESULT FilterGraph::AddSourceFilter(const std::string &FileName, const std::string &Name,
                                      FilterPtr *Filter)
 {
-    SourceFilterFactory factory;
-    {
-        std::lock_guard<std::mutex> l(g_registryMutex);
-        factory = SourceFactory();
-    }
-    if (!factory)
+    if (!classes_)
         return REGDB_E_CLASSNOTREG;
     FilterPtr source;
-    HRESULT hr = factory(FileName, source);
+    HRESULT hr = classes_->CreateSource(FileName, source);
     if (Failed(hr))
         return hr;
-    if (!source)
-        return E_UNEXPECTED;
     hr = AddFilter(source, Name);
     if (Failed(hr))
         return hr;
@@ -211,6 +177,16 @@ HRESULT FilterGraph::Disconnect(BasePin *Pin)
         return E_POINTER;
     std::lock_guard<std::recursive_mutex> l(m_);
     BasePin *peer = Pin->GetConnected();
+    auto stopped = [](BasePin *p) { return !p || !p->Filter() || p->Filter()->IsStopped(); };
+    if (state_ != FilterState::Stopped || !stopped(Pin) || !stopped(peer))
+        return VFW_E_NOT_STOPPED;
+    BreakConnection(Pin);
+    return S_OK;
+}
+
+void FilterGraph::BreakConnection(BasePin *Pin)
+{
+    BasePin *peer = Pin->GetConnected();
     // The output side first: it gives back the allocator before the input forgets it.
     if (Pin->Direction() == PinDirection::Output) {
         Pin->Disconnect();
@@ -221,7 +197,6 @@ HRESULT FilterGraph::Disconnect(BasePin *Pin)
             peer->Disconnect();
         Pin->Disconnect();
     }
-    return S_OK;
 }
 
 std::vector<FilterPtr> FilterGraph::RenderOrder() const

@@ -4,10 +4,12 @@
 // State changes go to the filters downstream first (renderers before sources), so a filter
 // is ready before anything is pushed into it and stops taking samples before its upstream
 // stops pushing. Connect joins two pins directly or, failing that, through filters already in
-// the graph that are still unconnected, the way a graph builder does.
+// the graph that are still unconnected, the way a graph builder does. The filters a graph can
+// make itself come from the table of filter classes it was given.
 #pragma once
 
 #include "platform/graph/filter.h"
+#include "platform/graph/filter_classes.h"
 
 #include <deque>
 #include <functional>
@@ -18,35 +20,31 @@
 
 namespace orvane {
 
-// The class is not registered: CreateFilterInstance knows no such filter.
-inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154);
-
-using FilterFactory = std::function<FilterPtr()>;
-// Makes filters by class identifier, as the platform's in-process creation does.
-void RegisterFilterClass(const Guid &Clsid, FilterFactory Factory);
-HRESULT CreateFilterInstance(const Guid &Clsid, FilterPtr &Filter);
-
-// Makes the source filter for a file name (the graph builder's AddSourceFilter).
-using SourceFilterFactory = std::function<HRESULT(const std::string &FileName, FilterPtr &Filter)>;
-void SetSourceFilterFactory(SourceFilterFactory Factory);
-
 class FilterGraph {
 public:
-    FilterGraph();
+    // Classes: the filters the graph can make; without a table it makes none.
+    explicit FilterGraph(FilterClassesPtr Classes = nullptr);
     ~FilterGraph();
     FilterGraph(const FilterGraph &) = delete;
     FilterGraph &operator=(const FilterGraph &) = delete;
 
     HRESULT AddFilter(const FilterPtr &Filter, const std::string &Name);
+    // Stops the filter, breaks its connections and takes it out of the graph; VFW_E_NOT_STOPPED,
+    // with nothing changed, while a filter it is connected to is not stopped.
     HRESULT RemoveFilter(BaseFilter *Filter);
+    // The source filter for the file from the graph's table, added to the graph.
     HRESULT AddSourceFilter(const std::string &FileName, const std::string &Name,
                             FilterPtr *Filter);
+    // A filter of the class from the graph's table (not added); REGDB_E_CLASSNOTREG when the
+    // table has no such class.
+    HRESULT CreateFilter(const Guid &Clsid, FilterPtr &Filter) const;
     std::vector<FilterPtr> Filters() const;
     FilterPtr FindFilterByName(const std::string &Name) const;
 
     HRESULT ConnectDirect(BasePin *Out, BasePin *In, const MediaType *Type);
     HRESULT Connect(BasePin *Out, BasePin *In);
-    // Breaks the connection of Pin on both sides.
+    // Breaks the connection of Pin on both sides; VFW_E_NOT_STOPPED, with nothing broken,
+    // unless the graph and the filters of both pins are stopped.
     HRESULT Disconnect(BasePin *Pin);
 
     HRESULT Run();
@@ -82,8 +80,11 @@ private:
     // Filters ordered downstream first.
     std::vector<FilterPtr> RenderOrder() const;
     HRESULT ConnectVia(BasePin *Out, BasePin *In, int Depth);
+    // Breaks both sides of the connection of Pin, whose filters the caller has stopped.
+    void BreakConnection(BasePin *Pin);
     std::string UniqueName(const std::string &Name) const;
 
+    const FilterClassesPtr classes_;
     mutable std::recursive_mutex m_;
     std::vector<Entry> filters_;
     FilterState state_ = FilterState::Stopped;

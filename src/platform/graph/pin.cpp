@@ -180,6 +180,8 @@ HRESULT BasePin::Disconnect()
     AutoLock l(*lock_);
     if (!connected_)
         return S_FALSE;
+    if (filter_ && !filter_->IsStopped())
+        return VFW_E_NOT_STOPPED;
     HRESULT hr = BreakConnect();
     connected_ = nullptr;
     mt_ = MediaType{};

@@ -4,7 +4,13 @@
 // types first, then its own) and then on an allocator (DecideAllocator). Once the filters run,
 // the output pin delivers samples with Deliver, which calls the input pin's Receive on the
 // delivering thread. Pins belong to their filter and share its lifetime; a pin and its peer
-// refer to each other by plain pointers that Disconnect clears on both sides.
+// refer to each other by pointers that Disconnect clears on both sides.
+//
+// A connection changes only while the pin's filter is stopped: Connect and Disconnect refuse
+// with VFW_E_NOT_STOPPED otherwise, and FilterGraph::Disconnect also waits for the whole graph
+// to stop, since a downstream filter stops before the upstream thread that delivers into it.
+// The pointers are atomic, so a streaming thread that checks a pin while another thread
+// breaks a connection of a stopped filter reads either the peer or null, never a torn value.
 #pragma once
 
 #include "platform/graph/allocator.h"
@@ -52,6 +58,7 @@ public:
     // Input pins take a connection offered by Connector.
     virtual HRESULT ReceiveConnection(BasePin *Connector, const MediaType &Type);
     // Breaks this side of a connection only; FilterGraph::Disconnect breaks both.
+    // VFW_E_NOT_STOPPED while the filter is not stopped; S_FALSE when not connected.
     virtual HRESULT Disconnect();
 
     // The seeking interface of the pin (output pins of sources and pass-throughs), or null.
@@ -83,7 +90,7 @@ protected:
     BaseFilter *filter_;
     CritSec *lock_;
     PinDirection direction_;
-    BasePin *connected_ = nullptr;
+    std::atomic<BasePin *> connected_{nullptr};
     MediaType mt_;
     REFERENCE_TIME segmentStart_ = 0;
     REFERENCE_TIME segmentStop_ = 0;
@@ -164,7 +171,7 @@ protected:
     virtual HRESULT DecideBufferSize(IMemAllocator *Allocator, AllocatorProperties &Request);
 
     std::shared_ptr<IMemAllocator> allocator_;
-    BaseInputPin *input_ = nullptr;
+    std::atomic<BaseInputPin *> input_{nullptr};
 };
 
 } // namespace orvane

@@ -60,13 +60,14 @@ bool DvAviWriter::Open(const std::string &Path, bool Exclusive)
 
 bool DvAviWriter::Begin(const uint8_t *Frame, size_t Size)
 {
-    bool is625 = false;
-    if (!DvIs625(Size, &is625))
+    dv::DVFrameInfo frame;
+    if (dv::CheckDVFrame(Frame, Size, &frame) != dv::DVFrameError::None)
         return false;
+    const dv::DVProfile &profile = dv::Profile(frame.standard);
     frameSize_ = Size;
-    frameTime_ = is625 ? 400000 : 333667;
+    frameTime_ = profile.period;
     const int16_t width = 720;
-    const int16_t height = is625 ? 576 : 480;
+    const int16_t height = int16_t(profile.lines);
 
     AviMainHeader main;
     main.dwMicroSecPerFrame = uint32_t((frameTime_ + 5) / 10);

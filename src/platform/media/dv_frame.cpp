@@ -8,18 +8,21 @@ namespace orvane::media {
 
 namespace {
 
-constexpr size_t kDifBlock = 80;
-constexpr size_t kDifSequence = 150 * kDifBlock;
+constexpr size_t kDifBlock = dv::kDifBlockSize;
+constexpr size_t kDifSequence = dv::kDifSequenceSize;
 constexpr uint8_t kAauxSource = 0x50;
 
-// The frame's profile, only when it describes exactly Size bytes.
+// The shuffle tables of a frame the DV frame reader takes, only when they agree with it on
+// the system and describe exactly Size bytes.
 const AVDVProfile *ProfileOf(const uint8_t *Frame, size_t Size)
 {
-    if (!Frame || Size < DV_PROFILE_BYTES || Size > (1u << 24))
+    dv::DVFrameInfo info;
+    if (dv::CheckDVFrame(Frame, Size, &info) != dv::DVFrameError::None)
         return nullptr;
     const AVDVProfile *p = av_dv_frame_profile(nullptr, Frame, unsigned(Size));
-    if (!p || size_t(p->frame_size) != Size || p->n_difchan < 1 || p->difseg_size < 1 ||
-        size_t(p->difseg_size) * size_t(p->n_difchan) * kDifSequence != Size)
+    if (!p || size_t(p->frame_size) != Size || p->n_difchan != 1 ||
+        (p->dsf == 1) != (info.standard == dv::DVStandard::PAL) ||
+        size_t(p->difseg_size) * kDifSequence != Size)
         return nullptr;
     return p;
 }
@@ -61,12 +64,13 @@ int64_t FrameTimeOf(uint32_t Scale, uint32_t Rate)
     return t > uint64_t(kUnitsPerSecond) * 3600 ? 0 : int64_t(t);
 }
 
-DVINFO MakeDvInfo(bool FiftyFields, uint32_t SampleRate)
+DVINFO MakeDvInfo(dv::DVStandard Standard, uint32_t SampleRate)
 {
+    const bool pal = Standard == dv::DVStandard::PAL;
     const int rate = RateIndex(SampleRate) < 0 ? 0 : RateIndex(SampleRate);
-    const uint32_t system = FiftyFields ? 0x20 : 0x00;
+    const uint32_t system = pal ? 0x20 : 0x00;
     // AAUX source: samples above the minimum, stereo, the field system, 16-bit at the rate.
-    const uint32_t afSize = FiftyFields ? 24 : 20;
+    const uint32_t afSize = pal ? 24 : 20;
     const uint32_t aauxSrc =
         (0x40 | afSize) | 0x00u << 8 | (0xC0 | system) << 16 | (0x80u | uint32_t(rate) << 3) << 24;
     // AAUX control: no copy protection, original recording, forward at normal speed.
@@ -84,14 +88,6 @@ DVINFO MakeDvInfo(bool FiftyFields, uint32_t SampleRate)
     return d;
 }
 
-bool IsDvFrame(const uint8_t *Frame, size_t Size, bool *FiftyFields)
-{
-    const AVDVProfile *p = ProfileOf(Frame, Size);
-    if (p && FiftyFields)
-        *FiftyFields = p->dsf == 1;
-    return p != nullptr;
-}
-
 bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
                    uint32_t SampleRate)
 {
@@ -100,7 +96,10 @@ bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
     if (!p || rate < 0 || !Pcm || !p->audio_shuffle || p->audio_stride <= 0)
         return false;
     const int minimum = p->audio_min_samples[rate];
-    if (Samples < minimum || Samples > minimum + 63)
+    // A count beyond what the audio blocks hold would announce samples the frame lacks.
+    const dv::DVProfile &profile =
+        dv::Profile(p->dsf == 1 ? dv::DVStandard::PAL : dv::DVStandard::NTSC);
+    if (Samples < minimum || Samples > minimum + 63 || Samples > int(profile.audioCapacity))
         return false;
     int packs = 0;
     ForEachAudioBlock(Frame, p, [&](uint8_t *b, int, int) { packs += b[3] == kAauxSource; });

@@ -1,8 +1,10 @@
-// DV frame knowledge shared by the splitter, the muxer and the media detector: frame times
+// DV stream knowledge shared by the splitter, the muxer and the media detector: frame times
 // from AVI stream headers, the format blocks of DV streams, and the placing of PCM audio into
-// the audio DIF blocks of a frame.
+// the audio DIF blocks of a frame. What a frame is (its system, its size) is the DV frame
+// reader's to say (platform/dv/dv_frame.h).
 #pragma once
 
+#include "platform/dv/dv_frame.h"
 #include "platform/graph/media_type.h"
 
 #include <cstddef>
@@ -11,8 +13,6 @@
 namespace orvane::media {
 
 inline constexpr int64_t kUnitsPerSecond = 10000000;
-inline constexpr size_t kDvFrameSize625 = 144000; // 25 frames per second
-inline constexpr size_t kDvFrameSize525 = 120000; // 29.97 frames per second
 
 // The frame time of an AVI stream as its header states it: round(1e7 * Scale / Rate), so a
 // header of 333667/10000000 and one of 1001/30000 both give 333667. 0 for a header that
@@ -55,19 +55,16 @@ struct WaveFormatEx {
 static_assert(sizeof(BitmapInfoHeader) == 40 && sizeof(VideoInfoHeader) == 88 &&
               sizeof(WaveFormatEx) == 18);
 
-// The DVINFO of a DV stream of 50 fields per second (PAL) or 60 (NTSC) with 16-bit stereo
-// audio at SampleRate: the audio and video auxiliary source and control packs.
-DVINFO MakeDvInfo(bool FiftyFields, uint32_t SampleRate);
-
-// True when the frame is a DV frame of the 625/50 system; false for 525/60 or no DV frame.
-bool IsDvFrame(const uint8_t *Frame, size_t Size, bool *FiftyFields);
+// The DVINFO of a DV stream of the standard with 16-bit stereo audio at SampleRate: the audio
+// and video auxiliary source and control packs.
+DVINFO MakeDvInfo(dv::DVStandard Standard, uint32_t SampleRate);
 
 // Places Samples stereo 16-bit little-endian PCM samples (Pcm, Samples * 4 bytes) into the
 // audio DIF blocks of the first DIF channel of a DV frame, and sets the sample count, rate and
 // quantisation in the frame's AAUX source packs. Everything else in the frame (video, subcode
 // with its timecode, VAUX, the other AAUX packs) stays as it was. False, with the frame
 // unchanged, when the frame is not DV, the rate is not 48000, 44100 or 32000, the count does
-// not fit the frame's system, or the frame carries no AAUX source pack.
+// not fit the frame's system (nor its audio blocks), or the frame carries no AAUX source pack.
 bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
                    uint32_t SampleRate);
 

@@ -106,14 +106,14 @@ public:
             return E_INVALIDARG;
         if (Position > 0 || !owner_->video_->IsConnected())
             return VFW_S_NO_MORE_ITEMS;
-        const bool fifty = owner_->FiftyFields();
+        const dv::DVStandard standard = owner_->Standard();
         *Type = MediaType{};
         Type->majortype = MEDIATYPE_Interleaved;
         Type->subtype = MEDIASUBTYPE_dvsd;
         Type->bFixedSizeSamples = -1;
-        Type->lSampleSize = uint32_t(fifty ? kDvFrameSize625 : kDvFrameSize525);
+        Type->lSampleSize = uint32_t(dv::FrameSize(standard));
         Type->formattype = FORMAT_DvInfo;
-        Type->SetFormat(MakeDvInfo(fifty, owner_->AudioRate()));
+        Type->SetFormat(MakeDvInfo(standard, owner_->AudioRate()));
         return S_OK;
     }
     HRESULT CheckMediaType(const MediaType *Type) override
@@ -129,7 +129,7 @@ public:
 protected:
     HRESULT DecideBufferSize(IMemAllocator *Allocator, AllocatorProperties &Request) override
     {
-        long frame = long(owner_->FiftyFields() ? kDvFrameSize625 : kDvFrameSize525);
+        long frame = long(dv::FrameSize(owner_->Standard()));
         if (auto a = owner_->video_->Allocator()) {
             AllocatorProperties up;
             if (Succeeded(a->GetProperties(up)))
@@ -251,16 +251,18 @@ void DvMuxer::Reset()
     videoEnded_ = audioEnded_ = false;
 }
 
-bool DvMuxer::FiftyFields() const
+dv::DVStandard DvMuxer::Standard() const
 {
     const MediaType &t = video_->CurrentMediaType();
     VideoInfoHeader vih;
+    const dv::DVProfile &pal = dv::Profile(dv::DVStandard::PAL);
     if (t.formattype == FORMAT_VideoInfo && t.FormatAs(vih)) {
         if (vih.AvgTimePerFrame > 0)
-            return vih.AvgTimePerFrame == 400000;
-        return std::abs(vih.bmiHeader.biHeight) == 576;
+            return vih.AvgTimePerFrame == pal.period ? dv::DVStandard::PAL : dv::DVStandard::NTSC;
+        return std::abs(vih.bmiHeader.biHeight) == pal.lines ? dv::DVStandard::PAL
+                                                             : dv::DVStandard::NTSC;
     }
-    return true;
+    return dv::DVStandard::PAL;
 }
 
 int64_t DvMuxer::FrameTime() const
@@ -269,7 +271,7 @@ int64_t DvMuxer::FrameTime() const
     const MediaType &t = video_->CurrentMediaType();
     if (t.formattype == FORMAT_VideoInfo && t.FormatAs(vih) && vih.AvgTimePerFrame > 0)
         return vih.AvgTimePerFrame;
-    return FiftyFields() ? 400000 : 333667;
+    return dv::FramePeriod(Standard());
 }
 
 uint32_t DvMuxer::AudioRate() const

@@ -12,6 +12,7 @@
 // from a splitter's video pin joins both streams.
 #pragma once
 
+#include "platform/dv/dv_frame.h"
 #include "platform/graph/filter.h"
 
 #include <memory>
@@ -47,7 +48,7 @@ private:
     HRESULT TryComplete();
     HRESULT DeliverHeld(const uint8_t *Pcm, int Samples);
     uint64_t AudioSampleOfFrame(int64_t N) const;
-    bool FiftyFields() const;
+    dv::DVStandard Standard() const;
     int64_t FrameTime() const;
     uint32_t AudioRate() const;
 

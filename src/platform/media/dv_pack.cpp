@@ -3,13 +3,23 @@
 namespace orvane::media {
 namespace {
 
-constexpr size_t kBlock = 80;
-constexpr size_t kSequence = 150 * kBlock;
+constexpr size_t kBlock = dv::kDifBlockSize;
+constexpr size_t kSequence = dv::kDifSequenceSize;
 constexpr size_t kPackNone = 0xFFFFFFFF;
 
-size_t Sequences(size_t size)
+// The frame's profile, or null when the bytes are not one whole DV frame.
+const dv::DVProfile *ProfileOf(const uint8_t *frame, size_t size)
 {
-    return size == kDvFrameSize625 ? 12 : size == kDvFrameSize525 ? 10 : 0;
+    dv::DVFrameInfo info;
+    if (dv::CheckDVFrame(frame, size, &info) != dv::DVFrameError::None)
+        return nullptr;
+    return &dv::Profile(info.standard);
+}
+
+size_t Sequences(const uint8_t *frame, size_t size)
+{
+    const dv::DVProfile *p = ProfileOf(frame, size);
+    return p ? p->sequences : 0;
 }
 
 // Offset of audio block a (0..8) of sequence s.
@@ -24,8 +34,6 @@ uint32_t Payload(const uint8_t *pack)
            uint32_t(pack[4]) << 24;
 }
 
-// Least samples per channel and frame, by rate index (48, 44.1, 32 kHz) and system.
-constexpr uint32_t kMinSamples[3][2] = {{1580, 1896}, {1452, 1742}, {1053, 1264}};
 constexpr uint32_t kRates[3] = {48000, 44100, 32000};
 
 // 12-bit nonlinear code to 16-bit linear: codes below 512 are linear, every further 256 codes
@@ -47,18 +55,10 @@ int16_t Expand12(uint16_t code)
 
 } // namespace
 
-bool DvIs625(size_t Size, bool *Is625)
-{
-    if (Sequences(Size) == 0)
-        return false;
-    *Is625 = Size == kDvFrameSize625;
-    return true;
-}
-
 uint32_t DvFindAAuxPack(const uint8_t *Frame, size_t Size, uint8_t PackType, bool SecondHalf)
 {
-    const size_t n = Sequences(Size);
-    if (n == 0 || !Frame)
+    const size_t n = Sequences(Frame, Size);
+    if (n == 0)
         return uint32_t(kPackNone);
     const size_t first = SecondHalf ? n / 2 : 0;
     for (size_t s = first; s < first + n / 2; ++s)
@@ -72,8 +72,8 @@ uint32_t DvFindAAuxPack(const uint8_t *Frame, size_t Size, uint8_t PackType, boo
 
 uint32_t DvFindVAuxPack(const uint8_t *Frame, size_t Size, uint8_t PackType)
 {
-    const size_t n = Sequences(Size);
-    if (n == 0 || !Frame)
+    const size_t n = Sequences(Frame, Size);
+    if (n == 0)
         return uint32_t(kPackNone);
     for (size_t s = 0; s < n; ++s)
         for (size_t b = 3; b < 6; ++b)
@@ -87,7 +87,7 @@ uint32_t DvFindVAuxPack(const uint8_t *Frame, size_t Size, uint8_t PackType)
 
 bool DvReadDvInfo(const uint8_t *Frame, size_t Size, DVINFO *Info)
 {
-    if (Sequences(Size) == 0 || !Frame)
+    if (Sequences(Frame, Size) == 0)
         return false;
     *Info = DVINFO{};
     Info->dwDVAAuxSrc = DvFindAAuxPack(Frame, Size, 0x50, false);
@@ -101,8 +101,8 @@ bool DvReadDvInfo(const uint8_t *Frame, size_t Size, DVINFO *Info)
 
 bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format)
 {
-    bool is625 = false;
-    if (!Frame || !DvIs625(Size, &is625))
+    const dv::DVProfile *profile = ProfileOf(Frame, Size);
+    if (!profile)
         return false;
     const uint32_t src = DvFindAAuxPack(Frame, Size, 0x50, false);
     if (src == kPackNone)
@@ -115,10 +115,11 @@ bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format)
     DvAudioFormat f;
     f.SampleRate = kRates[smp];
     f.TwelveBit = qu == 1;
-    f.Samples = kMinSamples[smp][is625 ? 1 : 0] + afSize;
+    f.Samples = profile->minAudioSamples[smp] + afSize;
     // What the shuffle of one channel block can hold: 9 blocks of 36 (16-bit) or 24 (12-bit
     // pairs) samples in each of its sequences.
-    const uint32_t capacity = (is625 ? 6 : 5) * 9 * (f.TwelveBit ? 24 : 36);
+    const uint32_t capacity =
+        f.TwelveBit ? profile->audioCapacity / 36 * 24 : profile->audioCapacity;
     if (f.Samples > capacity)
         return false;
     *Format = f;
@@ -128,11 +129,11 @@ bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format)
 size_t DvExtractAudio(const uint8_t *Frame, size_t Size, const DvAudioFormat &Format, int16_t *Out,
                       size_t MaxPairs)
 {
-    bool is625 = false;
-    if (!Frame || !Out || !DvIs625(Size, &is625))
+    const dv::DVProfile *profile = ProfileOf(Frame, Size);
+    if (!Out || !profile)
         return 0;
-    const size_t half = is625 ? 6 : 5;
-    const size_t perByte = is625 ? 54 : 45; // samples between two byte positions of a block
+    const size_t half = profile->sequences / 2; // the sequences of one channel block
+    const size_t perByte = 9 * half;            // samples between two byte positions of a block
     const size_t count = Format.Samples < MaxPairs ? Format.Samples : MaxPairs;
     for (size_t n = 0; n < count; ++n) {
         const size_t seq = (n / 3 + 2 * (n % 3)) % half;

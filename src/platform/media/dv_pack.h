@@ -6,22 +6,17 @@
 // and 72 bytes of shuffled samples. The first half of the sequences carries audio channel
 // block 1, the second half block 2.
 //
-// Frames come from devices and files: every routine checks the frame size and reads only
-// inside the frame.
+// Frames come from devices and files: every routine reads only frames that the DV frame
+// reader takes as one whole frame (platform/dv/dv_frame.h), and only inside the frame.
 #pragma once
 
+#include "platform/dv/dv_frame.h"
 #include "platform/graph/media_type.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace orvane::media {
-
-inline constexpr size_t kDvFrameSize525 = 120000;
-inline constexpr size_t kDvFrameSize625 = 144000;
-
-// 625/50 (PAL) for a 144000-byte frame, 525/60 (NTSC) for 120000 bytes; false for any other size.
-bool DvIs625(size_t Size, bool *Is625);
 
 // The pack with the given header byte: its four payload bytes as PC1 | PC2 << 8 | PC3 << 16 |
 // PC4 << 24, or 0xFFFFFFFF ("no information") when the frame has none. SecondHalf selects the

@@ -1,4 +1,4 @@
-// Four-character codes of RIFF files, first character in the low byte.
+// Four-character codes as RIFF files store them: the first character in the lowest byte.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+# Reading DV AVI files: the file source, the splitter, the muxer and the media detector.
 add_library(orvane_media
   ${CMAKE_CURRENT_LIST_DIR}/avi_splitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_frame.cpp
@@ -8,4 +9,4 @@ add_library(orvane_media
   ${CMAKE_CURRENT_LIST_DIR}/riff_reader.cpp
 )
 target_include_directories(orvane_media PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_media PUBLIC orvane_graph PRIVATE PkgConfig::FFMPEG)
+target_link_libraries(orvane_media PUBLIC orvane_graph orvane_dv_frame PRIVATE PkgConfig::FFMPEG)

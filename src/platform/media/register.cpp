@@ -1,6 +1,5 @@
 #include "platform/media/register.h"
 
-#include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
 #include "platform/media/dv_muxer.h"
 #include "platform/media/file_source.h"
@@ -8,13 +7,18 @@
 
 namespace orvane::media {
 
-void RegisterMediaFilters()
+FilterClassesPtr MediaFilterClasses()
 {
-    RegisterFilterClass(CLSID_AviSplitter, [] { return AviSplitter::Create(); });
-    RegisterFilterClass(CLSID_DVMux, [] { return DvMuxer::Create(); });
-    SetSourceFilterFactory([](const std::string &FileName, FilterPtr &Filter) {
-        return FileSourceFilter::Create(FileName, Filter);
-    });
+    static const FilterClassesPtr classes = [] {
+        auto c = std::make_shared<FilterClasses>();
+        c->Add(CLSID_AviSplitter, [] { return AviSplitter::Create(); })
+            .Add(CLSID_DVMux, [] { return DvMuxer::Create(); })
+            .SetSourceFactory([](const std::string &FileName, FilterPtr &Filter) {
+                return FileSourceFilter::Create(FileName, Filter);
+            });
+        return c;
+    }();
+    return classes;
 }
 
 } // namespace orvane::media

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace orvane::platform {
+namespace orvane::automation {
 namespace {
 
 using testing::ScopedEnv;
@@ -103,4 +103,4 @@ TEST(ActivationFiles, FailuresAreReported)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::automation

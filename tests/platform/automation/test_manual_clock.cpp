@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace orvane::platform {
+namespace orvane::automation {
 namespace {
 
 TEST(ManualClock, TimersFireInTimeOrderAtTheirDueTimes)
@@ -59,4 +59,4 @@ TEST(ManualClock, TickCountWrapsAt32Bits)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::automation

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::automation {
 namespace {
 
 using testing::ScopedEnv;
@@ -110,4 +110,4 @@ TEST_F(NamedMutexTest, BadNamesAndUnsafeFolders)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::automation

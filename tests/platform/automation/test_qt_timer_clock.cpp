@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace orvane::platform {
+namespace orvane::automation {
 namespace {
 
 QCoreApplication &App()
@@ -63,4 +63,4 @@ TEST(QtTimerClock, DisabledTimersStayQuietAndTicksAdvance)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::automation

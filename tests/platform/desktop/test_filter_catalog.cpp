@@ -6,7 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 namespace {
 
 TEST(FilterCatalog, NamesAndCaseInsensitiveLookup)
@@ -60,4 +60,4 @@ TEST(FilterCatalog, DefaultFolderFollowsXdgDataHome)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::desktop

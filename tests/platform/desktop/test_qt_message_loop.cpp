@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::desktop {
 namespace {
 
 class QtMessageLoopTest : public ::testing::Test {
@@ -131,4 +131,4 @@ TEST_F(QtMessageLoopTest, PostsRacingADestroyNeverReachAGoneWindow)
 }
 
 } // namespace
-} // namespace orvane::platform
+} // namespace orvane::desktop

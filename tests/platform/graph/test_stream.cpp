@@ -258,5 +258,84 @@ TEST(Graph, ClearRemovesEverythingAndDurationNeedsARenderer)
     EXPECT_EQ(src->Graph(), nullptr);
 }
 
+// Each graph makes filters from the table it was given, never from another graph's.
+TEST(Graph, EachGraphMakesTheFiltersOfItsOwnTable)
+{
+    constexpr Guid kConverter{0x11111111, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    constexpr Guid kBroken{0x22222222, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::vector<std::string> opened;
+    auto media = std::make_shared<FilterClasses>();
+    media->Add(kConverter, [] { return std::make_shared<Converter>(); })
+        .Add(kBroken, [] { return FilterPtr(); })
+        .SetSourceFactory([&](const std::string &File, FilterPtr &Filter) {
+            if (File == "missing")
+                return HRESULT(VFW_E_NOT_FOUND);
+            opened.push_back(File);
+            Filter = std::make_shared<CountingSource>();
+            return S_OK;
+        });
+    auto capture = std::make_shared<FilterClasses>();
+
+    FilterGraph withMedia(media), withCapture(capture), bare;
+    FilterPtr f;
+    EXPECT_EQ(withMedia.CreateFilter(kConverter, f), S_OK);
+    EXPECT_NE(dynamic_cast<Converter *>(f.get()), nullptr);
+    EXPECT_EQ(f->Graph(), nullptr) << "made, not added";
+    EXPECT_EQ(withMedia.CreateFilter(kBroken, f), E_OUTOFMEMORY);
+    for (FilterGraph *g : {&withCapture, &bare}) {
+        EXPECT_EQ(g->CreateFilter(kConverter, f), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(g->AddSourceFilter("a.avi", "a", &f), REGDB_E_CLASSNOTREG);
+    }
+    EXPECT_EQ(withMedia.AddSourceFilter("missing", "m", &f), VFW_E_NOT_FOUND);
+    EXPECT_TRUE(withMedia.Filters().empty());
+    ASSERT_EQ(withMedia.AddSourceFilter("a.avi", "a", &f), S_OK);
+    EXPECT_EQ(withMedia.FindFilterByName("a"), f);
+    EXPECT_EQ(opened, std::vector<std::string>{"a.avi"});
+    // A later entry for a class replaces the earlier one.
+    capture->Add(kConverter, [] { return std::make_shared<CountingSource>(); });
+    EXPECT_EQ(withCapture.CreateFilter(kConverter, f), S_OK);
+    EXPECT_NE(dynamic_cast<CountingSource *>(f.get()), nullptr);
+    capture->Add(kConverter, [] { return std::make_shared<Converter>(); });
+    EXPECT_EQ(withCapture.CreateFilter(kConverter, f), S_OK);
+    EXPECT_NE(dynamic_cast<Converter *>(f.get()), nullptr);
+}
+
+// A connection changes only while nothing streams through it. The graph stops downstream
+// filters first, so a stopped transform may still be inside a delivery from its running
+// source: the graph refuses to disconnect it until the whole graph has stopped.
+TEST(Graph, DisconnectWaitsUntilNothingStreams)
+{
+    FilterGraph g;
+    auto src = std::make_shared<CountingSource>();
+    auto conv = std::make_shared<Converter>();
+    auto sink = RecordingSink::Create();
+    g.AddFilter(src, "src");
+    g.AddFilter(conv, "conv");
+    g.AddFilter(sink, "sink");
+    ASSERT_EQ(g.Connect(src->GetPin(0), conv->InputPin()), S_OK);
+    ASSERT_EQ(g.Connect(conv->OutputPin(), sink->GetPin(0)), S_OK);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(g.Run(), S_OK);
+        ASSERT_TRUE(sink->WaitForCount(size_t(5 * (round + 1))));
+        EXPECT_EQ(g.Disconnect(conv->OutputPin()), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(conv->OutputPin()->Disconnect(), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(g.RemoveFilter(conv.get()), VFW_E_NOT_STOPPED);
+        // Downstream stopped, the source still pushing into the transform.
+        ASSERT_EQ(sink->Stop(), S_OK);
+        ASSERT_EQ(conv->Stop(), S_OK);
+        EXPECT_EQ(g.Disconnect(conv->OutputPin()), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(g.Disconnect(sink->GetPin(0)), VFW_E_NOT_STOPPED);
+        EXPECT_TRUE(conv->OutputPin()->IsConnected());
+        ASSERT_EQ(g.Stop(), S_OK);
+        ASSERT_EQ(g.Disconnect(sink->GetPin(0)), S_OK);
+        EXPECT_FALSE(conv->OutputPin()->IsConnected());
+        ASSERT_EQ(g.Connect(conv->OutputPin(), sink->GetPin(0)), S_OK);
+    }
+    ASSERT_EQ(g.RemoveFilter(conv.get()), S_OK);
+    EXPECT_FALSE(src->GetPin(0)->IsConnected());
+    EXPECT_FALSE(sink->GetPin(0)->IsConnected());
+}
+
 } // namespace
 } // namespace orvane

@@ -63,14 +63,13 @@ private:
 
 // The input graph of the engine: source, splitter, muxer and a sink for interleaved DV.
 struct Graph {
-    FilterGraph graph;
+    FilterGraph graph{MediaFilterClasses()};
     FilterPtr source;
     std::shared_ptr<RecordingSink> sink = RecordingSink::Create();
     IMediaSeeking *seeking = nullptr;
 
     HRESULT Build(const std::string &File)
     {
-        RegisterMediaFilters();
         sink->AcceptType = [](const MediaType &t) {
             return t.majortype == MEDIATYPE_Interleaved && t.subtype == MEDIASUBTYPE_dvsd &&
                    t.formattype == FORMAT_DvInfo && t.cbFormat() == 32;
@@ -79,8 +78,8 @@ struct Graph {
         if (Failed(hr))
             return hr;
         FilterPtr splitter, muxer;
-        CreateFilterInstance(CLSID_AviSplitter, splitter);
-        CreateFilterInstance(CLSID_DVMux, muxer);
+        graph.CreateFilter(CLSID_AviSplitter, splitter);
+        graph.CreateFilter(CLSID_DVMux, muxer);
         graph.AddFilter(splitter, "AVI Splitter");
         graph.AddFilter(muxer, "DV Muxer");
         graph.AddFilter(sink, "Sink");

@@ -4,12 +4,18 @@
 #include "platform/media/dv_avi_writer.h"
 #include "platform/media/dv_pack.h"
 #include "platform/media/media_test_util.h"
+// The reader's and the writer's headers, and both DV headers, go together in one unit.
+#include "platform/dv/dv_frame.h"
+#include "platform/media/avi_writer.h"
+#include "platform/media/dv_frame.h"
+#include "platform/media/riff_reader.h"
 
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 namespace orvane::media {
 namespace {
@@ -62,7 +68,7 @@ protected:
             RunCommand("ffmpeg -v error -y -f lavfi -i " + args + " '" + dv + "'");
             Source s;
             s.name = name;
-            s.frameSize = name == "pal" ? kDvFrameSize625 : kDvFrameSize525;
+            s.frameSize = name == "pal" ? orvane::dv::kPalFrameSize : orvane::dv::kNtscFrameSize;
             s.rate = name == "pal" ? "25/1" : "10000000/333667";
             s.dv = ReadAll(dv);
             s.pcm = RunBytes("ffmpeg -v error -i '" + dv + "' -map 0:a -f s16le -");
@@ -82,8 +88,8 @@ protected:
     }
 
     // Writes all frames of the source; with Abandon, the file is left as a crash leaves it.
-    static std::string Write(const TempDir &dir, const Source &src, DvAviType type,
-                             uint64_t limit, bool abandon = false)
+    static std::string Write(const TempDir &dir, const Source &src, DvAviType type, uint64_t limit,
+                             bool abandon = false)
     {
         const std::string path =
             dir / (src.name + (type == DvAviType::Type1 ? "-1" : "-2") + ".avi");
@@ -130,7 +136,8 @@ TEST_F(DvAviWriterTest, FfprobeAgreesOnStreamsFramesRateAndAudio)
             AviFile f;
             ASSERT_TRUE(ReadAviFile(path, &f));
             ASSERT_FALSE(f.streams.empty());
-            EXPECT_EQ(f.streams[0].U32(20), src.frameSize == kDvFrameSize625 ? 400000u : 333667u);
+            EXPECT_EQ(f.streams[0].U32(20),
+                      src.frameSize == orvane::dv::kPalFrameSize ? 400000u : 333667u);
             EXPECT_EQ(f.streams[0].U32(24), 10000000u);
             EXPECT_EQ(f.streams[0].U32(32), src.Frames()); // dwLength
             EXPECT_EQ(f.Avih(4), src.Frames());            // dwTotalFrames
@@ -142,7 +149,7 @@ TEST_F(DvAviWriterTest, FfprobeAgreesOnStreamsFramesRateAndAudio)
                 std::memcpy(&info, f.streams[0].strf.data(), sizeof info);
                 // The AAUX source pack says 48 kHz and the file's field system.
                 EXPECT_EQ((info.dwDVAAuxSrc >> 27) & 7, 0u);
-                EXPECT_EQ((info.dwDVAAuxSrc >> 21) & 1, src.frameSize == kDvFrameSize625);
+                EXPECT_EQ((info.dwDVAAuxSrc >> 21) & 1, src.frameSize == orvane::dv::kPalFrameSize);
                 EXPECT_NE(info.dwDVVAuxSrc, 0xFFFFFFFFu);
                 EXPECT_EQ(f.Chunks(Fcc("00__")).size(), src.Frames());
             } else {
@@ -238,7 +245,7 @@ TEST_F(DvAviWriterTest, TwelveBitAudioMatchesFfmpeg)
     TempDir dir;
     for (const Source &src : sources_) {
         SCOPED_TRACE(src.name);
-        const bool is625 = src.frameSize == kDvFrameSize625;
+        const bool is625 = src.frameSize == orvane::dv::kPalFrameSize;
         const size_t sequences = is625 ? 12 : 10, half = sequences / 2, per = is625 ? 54 : 45;
         const uint32_t samples = is625 ? 1280 : 1068; // 1264 + 16, 1053 + 15
         Bytes dv(src.dv.begin(), src.dv.begin() + long(10 * src.frameSize));
@@ -311,6 +318,39 @@ TEST_F(DvAviWriterTest, FramesOfAnotherSizeAreRefused)
     EXPECT_TRUE(w.WriteFrame(pal.Frame(1), pal.frameSize));
     EXPECT_TRUE(w.Close());
     EXPECT_EQ(w.Frames(), 2u);
+}
+
+// The writer and the pack reader take what the DV frame reader takes and nothing else: 144000
+// bytes whose header blocks say 525 lines are no frame, for the writer as for the devices.
+TEST(DvPack, TheFrameReaderDecidesWhatIsAFrame)
+{
+    TempDir dir;
+    Bytes frame = dv::MakeSkeletonDVFrame(dv::DVStandard::PAL);
+    for (size_t s = 0; s < 12; ++s)
+        for (size_t a = 0; a < 9; ++a) {
+            const uint8_t pack[5] = {0x50, 0xD8, 0x00, 0xE0, 0xC0}; // 1920 samples, 48 kHz
+            std::memcpy(frame.data() + s * dv::kDifSequenceSize + (6 + 16 * a) * 80 + 3, pack, 5);
+        }
+    Bytes ntscFlag = frame;
+    for (size_t at = 0; at < ntscFlag.size(); at += dv::kDifSequenceSize)
+        ntscFlag[at + 3] &= 0x7F;
+
+    for (const auto &[what, bytes, valid] :
+         {std::tuple<const char *, const Bytes &, bool>{"PAL frame", frame, true},
+          {"PAL size, 525 flag", ntscFlag, false}}) {
+        SCOPED_TRACE(what);
+        DVINFO info;
+        DvAudioFormat format;
+        EXPECT_EQ(DvReadDvInfo(bytes.data(), bytes.size(), &info), valid);
+        EXPECT_EQ(DvReadAudioFormat(bytes.data(), bytes.size(), &format), valid);
+        if (valid) {
+            EXPECT_EQ(format.Samples, 1920u);
+        }
+        DvAviWriter w(DvAviType::Type2);
+        ASSERT_TRUE(w.Open(dir / "one.avi", false));
+        EXPECT_EQ(w.WriteFrame(bytes.data(), bytes.size()), valid);
+        EXPECT_TRUE(w.Close());
+    }
 }
 
 } // namespace

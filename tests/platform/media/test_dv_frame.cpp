@@ -30,9 +30,11 @@ TEST(InjectDvAudio, AnIndependentDecoderReadsBackTheSamples)
                 samples.push_back(uint8_t(v));
                 samples.push_back(uint8_t(v >> 8));
             }
-            bool fifty = false;
-            ASSERT_TRUE(IsDvFrame(frames[size_t(k)].data(), frames[size_t(k)].size(), &fifty));
-            EXPECT_EQ(fifty, pal);
+            orvane::dv::DVFrameInfo info;
+            ASSERT_EQ(
+                orvane::dv::CheckDVFrame(frames[size_t(k)].data(), frames[size_t(k)].size(), &info),
+                orvane::dv::DVFrameError::None);
+            EXPECT_EQ(info.standard == orvane::dv::DVStandard::PAL, pal);
             ASSERT_TRUE(InjectDvAudio(frames[size_t(k)].data(), frames[size_t(k)].size(),
                                       samples.data(), counts[k], 48000));
             expected.insert(expected.end(), samples.begin(), samples.end());
@@ -51,8 +53,8 @@ TEST(InjectDvAudio, RefusesWhatDoesNotFitAndLeavesTheFrame)
     std::vector<uint8_t> pcm(2000 * 4, 1);
     EXPECT_FALSE(InjectDvAudio(notDv.data(), notDv.size(), pcm.data(), 1920, 48000));
     EXPECT_EQ(notDv, std::vector<uint8_t>(144000, 0x11));
-    EXPECT_FALSE(IsDvFrame(notDv.data(), 10, nullptr));
-    EXPECT_FALSE(IsDvFrame(nullptr, 144000, nullptr));
+    EXPECT_NE(orvane::dv::CheckDVFrame(notDv.data(), 10, nullptr), orvane::dv::DVFrameError::None);
+    EXPECT_NE(orvane::dv::CheckDVFrame(nullptr, 144000, nullptr), orvane::dv::DVFrameError::None);
     if (!HaveFfmpeg())
         return;
     TempDir dir;
@@ -64,4 +66,11 @@ TEST(InjectDvAudio, RefusesWhatDoesNotFitAndLeavesTheFrame)
             << count << " at " << rate;
     EXPECT_EQ(frame, before);
     EXPECT_FALSE(InjectDvAudio(frame.data(), frame.size() - 80, pcm.data(), 1920, 48000));
+    // The size of a 625 frame with the header blocks of a 525 one: no frame for anybody.
+    for (size_t at = 0; at < frame.size(); at += orvane::dv::kDifSequenceSize)
+        frame[at + 3] &= 0x7F;
+    const auto flagged = frame;
+    EXPECT_FALSE(InjectDvAudio(frame.data(), frame.size(), pcm.data(), 1920, 48000));
+    EXPECT_FALSE(InjectDvAudio(frame.data(), frame.size(), pcm.data(), 1602, 48000));
+    EXPECT_EQ(frame, flagged);
 }

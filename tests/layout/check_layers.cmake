@@ -1,0 +1,37 @@
+cmake_minimum_required(VERSION 3.20)
+# Checks the include rule of the layers over every source file under SRC:
+#   platform includes nothing of the product; engine includes platform only;
+#   connections and capture include engine and platform; panel includes all;
+#   Qt Widgets only in panel.
+# Run as: cmake -DSRC=<src folder> -P check_layers.cmake
+set(allowed_platform platform)
+set(allowed_engine platform engine)
+set(allowed_connections platform engine connections)
+set(allowed_capture platform engine capture)
+set(allowed_panel platform engine connections capture panel)
+set(widgets_allowed panel)
+
+set(faults "")
+foreach(layer platform engine connections capture panel)
+  file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z]+)/")
+        set(included ${CMAKE_MATCH_1})
+        if(NOT included IN_LIST allowed_${layer})
+          string(APPEND faults "${file}: ${layer} includes ${included}: ${line}\n")
+        endif()
+      endif()
+      if(line MATCHES "<Q(Widget|Application|MainWindow|Dialog|Label|PushButton|SystemTrayIcon|Menu)|<QtWidgets")
+        if(NOT layer IN_LIST widgets_allowed)
+          string(APPEND faults "${file}: Qt Widgets outside the panel: ${line}\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Include rule broken:\n${faults}")
+endif()
+message(STATUS "Every layer includes only what it may.")
