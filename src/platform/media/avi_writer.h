@@ -86,6 +86,10 @@ public:
     // Units: how much dwLength grows (1 per chunk for video, bytes / dwSampleSize for audio).
     bool WriteChunk(int Stream, const void *Data, uint32_t Size, bool KeyFrame, uint32_t Units = 1);
 
+    // Hands the buffered data to the system now, so that a process killed afterwards leaves
+    // every chunk written so far in the file.
+    bool FlushData() { return error_ == 0 && fd_ >= 0 && Flush(); }
+
     // Writes the indexes and the final headers; with Sync, the data reaches the disk.
     bool Close(bool Sync = false);
     // Closes the file as it stands (no final headers); for a file that is thrown away.
