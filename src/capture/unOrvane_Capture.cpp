@@ -132,7 +132,9 @@ HRESULT TDVCapture::BuildGraph()
     BasePin *devicePin = nullptr;
     GetFilterPinByMajorType(FDevice.get(), PinDirection::Output, MEDIATYPE_Interleaved, devicePin);
 
-    HRESULT hr = media::AviCaptureMux::Create(FFileName, mux_, options_.RiffLimit);
+    HRESULT hr = media::AviCaptureMux::Create(
+        FFileName, mux_,
+        options_.RiffLimit ? options_.RiffLimit : media::AviWriter::kDefaultRiffLimit);
     if (Failed(hr))
         return hr;
     FGraph.AddFilter(mux_, "AVI Mux");

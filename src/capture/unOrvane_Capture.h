@@ -32,7 +32,6 @@
 #include "capture/unOrvane_Capture_TC.h"
 #include "platform/desktop/message_loop.h"
 #include "platform/graph/filter_graph.h"
-#include "platform/media/avi_writer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -48,7 +47,7 @@ class AviCaptureMux;
 }
 
 struct TDVCaptureOptions {
-    uint64_t RiffLimit = media::AviWriter::kDefaultRiffLimit; // smaller in tests
+    uint64_t RiffLimit = 0; // the size of a RIFF before the next begins; 0: the OpenDML 1 GiB
     std::chrono::milliseconds SilenceLimit{2000};
 };
 
