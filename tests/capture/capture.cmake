@@ -9,3 +9,11 @@ target_link_libraries(orvane_capture_test_util PUBLIC orvane_capture orvane_medi
 
 orvane_add_test(test_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture.cpp
   LIBS orvane_capture_test_util THREADED TIMEOUT 900)
+
+add_executable(capture_child ${CMAKE_CURRENT_LIST_DIR}/capture_child.cpp)
+target_link_libraries(capture_child PRIVATE orvane_capture_test_util)
+orvane_add_test(test_capture_faults SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_faults.cpp
+  LIBS orvane_capture_test_util THREADED TIMEOUT 900)
+target_compile_definitions(test_capture_faults PRIVATE
+  CAPTURE_CHILD="$<TARGET_FILE:capture_child>")
+add_dependencies(test_capture_faults capture_child)

@@ -457,6 +457,9 @@ bool AviWriter::Salvage()
             break;
         end = last - 1; // the last chunk kept must go too
     }
+    // The failed write may have moved the file position past the new end.
+    if (::lseek(fd_, off_t(end), SEEK_SET) != off_t(end))
+        return false;
     buf_.clear();
     bufStart_ = end;
     error_ = 0;
