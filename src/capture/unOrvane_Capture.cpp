@@ -213,7 +213,7 @@ void TDVCapture::Serve()
                 FGraph.Pause();
                 break;
             case Request::Stop:
-                FGraph.Stop();
+                StopSourceFirst();
                 break;
             }
         }
@@ -242,9 +242,18 @@ void TDVCapture::Serve()
     }
 }
 
+void TDVCapture::StopSourceFirst()
+{
+    // The device's streaming thread carries each frame all the way into the file: stopping the
+    // device first lets the frame under way reach the file before the writer stops taking them.
+    if (FDevice && FDevice->Graph() == &FGraph)
+        FDevice->Stop();
+    FGraph.Stop();
+}
+
 void TDVCapture::TearDown()
 {
-    FGraph.Stop();
+    StopSourceFirst();
     if (FFilter) {
         FLastEnd = FFilter->LastEnd();
         FDropped = FFilter->Dropped();

@@ -81,6 +81,7 @@ private:
     HRESULT BuildGraph();
     void Serve();
     void TearDown();
+    void StopSourceFirst();
     void Post(Request R);
 
     const std::string FFileName;
