@@ -108,8 +108,13 @@ void TDVCapture::Execute()
     } catch (...) {
         FPrepared = false; // no report of the building; the teardown still runs
     }
-    if (built && FPrepared)
-        Serve();
+    if (built && FPrepared) {
+        try {
+            Serve();
+        } catch (...) {
+            fault_ = E_UNEXPECTED; // the file is still closed below
+        }
+    }
     TearDown();
     const LPARAM captured = mux_ && mux_->Frames() > 0 ? 1 : 0;
     const LPARAM lParam = LPARAM(uint64_t(uint32_t(fault_)) << 32 | uint64_t(captured));
