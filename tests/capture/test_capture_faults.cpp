@@ -112,8 +112,14 @@ TEST_F(CaptureFaults, AProcessKilledAtRandomMomentsLeavesAReadableFile)
                               check.videoMatches && (!type2 || check.audioMatches);
         if (kOwnReaderReadsFilesOfKilledWriters)
             EXPECT_TRUE(readerOk);
-        else if (!readerOk)
+        else if (!readerOk) {
             ++readerFailures;
+            // Only the known cause may excuse it: a RIFF left open-ended by the killed writer.
+            const auto bytes = testing::ReadFile(file);
+            ASSERT_GE(bytes.size(), 8u);
+            EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 0)
+                << "our reader failed on a file whose RIFF size is set";
+        }
         std::filesystem::remove(file);
     }
     if (readerFailures > 0)

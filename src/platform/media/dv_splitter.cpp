@@ -83,6 +83,14 @@ public:
             return hr;
         return owner_->Receive(Sample);
     }
+    HRESULT GetAllocatorRequirements(AllocatorProperties &Props) override
+    {
+        Props.cBuffers = 4;
+        Props.cbBuffer = long(kDvFrameSize625);
+        Props.cbAlign = 1;
+        Props.cbPrefix = 0;
+        return S_OK;
+    }
     HRESULT EndOfStream() override;
     HRESULT Active() override
     {
