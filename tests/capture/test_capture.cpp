@@ -243,6 +243,7 @@ TEST_F(CaptureTest, NothingCapturedLeavesNoFile)
             c->Pause();
         }
         c->Finish();
+        EXPECT_TRUE(c->WaitFinished(10s)); // as Exit waits for the file to be closed
         Finished(w);
         EXPECT_EQ(w.All(), (std::vector<Msg>{{WM_CAPTUREPREPARED, 0, 0},
                                              {WM_CAPTURETIMECODEPAL, 0, 0},
