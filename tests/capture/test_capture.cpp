@@ -28,6 +28,21 @@ constexpr HRESULT kDiskFull = HResultFromWin32(112);
 constexpr HRESULT kFileExists = HResultFromWin32(80);
 constexpr HRESULT kAccessDenied = HResultFromWin32(5);
 
+// Unmounts at the end of the scope, also when an assertion ends the test early.
+struct Mount {
+    std::string path;
+    bool ok;
+    Mount(const std::string &Path, unsigned long Flags, const char *Options)
+        : path(Path), ok(::mount("tmpfs", Path.c_str(), "tmpfs", Flags, Options) == 0)
+    {
+    }
+    ~Mount()
+    {
+        if (ok)
+            ::umount(path.c_str());
+    }
+};
+
 uint32_t Fault(LPARAM l)
 {
     return uint32_t(uint64_t(l) >> 32);
@@ -260,7 +275,8 @@ TEST_F(CaptureTest, AFileThatMayNotBeMadeFailsThePreparationAndLosesNothing)
     // A folder nobody may write to: a read-only mount (as root) or a read-only mode.
     const std::string ro = out_ / "ro";
     std::filesystem::create_directory(ro);
-    const bool mounted = ::mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    const Mount mount(ro, MS_RDONLY, "size=64k");
+    const bool mounted = mount.ok;
     if (!mounted)
         std::filesystem::permissions(ro, std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec);
@@ -289,8 +305,6 @@ TEST_F(CaptureTest, AFileThatMayNotBeMadeFailsThePreparationAndLosesNothing)
     EXPECT_EQ(testing::ReadFile(existing),
               std::vector<uint8_t>({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'o',
                                     'w', 'n', ' ', 'f', 'i', 'l', 'e'}));
-    if (mounted)
-        ::umount(ro.c_str());
 }
 
 TEST_F(CaptureTest, ADeviceThatCannotCaptureFailsTheBuildingAndTheFileGoes)
@@ -317,7 +331,8 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithTheFileReadableToItsLastWholeFram
     const std::string small = out_ / "small";
     std::filesystem::create_directory(small);
     // About 20 frames fit.
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=3m") != 0)
+    const Mount mount(small, 0, "size=3m");
+    if (!mount.ok)
         GTEST_SKIP() << "no tmpfs mount here; test_capture_faults covers a full disk with a "
                         "file size limit";
     for (uint8_t type : {0, 1}) {
@@ -336,7 +351,6 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithTheFileReadableToItsLastWholeFram
         ExpectWhole(test::CheckFile(file, type == 1, test::Prefix(Frames(), n)), type == 1, n);
         std::filesystem::remove(file);
     }
-    ::umount(small.c_str());
 }
 
 TEST_F(CaptureTest, OpenDmlFilesBeyondTheRiffLimitReadWhole)
