@@ -207,6 +207,9 @@ public:
         return S_OK;
     }
 
+    // A live source: the stream is opened when the graph leaves the stopped state (so a device
+    // that cannot capture fails the pause), starts with the first Run, and delivers only while
+    // the filter runs; frames that arrive while it is paused again are not kept.
     HRESULT Active() override
     {
         {
@@ -214,19 +217,31 @@ public:
             stream_ = owner_->device_->OpenCapture();
             if (!stream_)
                 return VFW_E_DEVICE_LOST;
-            HRESULT hr = stream_->Start();
-            if (Failed(hr)) {
-                stream_.reset();
-                return hr;
-            }
+            started_ = false;
+            stopping_ = false;
         }
         return SourceStream::Active();
+    }
+
+    HRESULT Run(REFERENCE_TIME Start) override
+    {
+        std::lock_guard<std::mutex> l(streamMutex_);
+        if (stream_ && !started_) {
+            HRESULT hr = stream_->Start();
+            if (Failed(hr))
+                return hr;
+            started_ = true;
+            startCv_.notify_all();
+        }
+        return S_OK;
     }
 
     HRESULT Inactive() override
     {
         {
             std::lock_guard<std::mutex> l(streamMutex_);
+            stopping_ = true;
+            startCv_.notify_all();
             if (stream_)
                 stream_->Interrupt(); // the worker may wait in Next
         }
@@ -242,19 +257,25 @@ public:
             return E_POINTER;
         IDVCaptureStream *stream;
         {
-            std::lock_guard<std::mutex> l(streamMutex_);
+            std::unique_lock<std::mutex> l(streamMutex_);
+            startCv_.wait(l, [this] { return started_ || stopping_; });
+            if (stopping_)
+                return S_FALSE;
             stream = stream_.get();
         }
         if (!stream)
             return S_FALSE;
         CapturedFrame frame;
-        HRESULT hr = stream->Next(frame);
-        if (hr == VFW_E_DEVICE_LOST) {
-            owner_->NotifyEvent(EC_DEVICE_LOST, 0, 0);
-            return hr;
-        }
-        if (hr != S_OK)
-            return hr;
+        HRESULT hr;
+        do {
+            hr = stream->Next(frame);
+            if (hr == VFW_E_DEVICE_LOST) {
+                owner_->NotifyEvent(EC_DEVICE_LOST, 0, 0);
+                return hr;
+            }
+            if (hr != S_OK)
+                return hr;
+        } while (owner_->GetState() != FilterState::Running && !StopRequested());
         if (frame.data.size() > size_t(Sample->GetSize()))
             return VFW_E_BUFFER_OVERFLOW; // never happens with whole frames and our buffers
         std::memcpy(Sample->GetPointer(), frame.data.data(), frame.data.size());
@@ -295,6 +316,9 @@ protected:
 private:
     DVDeviceFilter *owner_;
     std::mutex streamMutex_;
+    std::condition_variable startCv_;
+    bool started_ = false;
+    bool stopping_ = false;
     std::unique_ptr<IDVCaptureStream> stream_;
 };
 

@@ -2,6 +2,10 @@
 // the device's pace (the "DV Out" end of an output graph), and a capture pin that pushes the
 // device's frames, stamped with their times, into a capture graph.
 //
+// The capture pin is a live source: its stream opens when the graph leaves the stopped state,
+// starts with the first Run, and frames are pushed only while the filter runs (those that
+// arrive while it is paused again are let go).
+//
 // The input pin takes one frame per frame period of the frame's own standard, as a deck
 // does: Receive returns when the device is ready for the next frame. Stopping or flushing the
 // filter ends such a wait at once. SetPaced(false) lets frames through as fast as they come,

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orvane::media {
@@ -415,7 +417,8 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     if (error_)
         return false;
 
-    s.riffIndex.push_back({uint32_t(pos + 8 - riffPos_), Size | (KeyFrame ? 0u : 0x80000000u)});
+    s.riffIndex.push_back(
+        {uint32_t(pos + 8 - riffPos_), Size | (KeyFrame ? 0u : 0x80000000u), Units});
     if (riffCount_ == 1) {
         idx1_.push_back(
             {s.chunkId, KeyFrame ? AVIIF_KEYFRAME : 0u, uint32_t(pos - (moviPos_ + 8)), Size});
@@ -434,10 +437,78 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     return true;
 }
 
+uint64_t AviWriter::ChunkEnd(const IndexEntry &E) const
+{
+    const uint32_t size = E.size & 0x7FFFFFFFu;
+    return riffPos_ + E.offset + size + (size & 1);
+}
+
+uint64_t AviWriter::Room(uint64_t End) const
+{
+    uint64_t room = UINT64_MAX;
+    struct statvfs fs;
+    if (::fstatvfs(fd_, &fs) == 0)
+        room = uint64_t(fs.f_bavail) * fs.f_frsize;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        room = std::min<uint64_t>(room, limit.rlim_cur > End ? limit.rlim_cur - End : 0);
+    return room;
+}
+
+bool AviWriter::Salvage()
+{
+    const uint64_t durable = bufStart_; // buf_ did not reach the file, or only in part
+    if (!headersWritten_ || durable < moviPos_ + 12 || durable < riffPos_ + 12)
+        return false;
+    // Indexes of the RIFF, the final patches, and a page of slack for the file system.
+    const auto need = [this] { return PendingIndexBytes() + 8192; };
+    uint64_t end = durable;
+    for (;;) {
+        // Drop every chunk that ends beyond `end`.
+        uint64_t last = moviPos_ + 12;
+        for (Stream &s : streams_) {
+            while (!s.riffIndex.empty() && ChunkEnd(s.riffIndex.back()) > end) {
+                s.length -= s.riffIndex.back().units;
+                s.riffUnits -= s.riffIndex.back().units;
+                --s.chunks;
+                s.riffIndex.pop_back();
+            }
+            if (!s.riffIndex.empty())
+                last = std::max(last, ChunkEnd(s.riffIndex.back()));
+        }
+        while (!idx1_.empty()) {
+            const Idx1Entry &e = idx1_.back();
+            if (moviPos_ + 16 + e.offset + e.size + (e.size & 1) <= last)
+                break;
+            if (e.id == streams_[0].chunkId)
+                --firstRiffFrames_;
+            idx1_.pop_back();
+        }
+        if (::ftruncate(fd_, off_t(last)) != 0)
+            return false;
+        end = last;
+        if (Room(end) >= need() || last == moviPos_ + 12)
+            break;
+        end = last - 1; // the last chunk kept must go too
+    }
+    // The failed write may have moved the file position past the new end.
+    if (::lseek(fd_, off_t(end), SEEK_SET) != off_t(end))
+        return false;
+    buf_.clear();
+    bufStart_ = end;
+    error_ = 0;
+    return true;
+}
+
 bool AviWriter::Close(bool Sync)
 {
     if (fd_ < 0)
         return false;
+    const int failure = error_;
+    if (failure != 0 && !Salvage()) {
+        Abandon();
+        return false;
+    }
     if (!headersWritten_)
         WriteHeaders();
     EndRiff();
@@ -467,7 +538,9 @@ bool AviWriter::Close(bool Sync)
     if (::close(fd_) != 0)
         Fail(errno);
     fd_ = -1;
-    return error_ == 0;
+    if (failure != 0 && error_ == 0)
+        error_ = failure; // the file is complete, but not with everything it was given
+    return error_ == 0 && failure == 0;
 }
 
 void AviWriter::Abandon()

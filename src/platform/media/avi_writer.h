@@ -82,7 +82,14 @@ public:
     // Units: how much dwLength grows (1 per chunk for video, bytes / dwSampleSize for audio).
     bool WriteChunk(int Stream, const void *Data, uint32_t Size, bool KeyFrame, uint32_t Units = 1);
 
+    // Hands the buffered data to the system now, so that a process killed afterwards leaves
+    // every chunk written so far in the file.
+    bool FlushData() { return error_ == 0 && fd_ >= 0 && Flush(); }
+
     // Writes the indexes and the final headers; with Sync, the data reaches the disk.
+    // After a write error (a full disk, a file size limit) it still makes a complete file of
+    // the chunks that reached the disk whole: a cut-off chunk is cut away, and so are as many
+    // of the last chunks as it takes to make room for the indexes. It returns false then.
     bool Close(bool Sync = false);
     // Closes the file as it stands (no final headers); for a file that is thrown away.
     void Abandon();
@@ -97,6 +104,7 @@ private:
     struct IndexEntry {
         uint32_t offset; // data offset from the RIFF start
         uint32_t size;   // bit 31 set for a chunk that is not a key frame
+        uint32_t units;  // what the chunk added to dwLength
     };
     struct SuperEntry {
         uint64_t offset;
@@ -123,6 +131,12 @@ private:
     };
 
     bool Fail(int err);
+    // After a failed write: forgets the chunks that did not reach the file whole, and then the
+    // last ones until the indexes fit; cuts the file after the last chunk kept. False when not
+    // even the headers reached the file.
+    bool Salvage();
+    uint64_t ChunkEnd(const IndexEntry &E) const;
+    uint64_t Room(uint64_t End) const;
     bool Put(const void *Data, size_t Size);
     bool Put32(uint32_t v);
     bool Put16(uint16_t v);

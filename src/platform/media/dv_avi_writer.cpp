@@ -154,6 +154,22 @@ bool DvAviWriter::WriteFrame(const uint8_t *Frame, size_t Size)
     return audio_ < 0 || WriteAudio(Frame, Size);
 }
 
+bool DvAviWriter::WriteFrame(const uint8_t *Frame, size_t Size, const int16_t *Pcm, size_t Pairs)
+{
+    if (!Frame || type_ != DvAviType::Type2)
+        return false;
+    if (!begun_ && !Begin(Frame, Size))
+        return false;
+    if (Size != frameSize_)
+        return false;
+    if (!writer_.WriteChunk(0, Frame, uint32_t(Size), true))
+        return false;
+    if (audio_ < 0 || Pairs == 0 || !Pcm)
+        return true;
+    samplesWritten_ += Pairs;
+    return writer_.WriteChunk(audio_, Pcm, uint32_t(Pairs * 4), true, uint32_t(Pairs));
+}
+
 bool DvAviWriter::Close(bool Sync)
 {
     if (!writer_.IsOpen())

@@ -30,6 +30,10 @@ public:
     // False for a frame that is refused (not DV, or another system than the first frame's) and
     // for a write error (then Error() says which; the file takes no more frames).
     bool WriteFrame(const uint8_t *Frame, size_t Size);
+    // Type-2 with the audio a splitter took out of the frame: Pairs interleaved stereo pairs at
+    // the rate of the file's audio stream (ignored when the file has none).
+    bool WriteFrame(const uint8_t *Frame, size_t Size, const int16_t *Pcm, size_t Pairs);
+    bool FlushData() { return writer_.FlushData(); }
     bool Close(bool Sync = false);
     // Leaves the file as it stands, without final headers and indexes.
     void Abandon() { writer_.Abandon(); }

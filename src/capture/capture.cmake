@@ -1,0 +1,7 @@
+add_library(orvane_capture
+  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Capture_TC.cpp
+)
+target_include_directories(orvane_capture PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orvane_capture PUBLIC orvane_engine_media orvane_capture_media orvane_dv orvane_desktop
+  Threads::Threads)

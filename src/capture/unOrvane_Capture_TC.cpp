@@ -1,0 +1,75 @@
+#include "capture/unOrvane_Capture_TC.h"
+
+#include "engine/unOrvane_DSF_Util.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr long kPalFrameBytes = 144000;
+constexpr long kNtscFrameBytes = 120000;
+
+} // namespace
+
+std::shared_ptr<TDVCaptureTC> TDVCaptureTC::Create(HWND Wnd)
+{
+    return std::shared_ptr<TDVCaptureTC>(new TDVCaptureTC(Wnd));
+}
+
+TDVCaptureTC::TDVCaptureTC(HWND Wnd)
+    : TransInPlaceFilter("DVCaptureTC", CLSID_DVCaptureTC), FWnd(Wnd)
+{
+}
+
+HRESULT TDVCaptureTC::CheckInputType(const MediaType *)
+{
+    return S_OK;
+}
+
+void TDVCaptureTC::ResetCounters()
+{
+    FPrevStart = 0;
+    FDropped = 0;
+    baseline_ = true;
+}
+
+void TDVCaptureTC::NewBaseline()
+{
+    baseline_ = true;
+}
+
+HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
+{
+    ++frames_;
+    REFERENCE_TIME start = 0, end = 0;
+    if (Sample->GetTime(&start, &end) != S_OK)
+        return S_OK;
+    const long length = Sample->GetActualDataLength();
+    if (FFrameTime == 0) {
+        if (end > start)
+            FFrameTime = end - start;
+        else if (length == kPalFrameBytes)
+            FFrameTime = ::orvane::FrameTime(stdPAL);
+        else if (length == kNtscFrameBytes)
+            FFrameTime = ::orvane::FrameTime(stdNTSC);
+    }
+    FLastEnd = end;
+    PostMessage(FWnd, length == kPalFrameBytes ? WM_CAPTURETIMECODEPAL : WM_CAPTURETIMECODENTSC,
+                Int64Lo(start), Int64Hi(start));
+
+    const int64_t frameTime = FFrameTime;
+    int64_t gap = 0;
+    if (baseline_.exchange(false)) {
+        gap = 0; // nothing to measure against
+    } else if (frameTime > 0) {
+        gap = start - FPrevStart - frameTime;
+        if (gap > 0)
+            FDropped += int32_t((gap + frameTime / 2) / frameTime);
+    }
+    if (gap != 0 || FDropped == 0)
+        PostMessage(FWnd, WM_DROPPEDFRAMES, WPARAM(uint32_t(FDropped.load())), 0);
+    FPrevStart = start;
+    return S_OK;
+}
+
+} // namespace orvane

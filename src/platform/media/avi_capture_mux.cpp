@@ -1,0 +1,171 @@
+#include "platform/media/avi_capture_mux.h"
+
+#include "platform/media/dv_pack.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace orvane::media {
+
+HRESULT HResultFromErrno(int Errno)
+{
+    switch (Errno) {
+    case 0:
+        return S_OK;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return HResultFromWin32(112); // ERROR_DISK_FULL
+    case EEXIST:
+        return HResultFromWin32(80); // ERROR_FILE_EXISTS
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return HResultFromWin32(5); // ERROR_ACCESS_DENIED
+    case ENOENT:
+    case ENOTDIR:
+        return HResultFromWin32(3); // ERROR_PATH_NOT_FOUND
+    default:
+        return HResultFromWin32(29); // ERROR_WRITE_FAULT
+    }
+}
+
+class AviCaptureMux::Input : public BaseInputPin {
+public:
+    Input(std::string Name, AviCaptureMux *F, bool Audio)
+        : BaseInputPin(std::move(Name), F, &F->lock_), owner_(F), audio_(Audio)
+    {
+    }
+    HRESULT CheckMediaType(const MediaType *Type) override
+    {
+        if (!Type)
+            return E_POINTER;
+        if (audio_)
+            return Type->majortype == MEDIATYPE_Audio && Type->subtype == MEDIASUBTYPE_PCM
+                       ? S_OK
+                       : VFW_E_TYPE_NOT_ACCEPTED;
+        const bool dv =
+            Type->subtype == MEDIASUBTYPE_dvsd &&
+            (Type->majortype == MEDIATYPE_Interleaved || Type->majortype == MEDIATYPE_Video);
+        return dv ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    HRESULT Receive(const SamplePtr &Sample) override
+    {
+        HRESULT hr = BaseInputPin::Receive(Sample);
+        if (hr != S_OK)
+            return hr;
+        if (Failed(owner_->fault_.load()))
+            return owner_->fault_.load();
+        if (audio_) {
+            owner_->ReceiveAudio(Sample);
+            return S_OK;
+        }
+        return owner_->ReceiveFrame(Sample);
+    }
+
+private:
+    AviCaptureMux *owner_;
+    const bool audio_;
+};
+
+HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
+                              uint64_t RiffLimit)
+{
+    Mux.reset();
+    std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit));
+    // The type is known only once the inputs are connected; a Type-1 writer holds the file
+    // until then, and the writer is remade (same file, still empty) for Type-2.
+    mux->writer_ = std::make_unique<DvAviWriter>(DvAviType::Type1, RiffLimit);
+    if (FileName.empty() || !mux->writer_->Open(FileName, true))
+        return HResultFromErrno(FileName.empty() ? ENOENT : mux->writer_->Error());
+    Mux = std::move(mux);
+    return S_OK;
+}
+
+AviCaptureMux::AviCaptureMux(std::string FileName, uint64_t RiffLimit)
+    : BaseFilter("AVI Mux", &lock_, GUID_NULL), fileName_(std::move(FileName)),
+      riffLimit_(RiffLimit)
+{
+    video_ = std::make_unique<Input>("Input 01", this, false);
+    audio_ = std::make_unique<Input>("Input 02", this, true);
+    pending_.resize(2 * kDvMaxAudioSamples);
+}
+
+AviCaptureMux::~AviCaptureMux()
+{
+    Stop();
+    Close();
+}
+
+BasePin *AviCaptureMux::GetPin(int Index)
+{
+    if (Index == 0)
+        return video_.get();
+    if (Index == 1)
+        return audio_.get();
+    return nullptr;
+}
+
+void AviCaptureMux::ReceiveAudio(const SamplePtr &Sample)
+{
+    const long bytes = Sample->GetActualDataLength();
+    pendingPairs_ = std::min<size_t>(bytes > 0 ? size_t(bytes) / 4 : 0, kDvMaxAudioSamples);
+    std::memcpy(pending_.data(), Sample->GetPointer(), pendingPairs_ * 4);
+}
+
+HRESULT AviCaptureMux::ReceiveFrame(const SamplePtr &Sample)
+{
+    const long length = Sample->GetActualDataLength();
+    const uint8_t *data = Sample->GetPointer();
+    if (frames_ == 0 && !type2_ && video_->CurrentMediaType().majortype == MEDIATYPE_Video) {
+        // The file is still empty: the same file, now written as Type-2.
+        writer_->Abandon();
+        writer_ = std::make_unique<DvAviWriter>(DvAviType::Type2, riffLimit_);
+        if (!writer_->Open(fileName_, false)) {
+            fault_ = HResultFromErrno(writer_->Error());
+            NotifyEvent(EC_ERRORABORT, fault_.load(), 0);
+            return fault_.load();
+        }
+        type2_ = true;
+    }
+    bool ok;
+    if (type2_)
+        ok = writer_->WriteFrame(data, size_t(length > 0 ? length : 0),
+                                 audio_->IsConnected() ? pending_.data() : nullptr,
+                                 audio_->IsConnected() ? pendingPairs_ : 0);
+    else
+        ok = writer_->WriteFrame(data, size_t(length > 0 ? length : 0));
+    pendingPairs_ = 0;
+    if (ok)
+        ok = writer_->FlushData();
+    if (!ok) {
+        if (writer_->Error() == 0)
+            return S_OK; // not a DV frame of the file's system: not written, the capture goes on
+        fault_ = HResultFromErrno(writer_->Error());
+        NotifyEvent(EC_ERRORABORT, fault_.load(), 0);
+        return fault_.load();
+    }
+    ++frames_;
+    return S_OK;
+}
+
+bool AviCaptureMux::Close()
+{
+    if (closed_ || !writer_)
+        return false;
+    closed_ = true;
+    return writer_->Close(true);
+}
+
+void AviCaptureMux::Discard()
+{
+    if (!closed_ && writer_) {
+        closed_ = true;
+        writer_->Abandon();
+    }
+    ::unlink(fileName_.c_str());
+}
+
+} // namespace orvane::media

@@ -1,0 +1,72 @@
+// The capture's AVI multiplexer and file writer in one renderer: DV frames in, a DV AVI file
+// out (OpenDML past 1 GiB).
+//
+// "Input 01" takes interleaved DV (a Type-1 file) or DV video (Type-2); "Input 02" takes the
+// PCM audio that goes with the video. Audio arrives before its frame (the DV splitter sends it
+// so) and is written right after the frame. Each frame is handed to the system as it is
+// written, so a process killed at any moment leaves every earlier frame in the file.
+//
+// The file is created when the mux is made, never over an existing file. A write error (a full
+// disk, a size limit, an I/O error) refuses that frame and every later one: Receive returns
+// the error, the graph hears EC_ERRORABORT, and Fault() holds it until the owner closes the
+// file. Receive runs on the streaming thread; Close and Discard on the owner's thread once the
+// graph is stopped.
+#pragma once
+
+#include "platform/graph/filter.h"
+#include "platform/media/dv_avi_writer.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane::media {
+
+// The errno of a failed file operation as a result code (ERROR_DISK_FULL for ENOSPC and
+// EFBIG, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED, ...).
+HRESULT HResultFromErrno(int Errno);
+
+class AviCaptureMux : public BaseFilter {
+public:
+    // Creates the file exclusively; on failure Mux stays null and the result says why.
+    static HRESULT Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
+                          uint64_t RiffLimit = AviWriter::kDefaultRiffLimit);
+    ~AviCaptureMux() override;
+
+    int GetPinCount() override { return 2; }
+    BasePin *GetPin(int Index) override;
+    uint32_t GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
+
+    const std::string &FileName() const { return fileName_; }
+    // Frames in the file so far.
+    uint32_t Frames() const { return frames_.load(); }
+    // The first write error, S_OK while there is none.
+    HRESULT Fault() const { return fault_.load(); }
+
+    // Finishes the file (indexes and final headers); after a write error, as much as the disk
+    // takes. True when the file is complete.
+    bool Close();
+    // Closes and deletes the file.
+    void Discard();
+
+private:
+    class Input;
+    AviCaptureMux(std::string FileName, uint64_t RiffLimit);
+    HRESULT ReceiveFrame(const SamplePtr &Sample);
+    void ReceiveAudio(const SamplePtr &Sample);
+
+    CritSec lock_;
+    std::string fileName_;
+    std::unique_ptr<Input> video_, audio_;
+    std::unique_ptr<DvAviWriter> writer_;
+    bool type2_ = false;
+    std::vector<int16_t> pending_; // the audio of the next frame
+    size_t pendingPairs_ = 0;
+    std::atomic<uint32_t> frames_{0};
+    std::atomic<HRESULT> fault_{S_OK};
+    bool closed_ = false;
+    uint64_t riffLimit_;
+};
+
+} // namespace orvane::media

@@ -1,0 +1,42 @@
+// A process that captures a virtual deck's tape into a file, for the tests that kill it at
+// random moments or run it under a file size limit.
+//   capture_child TAPE FILE TYPE [FSIZE]
+// Prints "running" once the capture runs and "finished <dropped> <lParam>" at its end.
+#include "capture_test_util.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+int main(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    if (argc >= 5) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlim_t size = rlim_t(std::strtoull(argv[4], nullptr, 10));
+        const rlimit limit{size, size};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+    }
+    auto deck = test::MakeDeck(argv[1]);
+    test::CaptureWindow w;
+    TDVCapture capture(argv[2], deck->CreateFilter(), uint8_t(std::atoi(argv[3])), w.Wnd());
+    WPARAM hr = 1;
+    if (!w.WaitFor(WM_CAPTUREPREPARED, 10s, &hr) || hr != 0)
+        return 3;
+    capture.Run();
+    std::printf("running\n");
+    std::fflush(stdout);
+    WPARAM dropped = 0;
+    LPARAM l = 0;
+    if (!w.WaitFor(WM_CAPTUREFINISHED, 120s, &dropped, &l))
+        return 4;
+    std::printf("finished %llu %lld\n", static_cast<unsigned long long>(dropped),
+                static_cast<long long>(l));
+    return 0;
+}

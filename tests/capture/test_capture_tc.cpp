@@ -1,0 +1,149 @@
+// The capture's timecode filter: the frames pass untouched, the timecode messages carry each
+// frame's start time, and the dropped-frame count follows its rules.
+#include "capture/unOrvane_Capture_TC.h"
+#include "engine/unOrvane_DSF_Util.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using Msg = std::tuple<uint32_t, WPARAM, LPARAM>;
+
+struct Fixture {
+    QueuedMessageLoop loop;
+    std::vector<Msg> messages;
+    HWND wnd = loop.CreateWindow(
+        [this](uint32_t m, WPARAM w, LPARAM l) { messages.emplace_back(m, w, l); });
+    std::shared_ptr<TDVCaptureTC> tc = TDVCaptureTC::Create(wnd);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(144000, 0x5A);
+
+    // One frame through Transform; the messages it posted.
+    std::vector<Msg> Frame(std::optional<std::pair<int64_t, int64_t>> times, long length = 144000)
+    {
+        auto sample = std::make_shared<MediaSample>(buffer.data(), long(buffer.size()));
+        sample->SetActualDataLength(length);
+        if (times)
+            sample->SetTime(&times->first, &times->second);
+        EXPECT_EQ(tc->Transform(sample), S_OK);
+        messages.clear();
+        loop.ProcessMessages();
+        return messages;
+    }
+    // The dropped-frame counts posted by frames starting at Starts (PAL, 400000 each).
+    std::vector<long> Counts(const std::vector<int64_t> &starts)
+    {
+        std::vector<long> out;
+        for (int64_t s : starts) {
+            long count = -1;
+            for (const Msg &m : Frame(std::make_pair(s, s + 400000)))
+                if (std::get<0>(m) == WM_DROPPEDFRAMES)
+                    count = long(std::get<1>(m));
+            out.push_back(count); // -1: no message
+        }
+        return out;
+    }
+};
+
+TEST(CaptureTC, PassesEveryTypeAndLeavesTheFrameAlone)
+{
+    Fixture f;
+    MediaType anything;
+    anything.majortype = MEDIATYPE_Audio;
+    EXPECT_EQ(f.tc->CheckInputType(&anything), S_OK);
+    EXPECT_EQ(f.tc->ObjectName(), "DVCaptureTC");
+    EXPECT_EQ(f.tc->ClassID(), CLSID_DVCaptureTC);
+    f.Frame(std::make_pair(0, 400000));
+    EXPECT_EQ(f.buffer, std::vector<uint8_t>(144000, 0x5A));
+}
+
+TEST(CaptureTC, TimecodeMessagesByFrameLengthWithTheSplitStartTime)
+{
+    struct Case {
+        long length;
+        int64_t start;
+        uint32_t msg;
+        WPARAM w;
+        LPARAM l;
+    } cases[] = {
+        {144000, 400000, WM_CAPTURETIMECODEPAL, 400000, 0},
+        {120000, 333667, WM_CAPTURETIMECODENTSC, 333667, 0},
+        {100, 0, WM_CAPTURETIMECODENTSC, 0, 0},
+        {144000, 5000000000LL, WM_CAPTURETIMECODEPAL, 705032704, 1},
+        {144000, 0xFFFFFFFFLL, WM_CAPTURETIMECODEPAL, 0xFFFFFFFF, 0}, // low half unsigned
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        const auto messages = f.Frame(std::make_pair(c.start, c.start + 400000), c.length);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], Msg(c.msg, c.w, c.l)) << c.length << " " << c.start;
+        EXPECT_EQ(MakeInt64(std::get<1>(messages[0]), uint64_t(std::get<2>(messages[0]))), c.start);
+    }
+}
+
+TEST(CaptureTC, DroppedFrameCounts)
+{
+    struct Case {
+        const char *what;
+        std::vector<int64_t> starts;
+        std::vector<long> counts; // -1: no WM_DROPPEDFRAMES for that frame
+    } cases[] = {
+        {"no loss: every frame reports 0", {400000, 800000, 1200000, 1600000}, {0, 0, 0, 0}},
+        {"a gap of two frames, then quiet while the spacing holds",
+         {400000, 800000, 2000000, 2400000},
+         {0, 0, 2, -1}},
+        {"the first frame is the baseline wherever it starts", {0, 400000}, {0, 0}},
+        {"a late first frame is no loss", {8000000, 8400000}, {0, 0}},
+        {"a device clock that steps back takes nothing away",
+         {0, 1200000, 800000, 1200000},
+         {0, 2, 2, -1}},
+        {"jitter rounds to whole frames", {0, 400100, 1199900}, {0, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.tc->ResetCounters();
+        EXPECT_EQ(f.Counts(c.starts), c.counts) << c.what;
+    }
+}
+
+TEST(CaptureTC, ARunAfterAPauseKeepsTheCountAndTheFrameTime)
+{
+    Fixture f;
+    f.tc->ResetCounters();
+    EXPECT_EQ(f.Counts({0, 1200000}), (std::vector<long>{0, 2}));
+    f.tc->NewBaseline(); // paused for a while, then run again
+    EXPECT_EQ(f.Counts({90000000, 90400000, 91200000}), (std::vector<long>{-1, -1, 3}));
+    EXPECT_EQ(f.tc->Dropped(), 3);
+    EXPECT_EQ(f.tc->FrameTime(), 400000);
+    EXPECT_EQ(f.tc->LastEnd(), 91600000);
+
+    f.tc->ResetCounters(); // a new capture
+    EXPECT_EQ(f.tc->Dropped(), 0);
+    EXPECT_EQ(f.tc->LastEnd(), 91600000); // kept until read
+}
+
+TEST(CaptureTC, FrameTimeFromTheFrameLengthAndFramesWithoutTimes)
+{
+    Fixture f;
+    f.tc->ResetCounters();
+    // No time at all: the frame passes without a report.
+    EXPECT_TRUE(f.Frame(std::nullopt).empty());
+    // Zero durations: the NTSC frame time comes from the length.
+    f.Frame(std::make_pair(0, 0), 120000);
+    EXPECT_EQ(f.tc->FrameTime(), 333667);
+    const auto m = f.Frame(std::make_pair(1001001, 1001001), 120000); // two frames on
+    EXPECT_EQ(m.back(), Msg(WM_DROPPEDFRAMES, 2, 0));
+    // A length of no standard and no duration: nothing to divide by, no count.
+    Fixture g;
+    g.tc->ResetCounters();
+    g.Frame(std::make_pair(0, 0), 1000);
+    const auto n = g.Frame(std::make_pair(5000000, 5000000), 1000);
+    EXPECT_EQ(g.tc->Dropped(), 0);
+    EXPECT_EQ(n.back(), Msg(WM_DROPPEDFRAMES, 0, 0));
+}
+
+} // namespace
+} // namespace orvane
