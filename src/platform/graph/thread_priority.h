@@ -1,0 +1,17 @@
+// Raises the calling thread's scheduling priority for the frame path, best effort.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace orvane {
+
+// A nice value of -10 for this thread only. An unprivileged process usually may not lower its
+// nice value; the thread then keeps its priority and nothing is reported.
+inline void RaiseThreadPriority()
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+}
+
+} // namespace orvane
