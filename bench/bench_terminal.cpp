@@ -276,9 +276,10 @@ void BM_SeekVsBareRead(benchmark::State &state)
     std::unique_ptr<LoadGenerator> load;
     if (state.range(0) == 1)
         load = std::make_unique<LoadGenerator>(std::max(1u, std::thread::hardware_concurrency()));
-    // The observer runs at the frame path's priority, so that the load delays the path, not
-    // the watching of it; the bare read then runs at that priority too.
-    RaiseThreadPriority();
+    // The deck stamps each frame as it takes it, so the watching thread's own delays under
+    // load do not count; the bare read runs at the frame path's priority, like the path.
+    rig.deck->SetRecordLimit(1);
+    const auto normalPriority = [] { setpriority(PRIO_PROCESS, 0, 0); };
     std::vector<double> seekUs, bareUs;
     uint64_t bytes = 0, seeks = 0;
     size_t i = 0;
@@ -289,10 +290,13 @@ void BM_SeekVsBareRead(benchmark::State &state)
         const auto t0 = Clock::now();
         player.Seek(AM_SEEKING_AbsolutePositioning, frame * 400000);
         rig.WaitFrameAfter(count);
+        const auto shown = rig.deck->Received().back().at;
+        RaiseThreadPriority();
         const auto t1 = Clock::now();
         bare.Read(frame);
         const auto t2 = Clock::now();
-        seekUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        normalPriority();
+        seekUs.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         bareUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         term->WaitIdle(); // the position report trails the frame
         bytes += term->InputBytesRead() - read0;
@@ -301,7 +305,6 @@ void BM_SeekVsBareRead(benchmark::State &state)
             rig.loop.ProcessMessages();
     }
     load.reset();
-    setpriority(PRIO_PROCESS, 0, 0);
     state.counters["seek_p50_us"] = Median(seekUs);
     state.counters["seek_p99_us"] = P99(seekUs);
     state.counters["bare_p50_us"] = Median(bareUs);
