@@ -117,6 +117,12 @@ void TDVTerminal::WaitIdle()
     FCommandCv.wait(l, [&] { return FFinishing || (FCommands.empty() && !FRunning); });
 }
 
+size_t TDVTerminal::QueuedCommands()
+{
+    std::lock_guard<std::mutex> l(FCommandMutex);
+    return FCommands.size();
+}
+
 void TDVTerminal::PostOpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard)
 {
     Enqueue({TCommand::Other, 0,

@@ -111,6 +111,8 @@ public:
     void PostSeekTimecode(int H, int M, int S, int F);
     // Runs the commands posted so far and waits for them (for tests and benchmarks).
     void WaitIdle();
+    // Commands waiting, not counting the one that runs (for tests and diagnostics).
+    size_t QueuedCommands();
 
     // Bytes the input side has read from the open file (for tests and diagnostics); 0 for a
     // source that does not count.

@@ -481,16 +481,22 @@ TEST_F(TerminalResults, PostedOperationsNeverWaitForAStalledOpen)
     {
         TDVTerminal term(wnd_, stdPAL);
         term.PostOpenFile(fifo, 0, stdPAL);
+        for (int i = 0; i < 1000 && term.QueuedCommands() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(term.QueuedCommands(), 0u) << "the open has started";
         auto calls = std::async(std::launch::async, [&] {
             term.PostSetPosition(400000, 1);
             term.PostStepBy(3);
-            term.PostSeekLast();
+            term.PostSeekLast(); // overtakes the two above, which have not started
             term.PostSetRepeatLast(true);
+            term.PostStepBy(1);
+            term.PostStepBy(-3); // added to the step before it
             term.PostStartOutput(device_);
             term.PostCloseInput();
             term.PostStopOutput();
         });
-        EXPECT_EQ(calls.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        ASSERT_EQ(calls.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        EXPECT_EQ(term.QueuedCommands(), 6u);
         // A writer that comes and goes ends the open (with a failure: no AVI).
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
