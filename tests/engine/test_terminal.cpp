@@ -480,6 +480,16 @@ TEST_F(TerminalResults, PostedOperationsNeverWaitForAStalledOpen)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
         TDVTerminal term(wnd_, stdPAL);
+        // Whatever fails below, a writer releases the open before the terminal is joined.
+        struct Release {
+            std::string path;
+            ~Release()
+            {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } release{fifo};
         term.PostOpenFile(fifo, 0, stdPAL);
         for (int i = 0; i < 1000 && term.QueuedCommands() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
