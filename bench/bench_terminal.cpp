@@ -1,9 +1,9 @@
-// The main road's figures: seek-to-device latency (SetPosition until the frame reaches an
-// unpaced virtual deck) side by side with a bare libavformat seek + read of the same frames;
-// the same through the player (a posted seek, as the sync engine makes it) interleaved with the
-// bare read, quiet and with every core kept busy, with the bytes read per seek;
-// the shuttle at speed 30 on the clock-driven timer (21 frames a period) with its CPU time;
-// and the resident memory with a file open.
+// The main road's figures: seek-to-device latency (SetPosition on the calling thread until the
+// frame reaches an unpaced virtual deck, by the deck's own stamp) side by side with a bare
+// libavformat seek + read of the same frames; the same through the player (a posted seek, as the
+// sync engine makes it) interleaved with the bare read, quiet and with every core kept busy, with
+// the bytes read per seek; the shuttle at speed 30 on the clock-driven timer (21 frames a period)
+// with its CPU time; and the resident memory with a file open.
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Terminal.h"
 #include "engine/unOrvane_Timers.h"
@@ -111,6 +111,7 @@ void BM_SeekToDevice(benchmark::State &state)
         return;
     }
     Rig rig;
+    rig.deck->SetRecordLimit(1); // the deck stamps each frame as it takes it
     TDVTerminal term(rig.wnd, stdPAL);
     term.OpenFile(state.range(0) == 1 ? f.type1 : f.path, 0, stdPAL);
     term.StartOutput(rig.device);
@@ -124,7 +125,8 @@ void BM_SeekToDevice(benchmark::State &state)
         const auto t0 = Clock::now();
         term.SetPosition(pos, AM_SEEKING_AbsolutePositioning);
         rig.WaitFrameAfter(count);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const auto shown = rig.deck->Received().back().at;
+        us.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         if (i % 64 == 0)
             rig.loop.ProcessMessages();
     }
