@@ -1,11 +1,14 @@
-// The main road's figures: seek-to-device latency (SetPosition until the frame reaches an
-// unpaced virtual deck) side by side with a bare libavformat seek + read of the same frames;
-// the shuttle at speed 30 on the clock-driven timer (21 frames a period) with its CPU time;
-// and the resident memory with a file open.
+// The main road's figures: seek-to-device latency (SetPosition on the calling thread until the
+// frame reaches an unpaced virtual deck, by the deck's own stamp) side by side with a bare
+// libavformat seek + read of the same frames; the same through the player (a posted seek, as the
+// sync engine makes it) interleaved with the bare read, quiet and with every core kept busy, with
+// the bytes read per seek; the shuttle at speed 30 on the clock-driven timer (21 frames a period)
+// with its CPU time; and the resident memory with a file open.
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Terminal.h"
 #include "engine/unOrvane_Timers.h"
 #include "platform/dv/virtual_device.h"
+#include "platform/graph/thread_priority.h"
 #include "platform/media/media_fixtures.h"
 
 extern "C" {
@@ -20,6 +23,7 @@ extern "C" {
 #include <random>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 using namespace orvane;
 using Clock = std::chrono::steady_clock;
@@ -107,6 +111,7 @@ void BM_SeekToDevice(benchmark::State &state)
         return;
     }
     Rig rig;
+    rig.deck->SetRecordLimit(1); // the deck stamps each frame as it takes it
     TDVTerminal term(rig.wnd, stdPAL);
     term.OpenFile(state.range(0) == 1 ? f.type1 : f.path, 0, stdPAL);
     term.StartOutput(rig.device);
@@ -120,7 +125,8 @@ void BM_SeekToDevice(benchmark::State &state)
         const auto t0 = Clock::now();
         term.SetPosition(pos, AM_SEEKING_AbsolutePositioning);
         rig.WaitFrameAfter(count);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const auto shown = rig.deck->Received().back().at;
+        us.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         if (i % 64 == 0)
             rig.loop.ProcessMessages();
     }
@@ -163,6 +169,151 @@ void BM_LibavformatSeekRead(benchmark::State &state)
     Percentiles(state, us);
     av_packet_free(&pkt);
     avformat_close_input(&ctx);
+}
+
+// Keeps every core busy for as long as it lives (bounded by its owner's scope).
+class LoadGenerator {
+public:
+    explicit LoadGenerator(unsigned Threads)
+    {
+        for (unsigned i = 0; i < Threads; ++i)
+            threads_.emplace_back([this, i] {
+                std::vector<uint64_t> scratch(1 << 16, i); // some memory traffic too
+                uint64_t x = i + 1;
+                size_t k = 0;
+                while (!stop_.load(std::memory_order_relaxed)) {
+                    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+                    scratch[k++ & (scratch.size() - 1)] += x;
+                }
+                benchmark::DoNotOptimize(scratch.data());
+            });
+    }
+    ~LoadGenerator()
+    {
+        stop_ = true;
+        for (auto &t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The bare read: libavformat seeks to a frame and reads its video packet.
+class BareReader {
+public:
+    explicit BareReader(const std::string &Path)
+    {
+        if (avformat_open_input(&ctx_, Path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(ctx_, nullptr) < 0)
+            return;
+        video_ = av_find_best_stream(ctx_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        pkt_ = av_packet_alloc();
+    }
+    ~BareReader()
+    {
+        av_packet_free(&pkt_);
+        if (ctx_)
+            avformat_close_input(&ctx_);
+    }
+    bool Ok() const { return video_ >= 0 && pkt_; }
+    void Read(int64_t Frame)
+    {
+        av_seek_frame(ctx_, video_, Frame, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD);
+        while (av_read_frame(ctx_, pkt_) >= 0) {
+            const bool done = pkt_->stream_index == video_;
+            if (done)
+                benchmark::DoNotOptimize(pkt_->data[pkt_->size - 1]);
+            av_packet_unref(pkt_);
+            if (done)
+                break;
+        }
+    }
+
+private:
+    AVFormatContext *ctx_ = nullptr;
+    AVPacket *pkt_ = nullptr;
+    int video_ = -1;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double P99(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+// Arg 0: 0 quiet, 1 every core busy. Each iteration seeks through the player (posted to the
+// terminal's thread, read, muxed, queued, sent to an unpaced deck) and then reads the same
+// frame bare with libavformat, so both see the same machine.
+void BM_SeekVsBareRead(benchmark::State &state)
+{
+    File &f = TheFile();
+    if (f.frames == 0) {
+        state.SkipWithError("ffmpeg is needed for the fixture");
+        return;
+    }
+    BareReader bare(f.path);
+    if (!bare.Ok()) {
+        state.SkipWithError("libavformat cannot open the file");
+        return;
+    }
+    Rig rig;
+    TDVPlayer player(rig.loop);
+    player.Open(f.path, stdPAL, -1, rig.device, 0);
+    rig.loop.RunUntil([&] { return player.State == PLAYER_READY; });
+    rig.WaitFrameAfter(0);
+    std::shared_ptr<TDVTerminal> term = player.Terminal();
+    const auto targets = Targets(f.frames, 4096);
+    std::unique_ptr<LoadGenerator> load;
+    if (state.range(0) == 1)
+        load = std::make_unique<LoadGenerator>(std::max(1u, std::thread::hardware_concurrency()));
+    // The deck stamps each frame as it takes it, so the watching thread's own delays under
+    // load do not count; the bare read runs at the frame path's priority, like the path.
+    rig.deck->SetRecordLimit(1);
+    const auto normalPriority = [] { setpriority(PRIO_PROCESS, 0, 0); };
+    std::vector<double> seekUs, bareUs;
+    uint64_t bytes = 0, seeks = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const int64_t frame = targets[i++ % targets.size()];
+        const uint64_t count = rig.deck->ReceivedCount();
+        const uint64_t read0 = term->InputBytesRead();
+        const auto t0 = Clock::now();
+        player.Seek(AM_SEEKING_AbsolutePositioning, frame * 400000);
+        rig.WaitFrameAfter(count);
+        const auto shown = rig.deck->Received().back().at;
+        RaiseThreadPriority();
+        const auto t1 = Clock::now();
+        bare.Read(frame);
+        const auto t2 = Clock::now();
+        normalPriority();
+        seekUs.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
+        bareUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        term->WaitIdle(); // the position report trails the frame
+        bytes += term->InputBytesRead() - read0;
+        ++seeks;
+        if (i % 64 == 0)
+            rig.loop.ProcessMessages();
+    }
+    load.reset();
+    state.counters["seek_p50_us"] = Median(seekUs);
+    state.counters["seek_p99_us"] = P99(seekUs);
+    state.counters["bare_p50_us"] = Median(bareUs);
+    state.counters["bare_p99_us"] = P99(bareUs);
+    state.counters["p50_ratio"] = Median(bareUs) > 0 ? Median(seekUs) / Median(bareUs) : 0;
+    state.counters["read_bytes_per_seek"] = seeks ? double(bytes) / double(seeks) : 0;
+    state.counters["frame_and_audio_bytes"] = 144000 + 1920 * 4;
 }
 
 // Counts the shuttle's ticks and the longest one.
@@ -244,5 +395,11 @@ void BM_ShuttleSpeed30(benchmark::State &state)
 
 BENCHMARK(BM_SeekToDevice)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_LibavformatSeekRead)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_SeekVsBareRead)
+    ->ArgName("loaded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 BENCHMARK(BM_ShuttleSpeed30)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

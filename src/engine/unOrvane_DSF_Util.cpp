@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace orvane {
 
@@ -95,7 +96,9 @@ RefTime RoundToFrameStart(RefTime Time, TDVStandard Standard)
 
 void InitDVMediaType(MediaType *Type, TDVStandard Standard)
 {
-    assert(Type != nullptr);
+    // A programming error, reported in every build (an assert would vanish from release ones).
+    if (!Type)
+        throw std::invalid_argument("InitDVMediaType: no media type to fill");
     (void)Standard;
     *Type = MediaType{};
     Type->majortype = MEDIATYPE_Interleaved;

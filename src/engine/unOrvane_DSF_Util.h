@@ -51,7 +51,8 @@ inline int64_t MakeInt64(uint64_t Lo, uint64_t Hi)
     return static_cast<int64_t>((uint64_t(uint32_t(Hi)) << 32) | uint32_t(Lo));
 }
 
-// The interleaved DV type with its DVINFO block; the same for either standard.
+// The interleaved DV type with its DVINFO block; the same for either standard. A null Type
+// throws std::invalid_argument.
 void InitDVMediaType(MediaType *Type, TDVStandard Standard);
 const MediaType &DefaultDVMediaType();
 

@@ -72,8 +72,7 @@ void TDVPlayer::ProcessRequest()
         FCurrentStandard = Current.Standard;
         NewRequest.FileName.clear();
         Seek(AM_SEEKING_AbsolutePositioning, Current.Position);
-        if (!terminal->FOutputOn)
-            terminal->StartOutput(Device);
+        terminal->PostStartOutput(Device, true);
         State = PLAYER_READY;
         FDeferredOpened.push_back(Current);
         PostMessage(Window, WM_PLAYERREOPENED, 0, 0);
@@ -82,14 +81,16 @@ void TDVPlayer::ProcessRequest()
     State = PLAYER_OPENING;
     Pending = NewRequest;
     NewRequest.FileName.clear();
-    terminal->OpenFile(Pending.FileName, Pending.Position, Pending.Standard);
-    if (!terminal->FOutputOn)
-        terminal->StartOutput(Device);
+    terminal->PostOpenFile(Pending.FileName, Pending.Position, Pending.Standard);
+    // After the open, which starts the output itself when it can.
+    terminal->PostStartOutput(Device, true);
 }
 
 void TDVPlayer::Close()
 {
     NewRequest.FileName.clear();
+    // An "opened" of a reposition still on its way belongs to the file closed now.
+    FDeferredOpened.clear();
     ClosePending = false;
     DoClose();
 }
@@ -106,8 +107,8 @@ void TDVPlayer::DoClose()
         break;
     case PLAYER_READY: {
         std::shared_ptr<TDVTerminal> terminal = Terminal();
-        terminal->CloseInput();
-        terminal->StopOutput();
+        terminal->PostCloseInput();
+        terminal->PostStopOutput();
         if (OnClosed)
             OnClosed(0, Current);
         if (OnOutputState)
@@ -198,10 +199,8 @@ void TDVPlayer::Seek(int32_t Flags, int64_t Position)
 {
     if (!Active)
         return;
-    if (auto t = Terminal()) {
-        int64_t pos = Position;
-        t->SetPosition(pos, static_cast<uint32_t>(Flags));
-    }
+    if (auto t = Terminal())
+        t->PostSetPosition(Position, static_cast<uint32_t>(Flags));
 }
 
 void TDVPlayer::SeekFirst()
@@ -209,7 +208,7 @@ void TDVPlayer::SeekFirst()
     if (!Active)
         return;
     if (auto t = Terminal())
-        t->SeekFirst();
+        t->PostSeekFirst();
 }
 
 void TDVPlayer::SeekLast()
@@ -217,7 +216,7 @@ void TDVPlayer::SeekLast()
     if (!Active)
         return;
     if (auto t = Terminal())
-        t->SeekLast();
+        t->PostSeekLast();
 }
 
 void TDVPlayer::SeekTimecode(int32_t H, int32_t M, int32_t S, int32_t F)
@@ -225,7 +224,7 @@ void TDVPlayer::SeekTimecode(int32_t H, int32_t M, int32_t S, int32_t F)
     if (!Active)
         return;
     if (auto t = Terminal())
-        t->SeekTimecode(H, M, S, F);
+        t->PostSeekTimecode(H, M, S, F);
 }
 
 void TDVPlayer::SeekFraction(int32_t Num, int32_t Den)
@@ -233,7 +232,7 @@ void TDVPlayer::SeekFraction(int32_t Num, int32_t Den)
     if (!Active)
         return;
     if (auto t = Terminal())
-        t->SeekFraction(Num, Den);
+        t->PostSeekFraction(Num, Den);
 }
 
 void TDVPlayer::StepNext()
@@ -251,7 +250,7 @@ void TDVPlayer::StepBy(int32_t N)
     if (!Active)
         return;
     if (auto t = Terminal())
-        t->StepBy(N);
+        t->PostStepBy(N);
 }
 
 int32_t TDVPlayer::GetFraction(int32_t Scale, int64_t Position)
@@ -284,13 +283,13 @@ int32_t TDVPlayer::SetOutput(const FilterPtr &DVOut)
 {
     Device = DVOut;
     auto t = Terminal();
-    return t ? t->StartOutput(DVOut) : E_UNEXPECTED;
+    return t ? t->StartOutputAndWait(DVOut) : E_UNEXPECTED;
 }
 
 void TDVPlayer::SetRepeatLast(bool Value)
 {
     if (auto t = Terminal())
-        t->SetRepeatLast(Value);
+        t->PostSetRepeatLast(Value);
 }
 
 TDVStandard TDVPlayer::CurrentStandard()

@@ -3,7 +3,9 @@
 // It keeps up to three play requests (Current: last opened; Pending: being opened; NewRequest:
 // the newest one waiting, which replaces any older waiting one), turns the terminal's posted
 // messages into events on the main thread, and passes seeks, steps and output changes on.
-// Open returns at once; OnOpened follows through the message loop.
+// Open returns at once; OnOpened follows through the message loop. Every terminal operation
+// goes to the terminal's thread as a command, so no call here waits on the disk, except
+// SetOutput, which waits for the output start (not for the frame it then reads).
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"

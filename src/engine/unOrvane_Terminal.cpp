@@ -9,10 +9,11 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
+#include "platform/graph/thread_priority.h"
+
+#include <algorithm>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <future>
 
 namespace orvane {
 
@@ -47,7 +48,11 @@ TDVTerminal::~TDVTerminal()
 
 void TDVTerminal::Finish()
 {
-    FFinishEvent.Set();
+    {
+        std::lock_guard<std::mutex> l(FCommandMutex);
+        FFinishing = true;
+    }
+    FCommandCv.notify_all();
 }
 
 void TDVTerminal::Join()
@@ -60,9 +65,158 @@ void TDVTerminal::Execute()
 {
     InitThread();
     FReady.Set();
-    FFinishEvent.Wait();
+    std::unique_lock<std::mutex> l(FCommandMutex);
+    for (;;) {
+        FCommandCv.wait(l, [&] { return FFinishing || !FCommands.empty(); });
+        if (FFinishing)
+            break;
+        TCommand command = std::move(FCommands.front());
+        FCommands.pop_front();
+        FRunning = true;
+        l.unlock();
+        try {
+            command.Run();
+        } catch (...) {
+            // A failing command must not end the terminal.
+            logging::CurrentException(kLog, "a terminal command");
+        }
+        l.lock();
+        FRunning = false;
+        FCommandCv.notify_all();
+    }
+    FCommands.clear();
+    l.unlock();
+    FCommandCv.notify_all();
     DoneThread();
     Post(WM_TERMENDED, 0, 0);
+}
+
+bool TDVTerminal::Enqueue(TCommand Command)
+{
+    {
+        std::lock_guard<std::mutex> l(FCommandMutex);
+        if (FFinishing)
+            return false;
+        if (Command.Kind == TCommand::Seek) {
+            // Positioning that has not started yet is overtaken by this one.
+            while (!FCommands.empty() && FCommands.back().Kind != TCommand::Other)
+                FCommands.pop_back();
+        } else if (Command.Kind == TCommand::Step && !FCommands.empty() &&
+                   FCommands.back().Kind == TCommand::Step) {
+            const int n = FCommands.back().StepFrames + Command.StepFrames;
+            FCommands.back().StepFrames = n;
+            FCommands.back().Run = [this, n] { StepBy(n); };
+            return true;
+        }
+        FCommands.push_back(std::move(Command));
+    }
+    FCommandCv.notify_all();
+    return true;
+}
+
+void TDVTerminal::WaitIdle()
+{
+    std::unique_lock<std::mutex> l(FCommandMutex);
+    FCommandCv.wait(l, [&] { return FFinishing || (FCommands.empty() && !FRunning); });
+}
+
+size_t TDVTerminal::QueuedCommands()
+{
+    std::lock_guard<std::mutex> l(FCommandMutex);
+    return FCommands.size();
+}
+
+void TDVTerminal::PostOpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard)
+{
+    Enqueue({TCommand::Other, 0,
+             [this, FileName, Start, Standard] { OpenFile(FileName, Start, Standard); }});
+}
+
+void TDVTerminal::PostCloseInput()
+{
+    // At once, so that the player's next request sees the file closed.
+    FLoaded = false;
+    Enqueue({TCommand::Other, 0, [this] { CloseInput(); }});
+}
+
+void TDVTerminal::PostStartOutput(const FilterPtr &Device, bool OnlyIfOff)
+{
+    Enqueue({TCommand::Other, 0, [this, Device, OnlyIfOff] {
+                 if (!OnlyIfOff || !FOutputOn)
+                     StartOutput(Device);
+             }});
+}
+
+int32_t TDVTerminal::StartOutputAndWait(const FilterPtr &Device)
+{
+    auto result = std::make_shared<std::promise<int32_t>>();
+    std::future<int32_t> answer = result->get_future();
+    if (!Enqueue({TCommand::Other, 0, [this, Device, result] {
+                      bool given = false;
+                      DoStartOutput(Device, [&](int32_t r) {
+                          result->set_value(r);
+                          given = true;
+                      });
+                      if (!given)
+                          result->set_value(E_UNEXPECTED);
+                  }}))
+        return E_UNEXPECTED;
+    try {
+        return answer.get();
+    } catch (const std::future_error &) {
+        return E_UNEXPECTED; // the terminal finished before the command ran
+    }
+}
+
+void TDVTerminal::PostStopOutput()
+{
+    Enqueue({TCommand::Other, 0, [this] { StopOutput(); }});
+}
+
+void TDVTerminal::PostSetRepeatLast(bool Value)
+{
+    Enqueue({TCommand::Other, 0, [this, Value] { SetRepeatLast(Value); }});
+}
+
+void TDVTerminal::PostSetPosition(int64_t Pos, uint32_t Flags)
+{
+    Enqueue({TCommand::Seek, 0, [this, Pos, Flags] {
+                 int64_t p = Pos;
+                 SetPosition(p, Flags);
+             }});
+}
+
+void TDVTerminal::PostStepBy(int N)
+{
+    Enqueue({TCommand::Step, N, [this, N] { StepBy(N); }});
+}
+
+void TDVTerminal::PostSeekFirst()
+{
+    Enqueue({TCommand::Seek, 0, [this] { SeekFirst(); }});
+}
+
+void TDVTerminal::PostSeekLast()
+{
+    Enqueue({TCommand::Seek, 0, [this] { SeekLast(); }});
+}
+
+void TDVTerminal::PostSeekFraction(int Num, int Den)
+{
+    if (Den == 0)
+        return;
+    Enqueue({TCommand::Seek, 0, [this, Num, Den] { SeekFraction(Num, Den); }});
+}
+
+void TDVTerminal::PostSeekTimecode(int H, int M, int S, int F)
+{
+    Enqueue({TCommand::Seek, 0, [this, H, M, S, F] { SeekTimecode(H, M, S, F); }});
+}
+
+uint64_t TDVTerminal::InputBytesRead()
+{
+    AutoLock l(FLock);
+    return FDelivery ? FDelivery->BytesRead() : 0;
 }
 
 void TDVTerminal::InitThread()
@@ -74,7 +228,7 @@ void TDVTerminal::InitThread()
     FOutputGraph->GraphEdit = true;
     FQueue = std::make_unique<TOrvaneBuffer>(); // "DV Buffer"
     // Best effort: an unprivileged process may not raise its priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+    RaiseThreadPriority();
     FState = 2;
     FTrackOnly = false;
 }
@@ -90,7 +244,9 @@ void TDVTerminal::DoneThread()
     FInputGraph->Clear();
     FOutputGraph->Clear();
     FTermIn.reset();
+    FTermOut.reset();
     FSeeking = nullptr;
+    FDelivery = nullptr;
     FDevice.reset();
     FInputGraph.reset();
     FOutputGraph.reset();
@@ -118,6 +274,9 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
         FFileName = FileName;
         FStartPos = Start;
         FStandard = Standard == stdNTSC ? stdNTSC : stdPAL;
+        // A running output stamps the frames of this file with this file's frame time.
+        if (FTermOut && FTermOut->Pin())
+            FTermOut->Pin()->SetStandard(FStandard);
         try {
             FInputGraph->Stop();
             result = BuildInputGraph(FileName);
@@ -129,13 +288,20 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
                     FInputGraph->Clear();
                     FTermIn.reset();
                     FSeeking = nullptr;
+                    FDelivery = nullptr;
                 } else {
                     FLastFrame = std::max<int64_t>(0, duration - FrameTime());
                     FLoaded = true;
-                    int64_t pos = FStartPos;
-                    // The first seek of a file always delivers its start frame, wherever the
-                    // previous file left the position.
-                    Seek(pos, AM_SEEKING_AbsolutePositioning, true);
+                    int64_t pos = std::clamp<int64_t>(FStartPos, 0, FLastFrame);
+                    if (!FOutputOn && FQueue->FTypeSet && FDevice) {
+                        // The output starts below and delivers the start frame itself; read
+                        // it once, for the device.
+                        FPosition = pos;
+                    } else {
+                        // The first seek of a file always delivers its start frame, wherever
+                        // the previous file left the position.
+                        Seek(pos, AM_SEEKING_AbsolutePositioning, true);
+                    }
                     FStartPos = pos;
                     FPosition = pos;
                 }
@@ -160,6 +326,7 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
     FInputGraph->Clear();
     FTermIn.reset();
     FSeeking = nullptr;
+    FDelivery = nullptr;
     [&] {
         FilterPtr source;
         if (Failed(FInputGraph->AddSourceFilter(FileName, FileName, &source)))
@@ -184,12 +351,20 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
         BasePin *splitterOut = FirstPin(splitter.get(), PinDirection::Output, true);
         if (!splitterOut || !(FSeeking = splitterOut->GetSeeking()))
             return;
+        // Frames on demand: the graph then runs while the file is open, and each seek reads
+        // and delivers its frame on the seeking thread, which must not wait at the gate.
+        FDelivery = splitter->GetFrameDelivery();
+        if (FDelivery) {
+            FDelivery->SetOnDemand(true);
+            FTermIn->Pin()->SetWaitAtGate(false);
+        }
         result = 0;
     }();
     if (result != 0) {
         FInputGraph->Clear();
         FTermIn.reset();
         FSeeking = nullptr;
+        FDelivery = nullptr;
     }
     return result;
 }
@@ -204,44 +379,62 @@ void TDVTerminal::CloseInput()
     FInputGraph->Clear();
     FTermIn.reset();
     FSeeking = nullptr;
+    FDelivery = nullptr;
 }
 
 int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
 {
+    return DoStartOutput(Device, nullptr);
+}
+
+int32_t TDVTerminal::DoStartOutput(const FilterPtr &Device,
+                                   const std::function<void(int32_t)> &Result)
+{
+    AutoLock l(FLock);
+    if (!FOutputGraph) {
+        if (Result)
+            Result(E_UNEXPECTED);
+        return E_UNEXPECTED;
+    }
     int32_t result = TERM_NO_MEDIA_TYPE;
-    {
-        AutoLock l(FLock);
-        if (!FOutputGraph)
-            return E_UNEXPECTED;
-        FDevice = Device;
-        if (FQueue->FTypeSet) {
-            try {
-                FOutputOn = false;
-                FQueue->Stop();
-                FOutputGraph->Stop();
-                if (!Device) {
-                    FOutputGraph->Clear();
-                    result = TERM_NO_DEVICE;
-                } else {
-                    result = BuildOutputGraph(Device);
-                    if (result == 0) {
-                        FOutputOn = true;
-                        FQueue->Start();
-                        FOutputGraph->Run();
-                        // The device starts on the frame the position names. (Letting the
-                        // frame waiting at the gate through first would flash the next one.)
-                        int64_t pos = FPosition;
-                        if (FLoaded)
-                            Seek(pos, AM_SEEKING_AbsolutePositioning, true);
-                    }
+    bool reseek = false;
+    FDevice = Device;
+    if (FQueue->FTypeSet) {
+        try {
+            FOutputOn = false;
+            FQueue->Stop();
+            FOutputGraph->Stop();
+            if (!Device) {
+                FOutputGraph->Clear();
+                FTermOut.reset();
+                result = TERM_NO_DEVICE;
+            } else {
+                result = BuildOutputGraph(Device);
+                if (result == 0) {
+                    FOutputOn = true;
+                    FQueue->Start();
+                    FOutputGraph->Run();
+                    reseek = FLoaded;
                 }
-            } catch (...) {
-                logging::CurrentException(kLog, "starting the output");
-                result = E_UNEXPECTED;
             }
+        } catch (...) {
+            logging::CurrentException(kLog, "starting the output");
+            result = E_UNEXPECTED;
         }
     }
     Post(WM_TERMOUTPUT, static_cast<uint32_t>(result), 0);
+    if (Result)
+        Result(result);
+    // The device starts on the frame the position names. (Letting the frame waiting at the
+    // gate through first would flash the next one.)
+    if (reseek) {
+        try {
+            int64_t pos = FPosition;
+            Seek(pos, AM_SEEKING_AbsolutePositioning, true);
+        } catch (...) {
+            logging::CurrentException(kLog, "seeking the output's first frame");
+        }
+    }
     return result;
 }
 
@@ -249,9 +442,11 @@ int32_t TDVTerminal::BuildOutputGraph(const FilterPtr &Device)
 {
     int32_t result = E_UNEXPECTED;
     FOutputGraph->Clear();
+    FTermOut.reset();
     [&] {
         HRESULT created = S_OK;
         auto out = TTermOut::Create(FQueue.get(), FStandard.load(), &created);
+        FTermOut = out;
         FOutputGraph->AddFilter(out, "DV Terminal Output");
         BasePin *outPin = FirstPin(out.get(), PinDirection::Output, false);
         // A device that another graph holds (a capture) has no input for us.
@@ -268,8 +463,10 @@ int32_t TDVTerminal::BuildOutputGraph(const FilterPtr &Device)
         if (!outPin || Failed(FOutputGraph->Connect(outPin, deviceIn)))
             result = TERM_CANNOT_CONNECT;
     }();
-    if (result != 0)
+    if (result != 0) {
         FOutputGraph->Clear();
+        FTermOut.reset();
+    }
     return result;
 }
 
@@ -282,6 +479,7 @@ void TDVTerminal::StopOutput()
     FQueue->Stop();
     FOutputGraph->Stop();
     FOutputGraph->Clear();
+    FTermOut.reset();
 }
 
 void TDVTerminal::SetRepeatLast(bool Value)
@@ -316,6 +514,16 @@ void TDVTerminal::Seek(int64_t &Pos, uint32_t Flags, bool Force)
         ReportPosition(Pos);
         return;
     }
+    if (FDelivery) {
+        // The graph keeps running: the frame is read and delivered here, and only it.
+        if (FInputGraph->GetState() != FilterState::Running)
+            FInputGraph->Run();
+        FTermIn->SetSegmentStart(Pos);
+        FTermIn->Step();
+        FDelivery->DeliverFrameAt(Pos);
+        FTermIn->Pin()->SetGate(true);
+        return;
+    }
     FInputGraph->Stop();
     REFERENCE_TIME target = Pos;
     FSeeking->SetPositions(&target, Flags, nullptr, AM_SEEKING_NoPositioning);
@@ -332,6 +540,15 @@ void TDVTerminal::Step()
     if (FTrackOnly) {
         const int64_t pos = std::clamp<int64_t>(FPosition + FrameTime(), 0, FLastFrame);
         ReportPosition(pos);
+        return;
+    }
+    if (FDelivery) {
+        // Running closes the gate, so run first.
+        if (FInputGraph->GetState() != FilterState::Running)
+            FInputGraph->Run();
+        FTermIn->Step();
+        FDelivery->DeliverNextFrame();
+        FTermIn->Pin()->SetGate(true);
         return;
     }
     FTermIn->Step();

@@ -6,10 +6,20 @@
 // device's "DV Out") runs on the system clock and sends every queued frame to the device.
 // Results and positions leave as posted messages to the player's window.
 //
-// The terminal thread only makes the graphs, the queue and the locks, waits for Finish and tears
-// them down. Operations run on the calling thread and are serialised by the terminal lock, so
-// seeks from the main thread and steps from the shuttle worker never interleave, nor with an
-// open, a close or an output change. Frame arithmetic uses the standard of the open file.
+// A seek does not stop the input graph: when the splitter delivers on demand, the input graph
+// runs for as long as the file is open, and a seek or step reads and delivers exactly the frame
+// it asks for on the thread that seeks (no read ahead, no hand-over before the queue). With a
+// source that cannot deliver on demand the terminal stops, seeks, runs and steps the graph.
+//
+// Threads: the terminal owns its thread and joins it in its destructor. The thread makes the
+// graphs, the queue and the locks, then runs the commands posted to it (the Post* operations,
+// which the player uses so that neither the window nor an automation call waits on the disk)
+// one after another until Finish; it then drops the commands not started, tears down and posts
+// WM_TERMENDED. A positioning command that has not started is replaced by a newer one (steps
+// are added up). An exception thrown by a command is swallowed; the thread goes on.
+// The direct operations (OpenFile, SetPosition, ...) run on the calling thread. Every
+// operation, direct or posted, holds the terminal lock, so seeks, steps, opens, closes and
+// output changes never interleave. Frame arithmetic uses the standard of the open file.
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
@@ -18,7 +28,11 @@
 #include "platform/graph/sync.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,6 +40,7 @@ namespace orvane {
 
 class TOrvaneBuffer;
 class TTermIn;
+class TTermOut;
 
 // Result codes of OpenFile and StartOutput, as posted in wParam.
 inline constexpr int32_t TERM_FILE_NOT_FOUND = 2;
@@ -43,7 +58,8 @@ public:
     TDVTerminal(const TDVTerminal &) = delete;
     TDVTerminal &operator=(const TDVTerminal &) = delete;
 
-    // Tells the thread to tear down; it posts WM_TERMENDED when it has.
+    // Tells the thread to drop the commands not started and tear down; it posts WM_TERMENDED
+    // when it has.
     void Finish();
     // Waits for the thread to end (quick once WM_TERMENDED was posted).
     void Join();
@@ -76,6 +92,32 @@ public:
     // Stores a position and posts WM_TERMPOSITION; the input filter's OnSample.
     void ReportPosition(int64_t Position);
 
+    // The same operations as commands for the terminal thread; each returns at once. They do
+    // nothing once the thread is finishing. PostCloseInput marks the file not loaded at once.
+    void PostOpenFile(const std::string &FileName, int64_t Start, TDVStandard Standard);
+    void PostCloseInput();
+    // Starts the output with Device; with OnlyIfOff, only if it is not on when the command runs.
+    void PostStartOutput(const FilterPtr &Device, bool OnlyIfOff = false);
+    // Starts the output on the terminal thread and returns its result, which is known before
+    // the frame at the position is read for the device.
+    int32_t StartOutputAndWait(const FilterPtr &Device);
+    void PostStopOutput();
+    void PostSetRepeatLast(bool Value);
+    void PostSetPosition(int64_t Pos, uint32_t Flags);
+    void PostStepBy(int N);
+    void PostSeekFirst();
+    void PostSeekLast();
+    void PostSeekFraction(int Num, int Den);
+    void PostSeekTimecode(int H, int M, int S, int F);
+    // Runs the commands posted so far and waits for them (for tests and benchmarks).
+    void WaitIdle();
+    // Commands waiting, not counting the one that runs (for tests and diagnostics).
+    size_t QueuedCommands();
+
+    // Bytes the input side has read from the open file (for tests and diagnostics); 0 for a
+    // source that does not count.
+    uint64_t InputBytesRead();
+
     // Read by the player.
     std::atomic<int64_t> FPosition{0};
     std::atomic<uint8_t> FState{0};
@@ -90,6 +132,14 @@ public:
     FilterGraph *OutputGraph() { return FOutputGraph.get(); }
 
 private:
+    struct TCommand {
+        enum TKind { Other, Seek, Step } Kind = Other;
+        int StepFrames = 0;
+        std::function<void()> Run;
+    };
+    bool Enqueue(TCommand Command);
+    int32_t DoStartOutput(const FilterPtr &Device, const std::function<void(int32_t)> &Result);
+
     void Execute();
     void InitThread();
     void DoneThread();
@@ -104,14 +154,21 @@ private:
     std::unique_ptr<FilterGraph> FOutputGraph;
     std::unique_ptr<TOrvaneBuffer> FQueue;
     std::shared_ptr<TTermIn> FTermIn;
+    std::shared_ptr<TTermOut> FTermOut;
     IMediaSeeking *FSeeking = nullptr;
+    // The splitter's delivery on demand, or null (then a seek stops and runs the graph).
+    IFrameDelivery *FDelivery = nullptr;
     CritSec FLock;
     std::atomic<TDVStandard> FStandard;
     std::string FFileName;
     FilterPtr FDevice;
     HWND FWnd;
-    AMEvent FFinishEvent{false};
     AMEvent FReady{true};
+    std::mutex FCommandMutex;
+    std::condition_variable FCommandCv;
+    std::deque<TCommand> FCommands;
+    bool FFinishing = false; // under FCommandMutex
+    bool FRunning = false;   // a command runs now; under FCommandMutex
     std::atomic<int64_t> FLastFrame{0};
     int64_t FStartPos = 0;
     std::thread FThread;

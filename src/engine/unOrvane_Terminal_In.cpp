@@ -30,6 +30,15 @@ bool TTermInCustomPin::Dropping()
     return FFlushEvent.Check() || FStopping.load() || (filter_ && filter_->IsStopped());
 }
 
+HRESULT TTermInCustomPin::DropResult()
+{
+    // Stopping: the refusal goes back upstream, so that the source stops reading at once
+    // instead of reading frames that are only dropped here. A flush ends, and the source goes
+    // on after it: its drops are silent.
+    return FFlushEvent.Check() && !FStopping.load() && !(filter_ && filter_->IsStopped()) ? S_OK
+                                                                                          : S_FALSE;
+}
+
 HRESULT TTermInCustomPin::EndOfStream()
 {
     return RenderedInputPin::EndOfStream();
@@ -111,8 +120,12 @@ HRESULT TTermInCustomPin::Receive(const SamplePtr &Sample)
     if (!Sample)
         return E_POINTER;
     AutoLock l(*FReceiveLock);
-    if (!FQueue || Dropping())
+    if (!FQueue)
         return S_OK;
+    if (Dropping())
+        return DropResult();
+    if (!FWaitAtGate.load() && !FGateEvent.Check())
+        return S_FALSE; // delivered on demand: a sample no step asked for
 
     FWaiting = true;
     const bool passed = FGateEvent.Wait(INFINITE);
@@ -121,7 +134,7 @@ HRESULT TTermInCustomPin::Receive(const SamplePtr &Sample)
     // A stop or a flush opened the gate, or came while we waited: the step is used up and
     // the sample dropped.
     if (!passed || Dropping())
-        return S_OK;
+        return DropResult();
 
     if (FFirstSample) {
         MediaType type;

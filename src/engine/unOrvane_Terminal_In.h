@@ -8,7 +8,8 @@
 // The gate is an event, not a count: any number of Steps before a sample arrives let one sample
 // through, and a Step given while the graph is stopped is undone when the graph leaves the
 // stopped state. So run the graph first and step after. Stopping the graph or flushing releases
-// a sample waiting at the gate and drops it; nothing released that way reaches the queue.
+// a sample waiting at the gate and drops it; nothing released that way reaches the queue. A
+// sample dropped because the filter stops is refused (S_FALSE), so the upstream stops reading.
 //
 // The terminal makes a new filter for every file it opens; the graph holds it as a FilterPtr.
 // The queue is not owned and must outlive the filter's streaming.
@@ -51,11 +52,17 @@ public:
     const std::string &ObjectName() const { return FObjectName; }
     // A Receive waits at the closed gate now (for tests and diagnostics).
     bool Waiting() const { return FWaiting.load(); }
+    // Off when the upstream delivers on demand on the thread that steps: a sample that finds
+    // the gate closed is then refused (S_FALSE) at once instead of waiting for a step that
+    // only its own thread could give.
+    void SetWaitAtGate(bool Wait) { FWaitAtGate = Wait; }
 
 private:
     friend class TTermIn;
     // Flushing, stopped or being stopped: a sample is dropped.
     bool Dropping();
+    // What a dropped sample answers: S_FALSE while stopping, S_OK while only flushing.
+    HRESULT DropResult();
 
     std::string FObjectName;
     TTermIn *FOwner;
@@ -68,6 +75,7 @@ private:
     // must not pass even though the filter records its stopped state only afterwards.
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FWaiting{false};
+    std::atomic<bool> FWaitAtGate{true};
     bool FFirstSample = true; // under the receive lock
     std::atomic<int64_t> FSegmentStart{0};
     std::atomic<int64_t> FSampleStart{0};

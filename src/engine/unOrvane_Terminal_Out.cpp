@@ -1,6 +1,7 @@
 #include "engine/unOrvane_Terminal_Out.h"
 
 #include "platform/dv/dv_frame.h"
+#include "platform/graph/thread_priority.h"
 
 #include <new>
 
@@ -82,13 +83,19 @@ HRESULT TTermOutCustomPin::FillBuffer(const SamplePtr &Sample)
     int64_t mediaStart = FFrameCount, mediaEnd = FFrameCount + 1;
     src->SetMediaTime(&mediaStart, &mediaEnd);
     FFrameCount = mediaEnd;
-    REFERENCE_TIME start = FStreamTime, end = FStreamTime + FrameTime(FStandard);
+    REFERENCE_TIME start = FStreamTime, end = FStreamTime + FrameTime(FStandard.load());
     src->SetTime(&start, &end);
     FStreamTime = end;
 
     // A frame that does not fit the delivery buffer fails the fill instead of going out cut.
     hr = TOrvaneBuffer::SetBuffer(src, Sample);
     return Failed(hr) ? hr : S_OK;
+}
+
+HRESULT TTermOutCustomPin::OnThreadCreate()
+{
+    RaiseThreadPriority();
+    return SourceStream::OnThreadCreate();
 }
 
 HRESULT TTermOutCustomPin::GetLatency(REFERENCE_TIME *Latency)
@@ -142,7 +149,8 @@ HRESULT TTermOutDVStreamPin::FillMediaType(MediaType *Type)
 {
     if (!Type)
         return E_POINTER;
-    const TDVStandardInfo &info = DVStandards[FStandard == stdNTSC ? stdNTSC : stdPAL];
+    const TDVStandard standard = FStandard.load();
+    const TDVStandardInfo &info = DVStandards[standard == stdNTSC ? stdNTSC : stdPAL];
     VideoInfo vi{};
     vi.AvgTimePerFrame = info.AvgTimePerFrame;
     vi.biSize = 40;
@@ -151,7 +159,7 @@ HRESULT TTermOutDVStreamPin::FillMediaType(MediaType *Type)
     vi.biPlanes = 1;
     vi.biBitCount = 24;
     vi.biCompression = MakeFourCC('d', 'v', 's', 'd');
-    vi.biSizeImage = DVFrameBytes(FStandard);
+    vi.biSizeImage = DVFrameBytes(standard);
     vi.dwBitRate = uint32_t(double(vi.biSizeImage) * 8 * info.FPS);
 
     *Type = MediaType{};

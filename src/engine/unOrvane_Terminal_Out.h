@@ -19,6 +19,7 @@
 #include "engine/unOrvane_DSF_Consts.h"
 #include "platform/graph/source.h"
 
+#include <atomic>
 #include <memory>
 
 namespace orvane {
@@ -60,6 +61,11 @@ public:
     HRESULT SetMaxStreamOffset(REFERENCE_TIME MaxOffset);
     uint32_t GetMiscFlags() const { return AM_FILTER_MISC_FLAGS_IS_SOURCE; }
 
+    // The standard whose frame time spaces the stream times from the next frame on: the
+    // terminal switches it when a file of the other standard is opened while the output runs.
+    void SetStandard(TDVStandard Standard) { FStandard = Standard; }
+    TDVStandard Standard() const { return FStandard.load(); }
+
 protected:
     friend class TTermOut;
     // Touched only by the worker (in FillBuffer, under FFillLock) once the filter is made.
@@ -67,7 +73,10 @@ protected:
     int64_t FFrameCount = 0;
     TOrvaneBuffer *FQueue = nullptr;
     CritSec FFillLock;
-    TDVStandard FStandard = stdPAL;
+    std::atomic<TDVStandard> FStandard{stdPAL};
+
+    // The frame path runs its worker at a raised priority where the system allows it.
+    HRESULT OnThreadCreate() override;
 };
 
 class TTermOutDVStreamPin : public TTermOutCustomPin {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace orvane {
 namespace {
@@ -152,6 +153,11 @@ TEST(DVMediaType, DefaultTypeFields)
     EXPECT_EQ(info.dwDVVAuxCtl, 0xFFFCC83Fu);
     EXPECT_EQ(info.dwDVReserved[0], 0u);
     EXPECT_EQ(info.dwDVReserved[1], 0u);
+}
+
+TEST(DVMediaType, NullTypeFailsInEveryBuild)
+{
+    EXPECT_THROW(InitDVMediaType(nullptr, stdPAL), std::invalid_argument);
 }
 
 } // namespace

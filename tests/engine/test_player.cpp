@@ -4,6 +4,7 @@
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -160,6 +161,25 @@ TEST_F(PlayerTest, CloseWhileReadyThenTheSameFileOpensAgain)
     EXPECT_EQ(player_->State, PLAYER_OPENING); // a real open, not a reposition
     ASSERT_TRUE(RunUntil("opened"));
     EXPECT_EQ(events_.front().code, 0);
+}
+
+TEST_F(PlayerTest, CloseDropsTheOpenedEventOfARepositionOnItsWay)
+{
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    events_.clear();
+    player_->Open(a_, stdPAL, 1, device_, 400000 * 9); // the same file: a reposition
+    player_->Close();
+    Drain();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"closed", "output(1)"}));
+    // A real open afterwards reports as usual.
+    events_.clear();
+    player_->Open(b_, stdPAL, 2, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    Drain();
+    const auto kinds = Kinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "opened(0)"), 1);
 }
 
 TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)

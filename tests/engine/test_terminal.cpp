@@ -1,13 +1,22 @@
 // The terminal and the player on real DV AVI files (PAL and NTSC, Type-1 and Type-2) with the
 // virtual deck: every seek and step puts exactly the frame asked for on the device.
+#include "engine/unOrvaneBuffer.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Terminal.h"
+#include "engine/unOrvane_Terminal_In.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "platform/media/media_ids.h"
+#include "platform/media/register.h"
+#include "support/recording_sink.h"
 
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -274,6 +283,68 @@ TEST_P(TerminalTest, TrackOnlyMovesThePositionAndNotTheDevice)
     EXPECT_EQ(NextShown(count), f.timecodes[12]);
 }
 
+TEST_P(TerminalTest, ASeekOrStepReadsOnlyTheFrameItDelivers)
+{
+    const Fixture &f = File();
+    const int64_t frames = int64_t(f.timecodes.size());
+    const uint64_t frameBytes = f.pal ? 144000 : 120000;
+    // One frame's audio: 48 kHz stereo 16-bit, spread over at most two chunks.
+    const uint64_t audioBytes = 2 * 4 * 1602;
+    TDVTerminal term(wnd_, stdPAL);
+    term.StartOutput(device_);
+    term.OpenFile(f.path, Frame(3), Standard());
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    struct Move {
+        const char *what;
+        std::function<void()> act;
+        int64_t frame;
+    };
+    const Move moves[] = {
+        {"seek",
+         [&] {
+             int64_t p = Frame(frames / 2);
+             term.SetPosition(p, 1);
+         },
+         frames / 2},
+        {"step", [&] { term.StepNext(); }, frames / 2 + 1},
+        {"step back", [&] { term.StepPrev(); }, frames / 2},
+        {"first", [&] { term.SeekFirst(); }, 0},
+        {"step", [&] { term.StepNext(); }, 1},
+        {"last", [&] { term.SeekLast(); }, frames - 1},
+    };
+    for (const auto &m : moves) {
+        const uint64_t count = Settle();
+        const uint64_t before = term.InputBytesRead();
+        m.act();
+        EXPECT_EQ(NextShown(count), f.timecodes[size_t(m.frame)]) << m.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // nothing reads on
+        const uint64_t read = term.InputBytesRead() - before;
+        EXPECT_GE(read, frameBytes) << m.what;
+        EXPECT_LE(read, frameBytes + audioBytes) << m.what << ": read more than its frame";
+        EXPECT_EQ(Settle(), count + 1) << m.what << ": one frame reaches the device";
+    }
+}
+
+TEST_P(TerminalTest, AnOpenShowsItsStartFrameOnce)
+{
+    const Fixture &f = File();
+    TDVTerminal term(wnd_, stdPAL);
+    term.OpenFile(f.path, 0, Standard());
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    ASSERT_EQ(term.StartOutput(device_), 0);
+    // The open starts the output itself; the start frame went through the input twice when
+    // the open's own seek was still on its way as the output started.
+    for (int round = 0; round < 10; ++round) {
+        term.StopOutput();
+        const uint64_t count = Settle();
+        const int64_t start = 2 + round;
+        term.OpenFile(f.path, Frame(start), Standard());
+        ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+        EXPECT_EQ(NextShown(count), f.timecodes[size_t(start)]);
+        EXPECT_EQ(Settle(), count + 1) << "round " << round;
+    }
+}
+
 std::string FileName(const ::testing::TestParamInfo<int> &Info)
 {
     static const char *const names[] = {"PalType1", "PalType2", "NtscType1", "NtscType2"};
@@ -340,6 +411,109 @@ TEST_F(TerminalResults, NonDVVideoDoesNotConnect)
     TDVTerminal term(wnd_, stdPAL);
     term.OpenFile(path, 0, stdPAL);
     EXPECT_EQ(WaitFor(WM_TERMOPENED), TERM_CANNOT_CONNECT);
+}
+
+TEST_F(TerminalResults, AFileOfTheOtherStandardRetimesTheRunningOutput)
+{
+    Files &files = Files::Get();
+    auto sink = orvane::testing::RecordingSink::Create("Deck");
+    sink->Requirements = {4, 144008, 1, 0};
+    TDVTerminal term(wnd_, stdPAL);
+    term.OpenFile(files.palType2.path, 0, stdPAL);
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    ASSERT_EQ(term.StartOutput(sink), 0);
+    ASSERT_TRUE(sink->WaitForCount(1));
+    term.OpenFile(files.ntscType2.path, 0, stdNTSC); // the output keeps running
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    const size_t palCount = sink->Count();
+    term.StepNext();
+    term.StepNext();
+    ASSERT_TRUE(sink->WaitForCount(palCount + 2));
+    const auto samples = sink->Samples();
+    ASSERT_TRUE(samples.front().time.has_value());
+    EXPECT_EQ(samples.front().time->second - samples.front().time->first, 400000);
+    ASSERT_TRUE(samples.back().time.has_value());
+    EXPECT_EQ(samples.back().time->second - samples.back().time->first, 333667);
+    const auto &prev = samples[samples.size() - 2];
+    ASSERT_TRUE(prev.time.has_value());
+    EXPECT_EQ(samples.back().time->first, prev.time->second) << "the stream times run on";
+    term.StopOutput();
+}
+
+TEST_F(TerminalResults, AStoppingInputRefusesSoTheSplitterStopsReading)
+{
+    // The input graph on its own, the splitter pushing as it does for any renderer: when the
+    // terminal input stops, the frame waiting at its gate is refused and the splitter stops
+    // reading at once instead of reading on through the file.
+    TOrvaneBuffer queue;
+    FilterGraph g(media::MediaFilterClasses());
+    FilterPtr source, splitter, muxer;
+    ASSERT_EQ(g.AddSourceFilter(Files::Get().palType2.path, "src", &source), S_OK);
+    ASSERT_EQ(g.CreateFilter(media::CLSID_AviSplitter, splitter), S_OK);
+    ASSERT_EQ(g.CreateFilter(media::CLSID_DVMux, muxer), S_OK);
+    auto term = TTermIn::Create(&queue);
+    g.AddFilter(splitter, "AVI Splitter");
+    g.AddFilter(muxer, "DV Muxer");
+    g.AddFilter(term, "DV Terminal Input");
+    ASSERT_EQ(g.Connect(source->GetPin(0), term->Pin()), S_OK);
+    g.SetSyncSource(nullptr);
+    IFrameDelivery *counter = splitter->GetFrameDelivery();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_EQ(g.Run(), S_OK);
+    for (int i = 0; i < 500 && !term->Pin()->Waiting(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(term->Pin()->Waiting());
+    const uint64_t before = counter->BytesRead();
+    ASSERT_EQ(term->Pin()->Inactive(), S_OK); // what stopping the graph does first
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(counter->BytesRead(), before) << "the splitter read on after the refusal";
+    g.Stop();
+    g.Clear();
+}
+
+TEST_F(TerminalResults, PostedOperationsNeverWaitForAStalledOpen)
+{
+    // A FIFO nobody writes to: opening it blocks the terminal's thread, not its callers.
+    TempDir dir;
+    const std::string fifo = dir.File("stalled.avi");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        TDVTerminal term(wnd_, stdPAL);
+        // Whatever fails below, a writer releases the open before the terminal is joined.
+        struct Release {
+            std::string path;
+            ~Release()
+            {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } release{fifo};
+        term.PostOpenFile(fifo, 0, stdPAL);
+        for (int i = 0; i < 1000 && term.QueuedCommands() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(term.QueuedCommands(), 0u) << "the open has started";
+        auto calls = std::async(std::launch::async, [&] {
+            term.PostSetPosition(400000, 1);
+            term.PostStepBy(3);
+            term.PostSeekLast(); // overtakes the two above, which have not started
+            term.PostSetRepeatLast(true);
+            term.PostStepBy(1);
+            term.PostStepBy(-3); // added to the step before it
+            term.PostStartOutput(device_);
+            term.PostCloseInput();
+            term.PostStopOutput();
+        });
+        ASSERT_EQ(calls.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        EXPECT_EQ(term.QueuedCommands(), 6u);
+        // A writer that comes and goes ends the open (with a failure: no AVI).
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        EXPECT_NE(WaitFor(WM_TERMOPENED), 0);
+        term.WaitIdle();
+        EXPECT_FALSE(term.FLoaded);
+    }
 }
 
 } // namespace

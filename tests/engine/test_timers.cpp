@@ -1,6 +1,7 @@
 #include "engine/unOrvane_Timers.h"
 #include "platform/automation/timer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -28,6 +29,26 @@ public:
         std::unique_lock<std::mutex> l(m_);
         return cv_.wait_for(l, std::chrono::seconds(5), [&] { return steps_.size() >= n; });
     }
+    // While held, a step waits inside the stepper until Release.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        held_ = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            held_ = false;
+        }
+        cv_.notify_all();
+    }
+    // Waits until a step is held inside the stepper.
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(5), [&] { return waiting_; });
+    }
     std::atomic<int> inStep{0};
     std::atomic<int> concurrent{0};
 
@@ -37,12 +58,18 @@ private:
         if (++inStep > 1)
             ++concurrent;
         {
-            std::lock_guard<std::mutex> l(m_);
+            std::unique_lock<std::mutex> l(m_);
+            waiting_ = held_;
+            cv_.notify_all();
+            cv_.wait(l, [&] { return !held_; });
+            waiting_ = false;
             steps_.push_back(n);
         }
         cv_.notify_all();
         --inStep;
     }
+    bool held_ = false;
+    bool waiting_ = false;
     TDVStandard standard_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -142,6 +169,32 @@ TEST(TSeekTimer2, RestartingLeavesExactlyOneRun)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(player.Steps().size(), before + 20);
     EXPECT_EQ(player.concurrent.load(), 0);
+}
+
+TEST(TSeekTimer2, StopWaitsForATickInProgress)
+{
+    auto clock = std::make_shared<ManualClock>(0);
+    FakeStepper player;
+    TSeekTimer2 timer(clock);
+    timer.SetPlayer(&player);
+    player.Hold();
+    timer.SetSpeed(10);
+    ASSERT_TRUE(player.WaitHeld()); // the first tick is inside the player
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        timer.Stop();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stopped.load()) << "Stop returned while a tick was still stepping";
+    player.Release();
+    stopper.join();
+    EXPECT_EQ(player.inStep.load(), 0);
+    EXPECT_EQ(player.Steps(), std::vector<int>{1});
+    clock->Advance(10 * 400000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(player.Steps(), std::vector<int>{1}) << "no tick after Stop";
 }
 
 TEST(TSeekTimer2, SystemClockStopsPromptlyAndNeverTicksAfter)

@@ -54,6 +54,9 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
 {
     if (!present_)
         return VFW_E_DEVICE_LOST;
+    // The published file is in place before the count says the frame arrived, so a reader
+    // that sees the count never reads the frame before it.
+    Publish(Data, Info.frameSize);
     {
         std::lock_guard<std::mutex> l(m_);
         ++receivedCount_;
@@ -70,7 +73,6 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
             received_.push_back(std::move(frame));
         }
     }
-    Publish(Data, Info.frameSize);
     return S_OK;
 }
 

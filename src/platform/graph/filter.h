@@ -68,6 +68,8 @@ public:
 
     // The filter's position control (its IMediaSeeking), or null.
     virtual IMediaSeeking *GetSeeking() { return nullptr; }
+    // Its delivery on demand, for a source that has one, or null.
+    virtual IFrameDelivery *GetFrameDelivery() { return nullptr; }
     virtual uint32_t GetMiscFlags() { return 0; }
 
     // Passes an event to the graph (EC_COMPLETE, EC_ERRORABORT, ...).

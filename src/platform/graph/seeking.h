@@ -30,6 +30,25 @@ public:
                                  REFERENCE_TIME *Stop, uint32_t StopFlags) = 0;
 };
 
+// A source that delivers on demand. While on demand, running its graph starts no streaming
+// thread: each call reads and delivers, on the calling thread, one frame and the audio that
+// belongs to it, so nothing is read that is not delivered. A downstream refusal (S_FALSE) ends
+// the call; the next one goes on after the refused frame.
+class IFrameDelivery {
+public:
+    virtual ~IFrameDelivery() = default;
+    // Set while the filter is stopped; it holds from the next run on.
+    virtual void SetOnDemand(bool On) = 0;
+    // Starts a new segment at Position and delivers the frame that holds it. S_OK when
+    // downstream took the frame, S_FALSE when it refused it or Position is past the end,
+    // VFW_E_NOT_COMMITTED while stopped or not on demand.
+    virtual HRESULT DeliverFrameAt(REFERENCE_TIME Position) = 0;
+    // Delivers the frame after the last one the segment delivered; results as above.
+    virtual HRESULT DeliverNextFrame() = 0;
+    // Bytes read from the file so far, in either mode.
+    virtual uint64_t BytesRead() const = 0;
+};
+
 class BasePin;
 
 // Answers every query through the seeking of the pin connected to Pin (an input pin).

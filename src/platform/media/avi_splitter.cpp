@@ -288,7 +288,7 @@ HRESULT AviSplitter::Pause()
     std::lock_guard<std::mutex> g(seekMutex_);
     const bool wasStopped = IsStopped();
     HRESULT hr = BaseFilter::Pause();
-    if (Succeeded(hr) && wasStopped)
+    if (Succeeded(hr) && wasStopped && !onDemand_)
         StartStreaming();
     return hr;
 }
@@ -437,7 +437,7 @@ HRESULT AviSplitter::SetPositions(REFERENCE_TIME *Current, uint32_t CurrentFlags
         segmentStart_ = start;
         stopPosition_ = stop;
     }
-    if (active)
+    if (active && !onDemand_)
         StartStreaming();
     if (Current && (CurrentFlags & AM_SEEKING_ReturnTime))
         *Current = start;
@@ -457,6 +457,7 @@ bool AviSplitter::DeliverSample(OutputPin *Pin, size_t N, bool First)
         NotifyEvent(EC_ERRORABORT, VFW_E_INVALID_FILE_FORMAT, 0);
         return false;
     }
+    bytesRead_ += uint64_t(got);
     sample->SetActualDataLength(long(got));
     REFERENCE_TIME start, end;
     int64_t mediaStart, mediaEnd;
@@ -530,6 +531,80 @@ void AviSplitter::StreamLoop()
     for (OutputPin *p : {videoPin, audioPin})
         if (p)
             p->DeliverEndOfStream();
+}
+
+HRESULT AviSplitter::DeliverFrameAt(REFERENCE_TIME Position)
+{
+    std::lock_guard<std::mutex> g(seekMutex_);
+    if (!onDemand_ || IsStopped() || !file_)
+        return VFW_E_NOT_COMMITTED;
+    const REFERENCE_TIME start = std::max<REFERENCE_TIME>(Position, 0);
+    REFERENCE_TIME stop;
+    {
+        AutoLock l(filterLock_);
+        segmentStart_ = start;
+        stop = stopPosition_;
+    }
+    for (auto &p : outputs_)
+        if (!p->Retired() && p->IsConnected())
+            p->DeliverNewSegment(start, stop, 1.0);
+    nextFrame_ = start / frameTime_;
+    nextAudio_ = 0;
+    if (audioStream_ >= 0 && !audioFirstSample_.empty()) {
+        const uint64_t first = AudioSampleOfFrame(nextFrame_);
+        auto it = std::upper_bound(audioFirstSample_.begin(), audioFirstSample_.end(), first);
+        nextAudio_ =
+            it == audioFirstSample_.begin() ? 0 : size_t(it - audioFirstSample_.begin()) - 1;
+    }
+    firstVideo_ = firstAudio_ = true;
+    audioEnded_ = false;
+    return DeliverOnDemand();
+}
+
+HRESULT AviSplitter::DeliverNextFrame()
+{
+    std::lock_guard<std::mutex> g(seekMutex_);
+    if (!onDemand_ || IsStopped() || !file_)
+        return VFW_E_NOT_COMMITTED;
+    return DeliverOnDemand();
+}
+
+HRESULT AviSplitter::DeliverOnDemand()
+{
+    OutputPin *videoPin = nullptr, *audioPin = nullptr;
+    {
+        AutoLock l(filterLock_);
+        for (auto &p : outputs_) {
+            if (p->Retired() || !p->IsConnected())
+                continue;
+            (p->IsAudio() ? audioPin : videoPin) = p.get();
+        }
+    }
+    const REFERENCE_TIME segStop = stopPosition_;
+    const int64_t stopFrame =
+        std::min<int64_t>(frameCount_, segStop <= 0 ? 0 : (segStop + frameTime_ - 1) / frameTime_);
+    if (!videoPin || nextFrame_ >= stopFrame)
+        return S_FALSE;
+    const int64_t v = nextFrame_++;
+
+    // The audio first, so that the muxer completes the frame the moment its video arrives.
+    if (audioPin && audioStream_ >= 0 && !audioEnded_) {
+        const AviStream &as = file_->Streams()[size_t(audioStream_)];
+        const uint64_t end = AudioSampleOfFrame(v + 1);
+        while (nextAudio_ < as.index.size() && audioFirstSample_[nextAudio_] < end) {
+            if (!DeliverSample(audioPin, nextAudio_++, firstAudio_))
+                return S_FALSE;
+            firstAudio_ = false;
+        }
+        // Audio that ends before the frame does: the frame goes without the rest of it.
+        if (nextAudio_ >= as.index.size()) {
+            audioPin->DeliverEndOfStream();
+            audioEnded_ = true;
+        }
+    }
+    const bool first = firstVideo_;
+    firstVideo_ = false;
+    return DeliverSample(videoPin, size_t(v), first) ? S_OK : S_FALSE;
 }
 
 } // namespace orvane::media

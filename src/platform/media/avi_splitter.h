@@ -11,6 +11,10 @@
 // N first, stamped with its true start relative to the segment; a time at or past the end
 // delivers only end-of-stream. Samples carry their frame (video) or sample (audio) numbers
 // as media times, which the DV muxer uses to pair audio with its frame.
+//
+// On demand (IFrameDelivery) the splitter starts no streaming thread when it runs: each call
+// reads one video frame and the audio chunks that hold its samples, audio first, and delivers
+// them on the caller's thread; it reads nothing ahead.
 #pragma once
 
 #include "platform/graph/filter.h"
@@ -25,7 +29,7 @@
 
 namespace orvane::media {
 
-class AviSplitter : public BaseFilter, private IMediaSeeking {
+class AviSplitter : public BaseFilter, private IMediaSeeking, private IFrameDelivery {
 public:
     static FilterPtr Create();
     ~AviSplitter() override;
@@ -37,6 +41,7 @@ public:
     HRESULT Pause() override;
 
     IMediaSeeking *GetSeeking() override { return this; }
+    IFrameDelivery *GetFrameDelivery() override { return this; }
 
     // For tests and diagnostics: the open file (null while the input is unconnected).
     AviFile *File() { return file_.get(); }
@@ -59,6 +64,14 @@ private:
     HRESULT GetStopPosition(REFERENCE_TIME *Stop) override;
     HRESULT SetPositions(REFERENCE_TIME *Current, uint32_t CurrentFlags, REFERENCE_TIME *Stop,
                          uint32_t StopFlags) override;
+
+    // IFrameDelivery.
+    void SetOnDemand(bool On) override { onDemand_ = On; }
+    HRESULT DeliverFrameAt(REFERENCE_TIME Position) override;
+    HRESULT DeliverNextFrame() override;
+    uint64_t BytesRead() const override { return bytesRead_.load(); }
+    // Delivers the next frame of the on-demand segment; under seekMutex_.
+    HRESULT DeliverOnDemand();
 
     // The streaming thread lives as long as the filter and waits between runs, so that a seek
     // (stop, reposition, run) costs no thread start.
@@ -97,6 +110,15 @@ private:
     bool streaming_ = false;
     bool quit_ = false;
     std::atomic<bool> stopWorker_{false};
+
+    // On-demand delivery: where the segment goes on (under seekMutex_).
+    std::atomic<bool> onDemand_{false};
+    int64_t nextFrame_ = 0;
+    size_t nextAudio_ = 0;
+    bool firstVideo_ = true;
+    bool firstAudio_ = true;
+    bool audioEnded_ = false;
+    std::atomic<uint64_t> bytesRead_{0};
 };
 
 } // namespace orvane::media

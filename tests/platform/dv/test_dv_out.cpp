@@ -4,6 +4,7 @@
 #include "platform/dv/virtual_device.h"
 #include "platform/graph/filter_graph.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -202,6 +203,40 @@ TEST(DVOut, PublishedFrameIsTheLastShownAndReadableByFfprobe)
     ASSERT_EQ(std::system(probe.c_str()), 0);
     const std::vector<uint8_t> out = test::ReadFile(dir / "probe.txt");
     EXPECT_EQ(std::string(out.begin(), out.end()), "dvvideo,720,576\n");
+}
+
+TEST(DVOut, AFrameCountedIsAFramePublished)
+{
+    // A reader that sees the count go up reads that frame's file or a newer one, never the
+    // one before.
+    TempDir dir;
+    auto deck = Deck(dir / "run");
+    deck->SetPaced(false);
+    deck->SetRecordLimit(0);
+    const DVFrameInfo info{DVStandard::PAL, kPalFrameSize};
+    constexpr int kFrames = 150;
+    std::atomic<bool> done{false};
+    std::thread shower([&] {
+        std::vector<uint8_t> frame = MakeSkeletonDVFrame(DVStandard::PAL);
+        for (int i = 0; i < kFrames; ++i) {
+            frame[100] = uint8_t(i);
+            deck->ShowFrame(frame.data(), info);
+        }
+        done = true;
+    });
+    int stale = 0, reads = 0;
+    while (!done) {
+        const uint64_t count = deck->ReceivedCount();
+        if (count == 0)
+            continue;
+        const std::vector<uint8_t> published = test::ReadFile(deck->PublishPath());
+        ASSERT_EQ(published.size(), kPalFrameSize);
+        ++reads;
+        stale += published[100] < uint8_t(count - 1);
+    }
+    shower.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(stale, 0) << "reads that found an older frame than the count said";
 }
 
 TEST(DVOut, UnplugDuringOutputReportsTheLostDevice)
