@@ -11,6 +11,8 @@
 #include "platform/media/register.h"
 #include "support/recording_sink.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
@@ -471,28 +473,55 @@ TEST_F(TerminalResults, AStoppingInputRefusesSoTheSplitterStopsReading)
     g.Clear();
 }
 
-TEST_F(TerminalResults, PostedOperationsNeverWaitForAStalledOpen)
-{
-    // A FIFO nobody writes to: opening it blocks the terminal's thread, not its callers.
-    TempDir dir;
-    const std::string fifo = dir.File("stalled.avi");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+// A window whose "opened" message is held until the test lets it through, so the terminal's
+// thread stays inside its open command for as long as the test needs.
+class HeldOpenLoop : public QueuedMessageLoop {
+public:
+    bool PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam) override
     {
-        TDVTerminal term(wnd_, stdPAL);
-        // Whatever fails below, a writer releases the open before the terminal is joined.
+        if (Msg == WM_TERMOPENED) {
+            std::unique_lock<std::mutex> l(m_);
+            held_ = true;
+            cv_.notify_all();
+            cv_.wait(l, [this] { return released_; });
+        }
+        return QueuedMessageLoop::PostMessage(Wnd, Msg, wParam, lParam);
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(10), [this] { return held_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+TEST_F(TerminalResults, PostedOperationsNeverWaitForABusyTerminal)
+{
+    // The terminal's thread is held inside an open, as a slow disk would hold it: the calls
+    // of the window and of the automation interface still return at once, and seeks that
+    // have not started are overtaken or added together.
+    HeldOpenLoop held;
+    std::vector<uint32_t> seen;
+    HWND wnd = held.CreateWindow([&](uint32_t m, WPARAM, LPARAM) { seen.push_back(m); });
+    {
+        TDVTerminal term(wnd, stdPAL);
         struct Release {
-            std::string path;
-            ~Release()
-            {
-                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        } release{fifo};
-        term.PostOpenFile(fifo, 0, stdPAL);
-        for (int i = 0; i < 1000 && term.QueuedCommands() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(term.QueuedCommands(), 0u) << "the open has started";
+            HeldOpenLoop &loop;
+            ~Release() { loop.Release(); }
+        } release{held};
+        term.PostOpenFile(Files::Get().palType2.path, 0, stdPAL);
+        ASSERT_TRUE(held.WaitHeld()) << "the open has started";
         auto calls = std::async(std::launch::async, [&] {
             term.PostSetPosition(400000, 1);
             term.PostStepBy(3);
@@ -506,14 +535,12 @@ TEST_F(TerminalResults, PostedOperationsNeverWaitForAStalledOpen)
         });
         ASSERT_EQ(calls.wait_for(std::chrono::seconds(2)), std::future_status::ready);
         EXPECT_EQ(term.QueuedCommands(), 6u);
-        // A writer that comes and goes ends the open (with a failure: no AVI).
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        EXPECT_NE(WaitFor(WM_TERMOPENED), 0);
+        held.Release();
         term.WaitIdle();
         EXPECT_FALSE(term.FLoaded);
     }
+    held.ProcessMessages();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), uint32_t(WM_TERMOPENED)), seen.end());
 }
 
 } // namespace

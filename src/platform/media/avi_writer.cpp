@@ -491,6 +491,11 @@ bool AviWriter::Salvage()
             break;
         end = last - 1; // the last chunk kept must go too
     }
+    // What stays in the file is all that counts as written, whatever Close meets next.
+    for (Stream &s : streams_) {
+        s.chunksOnDisk = std::min(s.chunksOnDisk, s.chunks);
+        s.pendingEnds.clear();
+    }
     // The failed write may have moved the file position past the new end.
     if (::lseek(fd_, off_t(end), SEEK_SET) != off_t(end))
         return false;
