@@ -141,6 +141,9 @@ public:
     // if that connection still exists, its stored start becomes the Shift, locked.
     void PlayerOpened(int32_t ConnID);
 
+    // Repaints every row: records changed outside the list (a start stored for a DV file).
+    void ListChanged();
+
     // "Hide all" leaves only the selected row visible; "Show all" shows every row.
     void HideAll();
     void ShowAll();
@@ -174,7 +177,6 @@ private:
     void FlashEnded(TFlashTimer *Timer);
     void SetVisible(size_t Row, bool Visible);
     void RowChanged(size_t Row);
-    void ListChanged();
 
     TConnectionRecords &Records;
     platform::TimerClock &Clock;

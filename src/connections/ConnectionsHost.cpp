@@ -5,9 +5,8 @@
 namespace orvane {
 
 TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
-    : FLoop(Parts.Loop), FPlayState(Parts.PlayState), FListView(Parts.ListView),
-      FRecords(Parts.Clock, {}, Parts.MutexExists), FLinked(*this),
-      FFiles(FLinked, Parts.ShowError), FList(FRecords, Parts.Clock),
+    : FLoop(Parts.Loop), FPlayState(Parts.PlayState), FRecords(Parts.Clock, {}, Parts.MutexExists),
+      FLinked(*this), FFiles(FLinked, Parts.ShowError), FList(FRecords, Parts.Clock),
       FPlayer(
           Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
           [this] { return FPlayState.PlayStandard(); }),
@@ -31,8 +30,7 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
                     .Playback = &FPlayState,
                     .Params = &FParameters,
                     .Hiding = Parts.Hiding,
-                    .Projects = this,
-                    .View = Parts.ListView});
+                    .Projects = this});
     // The stored rows come before the window's settings: a row without an offset takes the
     // default edit's start value, not the stored one.
     FParameters.LoadConnectionParams();
@@ -100,8 +98,7 @@ void TConnectionsHost::SetTCStartForDVFile(const std::string &DVFile, RefTime TC
     for (size_t i = 0; i < FRecords.Count(); ++i)
         if (FRecords.Row(i).DVFile == DVFile)
             FRecords.Row(i).TCStart = TCStart;
-    if (FListView)
-        FListView->ListChanged();
+    FList.ListChanged();
 }
 
 void TConnectionsHost::SaveProjectNameForFile(const std::string &DVFile, const std::string &Name)

@@ -3,7 +3,8 @@
 // Ext and Shift timecodes, the sync engine and the connection parameters. The window owns one,
 // hands it the player, its play state, its views and its timer clock, and forwards to it: the
 // automation calls (Handlers), the player's "opened" and position events, the Exit, and its
-// controls' handlers to the parts (Records, List, Timecodes, Engine, Parameters).
+// controls' handlers to the parts (Records, List, Timecodes, Engine, Parameters). The list's
+// view is the window's table model, which makes itself the view of List().
 //
 // Main thread only, like every part it holds. It owns no thread; the player's terminal thread
 // is the player's, and its reports reach the parts only through the message loop.
@@ -47,7 +48,6 @@ struct TConnectionsHostParts {
     IConnectionParamsStorage &ParamsStorage;
     IDeferredCalls *Deferred = nullptr;
     IConnectionCommandEvents *Events = nullptr;
-    IConnectionListView *ListView = nullptr;
     IConnectionWindowHiding *Hiding = nullptr;
     // Red status texts (a connection's DV file with an unsupported frame rate).
     std::function<void(const std::string &)> ShowError = {};
@@ -98,7 +98,6 @@ private:
 
     MessageLoop &FLoop;
     IConnectionPlayState &FPlayState;
-    IConnectionListView *FListView;
     TConnectionRecords FRecords;
     TLinkedProjectFile FLinked;
     TConnectionFileFacts FFiles;

@@ -296,6 +296,32 @@ TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)
     EXPECT_TRUE(host.Parameters().Table.FindConnectionParams("Editor"));
 }
 
+TEST_F(ConnectionsBusTest, ShiftAndProjectEditsReachTheLinkedFileAndEveryConnectionOfIt)
+{
+    const std::string vnq = LinkedProjectConfigFileName(dv_);
+    const auto original = testing::ReadFile(vnq);
+    Client first(*this), second(*this);
+    const int32_t a = Connect(first);
+    const int32_t b = second.Hello(special_, "Second").second;
+
+    // The user unlocks, and locks again with a typed Shift.
+    host.Timecodes().buLockShiftClick(true, false, {});
+    host.Timecodes().buLockShiftClick(true, true, " 00:00:00.12");
+    EXPECT_TRUE(ShowsFrame(6 + 12));
+    EXPECT_EQ(Record(a)->TCStart, 12 * FT);
+    EXPECT_EQ(Record(b)->TCStart, 12 * FT);
+    host.List().SetProjectText(host.List().RowOf(b), "Trailer");
+    EXPECT_EQ(Record(a)->Project, "Trailer");
+
+    std::string project, shift;
+    bool special = false;
+    ASSERT_TRUE(host.LinkedProject().LoadLinkedProjectConfig(dv_, project, shift, special));
+    EXPECT_EQ(project, "Trailer");
+    EXPECT_EQ(LinkedShiftToRefTime(shift, stdPAL), 12 * FT);
+    EXPECT_TRUE(special);
+    testing::WriteFile(vnq, original);
+}
+
 TEST_F(ConnectionsBusTest, PlayStepsThenLeadsAndSilenceTakesThePictureBack)
 {
     Client client(*this);
