@@ -296,6 +296,27 @@ TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)
     EXPECT_TRUE(host.Parameters().Table.FindConnectionParams("Editor"));
 }
 
+TEST_F(ConnectionsBusTest, AnotherEditorOfTheOpenFileTakesOverAtItsExtPlusShift)
+{
+    Client first(*this), second(*this);
+    const int32_t a = Connect(first);
+    const int32_t b = second.Hello(special_, "Second").second;
+    const std::string ids = std::to_string(b);
+    // The second editor stands where the first one does: Ext 6, so Ext + Shift is the frame
+    // the deck shows already.
+    EXPECT_EQ(second.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
+    clock.Advance(40);
+    // Its first report after the segment start selects it. The file that is open only moves to
+    // the connection's start (10), and the Shift lock must bring it back to Ext + Shift.
+    EXPECT_EQ(second.Send("receive " + ids + " " + std::to_string(FT)), "0");
+    ASSERT_TRUE(PumpUntil([&] { return state.opened == 2 && host.Timecodes().ShiftLocked(); }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Shown(), 16);
+    EXPECT_EQ(host.Timecodes().DVTime, 16 * FT);
+    EXPECT_EQ(host.Records().ExtConnID(), b);
+    EXPECT_FALSE(Record(a)->Selected);
+}
+
 TEST_F(ConnectionsBusTest, ShiftAndProjectEditsReachTheLinkedFileAndEveryConnectionOfIt)
 {
     const std::string vnq = LinkedProjectConfigFileName(dv_);
