@@ -6,8 +6,8 @@
 // TConnectionParamsTable is a plain table model (rows, columns, texts, edits, toggles) that a
 // view only adapts. TConnectionParameters holds the table and the default edits' values and
 // applies the selected connection's row; it is the connection records' and list's parameter
-// table. Storing goes through IConnectionParamsStorage, which
-// the settings side implements. Main thread only.
+// table. Storing goes through IConnectionParamsStorage, which the settings side implements.
+// Main thread only.
 #pragma once
 
 #include "connections/ConnectionParts.h"
