@@ -25,7 +25,7 @@ using namespace orvane;
 using Clock = std::chrono::steady_clock;
 
 constexpr RefTime FT = 400000;
-constexpr int kCalls = 400;
+constexpr int kCalls = 1000;
 
 struct Files {
     testing::TempDir dir;
@@ -136,10 +136,16 @@ void BM_ReceiveToFrame(benchmark::State &state)
     object->Register(server, OrvaneTransportObjectPath);
     platform::RequestBusName(server, OrvaneTransportBusName);
 
+    // Connection names are per run: a name that was used before gives its old connection back.
+    static int run = 0;
+    ++run;
     const QString address = bus.Environment().value("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<QString> names;
     std::vector<QDBusConnection> buses;
-    for (int i = 0; i < clients; ++i)
-        buses.push_back(QDBusConnection::connectToBus(address, QString("client%1").arg(i)));
+    for (int i = 0; i < clients; ++i) {
+        names.push_back(QString("client%1-%2").arg(run).arg(i));
+        buses.push_back(QDBusConnection::connectToBus(address, names.back()));
+    }
 
     // The main thread serves while the clients call from threads of their own.
     std::atomic<int> phase{0}; // 0 connecting, 1 measuring, 2 done
@@ -163,9 +169,14 @@ void BM_ReceiveToFrame(benchmark::State &state)
             Call(buses[0], "Receive", {id, qlonglong(frame * FT), qlonglong(0), QString("l")});
             while (deck->ReceivedCount() <= before)
                 std::this_thread::yield();
-            const auto frames = deck->Received();
-            const size_t index = frames.size() - size_t(deck->ReceivedCount() - before);
-            const dv::ReceivedFrame &f = frames[index];
+            // The record and its count read together: the first frame after the call.
+            std::vector<dv::ReceivedFrame> frames;
+            uint64_t count = 0;
+            do {
+                count = deck->ReceivedCount();
+                frames = deck->Received();
+            } while (count != deck->ReceivedCount());
+            const dv::ReceivedFrame &f = frames[frames.size() - size_t(count - before)];
             if (testing::TimecodeOf(f.data) != 10000000 + frame)
                 ++wrongFrames;
             micros.push_back(std::chrono::duration<double, std::micro>(f.at - t0).count());
@@ -192,7 +203,11 @@ void BM_ReceiveToFrame(benchmark::State &state)
     };
     // The driver's connection is selected, its file open and the Shift locked; then no other
     // connection takes the selection over.
-    pumpUntil([&] { return driverId != 0 && host.Timecodes().ShiftLocked(); });
+    pumpUntil([&] {
+        if (driverId == 0 || !host.Timecodes().ShiftLocked() || deck->ReceivedCount() == 0)
+            return false;
+        return testing::TimecodeOf(deck->Received().back().data) == 10000001; // Ext + Shift
+    });
     host.List().SetAutoSelLastActiveCon(false);
     othersGo = true;
     pumpUntil([&] { return othersConnected == clients - 1; });
@@ -203,9 +218,13 @@ void BM_ReceiveToFrame(benchmark::State &state)
     for (auto &t : threads)
         t.join();
     server.unregisterObject(OrvaneTransportObjectPath);
+    buses.clear();
+    for (const QString &name : names)
+        QDBusConnection::disconnectFromBus(name);
 
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p90_us"] = micros[micros.size() * 90 / 100];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     state.counters["calls"] = double(micros.size());
     state.counters["wrong_frames"] = double(wrongFrames);
