@@ -79,9 +79,16 @@ struct NoView : ITimecodeView {
     void LeaveEdit() override {}
 };
 
-struct NoStorage : IConnectionParamsStorage {
-    void SaveConnectionParams(const TConnectionParamsTable &) override {}
-    void LoadConnectionParams(TConnectionParamsTable &, int32_t, int32_t) override {}
+// Stored parameter rows: one custom row, for the connection named "Custom".
+struct Storage : IConnectionParamsStorage {
+    void SaveConnectionParams(const TConnectionParamsTable &) override { ++saves; }
+    void LoadConnectionParams(TConnectionParamsTable &Table, int32_t, int32_t) override
+    {
+        Table.Clear();
+        Table.AddConnectionParams(
+            {.Name = "Custom", .Offset = 5, .Sensitivity = 3, .UseDefault = false, .TCComp = 0});
+    }
+    int saves = 0;
 };
 
 class ConnectionsBusTest : public ::testing::Test {
@@ -240,9 +247,9 @@ protected:
     // A client says hello with the special AVI, reports a segment at 5 frames and its first
     // sample: that connection is selected, its file opens and the Shift locks at its stored
     // 10 frames, so the deck shows Ext 6 + Shift 10.
-    int32_t Connect(Client &C)
+    int32_t Connect(Client &C, const std::string &Desc = "Editor")
     {
-        const auto [hr, id] = C.Hello(special_);
+        const auto [hr, id] = C.Hello(special_, Desc);
         EXPECT_EQ(hr, 0);
         EXPECT_EQ(C.Send("segment " + std::to_string(id) + " " + std::to_string(5 * FT)), "0");
         clock.Advance(40);
@@ -265,7 +272,7 @@ protected:
     TDVPlayer player{loop};
     PlayState state{player, deck->CreateFilter()};
     NoView view;
-    NoStorage storage;
+    Storage storage;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,
                            .Clock = clock,
@@ -294,6 +301,23 @@ TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)
     EXPECT_EQ(host.List().Text(0, colProject), "Feature");
     // The connection's name has its parameter row.
     EXPECT_TRUE(host.Parameters().Table.FindConnectionParams("Editor"));
+}
+
+TEST_F(ConnectionsBusTest, TheSelectedConnectionsStoredParametersAreInForce)
+{
+    // The stored rows are there from the start, before any connection.
+    ASSERT_TRUE(host.Parameters().Table.FindConnectionParams("Custom"));
+    EXPECT_EQ(host.Engine().Params.SyncOffset, 0);
+
+    Client client(*this);
+    Connect(client, "Custom");
+    EXPECT_TRUE(host.Parameters().UseConnParams);
+    EXPECT_EQ(host.Engine().Params.SyncOffset, 5);
+    EXPECT_EQ(host.Engine().Params.SyncSensitivity, 3);
+    EXPECT_EQ(host.Parameters().InfoLine.Text, std::string(kUsingCustomParams) + "Custom");
+    // Its name had a row already: no second one; the table was stored at the hello.
+    EXPECT_EQ(host.Parameters().Table.Count(), 1u);
+    EXPECT_GE(storage.saves, 1);
 }
 
 TEST_F(ConnectionsBusTest, AnotherEditorOfTheOpenFileTakesOverAtItsExtPlusShift)
