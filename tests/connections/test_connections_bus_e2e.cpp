@@ -85,8 +85,12 @@ struct Storage : IConnectionParamsStorage {
     void LoadConnectionParams(TConnectionParamsTable &Table, int32_t, int32_t) override
     {
         Table.Clear();
-        Table.AddConnectionParams(
-            {.Name = "Custom", .Offset = 5, .Sensitivity = 3, .UseDefault = false, .TCComp = 0});
+        TConnectionParams custom;
+        custom.Name = "Custom";
+        custom.Offset = 5;
+        custom.Sensitivity = 3;
+        custom.UseDefault = false;
+        Table.AddConnectionParams(custom);
     }
     int saves = 0;
 };
@@ -200,8 +204,9 @@ protected:
             std::istringstream in(Send("hello " + Desc + " Filter " + AVI));
             int hr = -1, id = 0;
             in >> hr >> id;
-            if (hr == 0 && id != 0)
+            if (hr == 0 && id != 0) {
                 EXPECT_EQ(Send("lock " + std::to_string(id)), "locked");
+            }
             return {hr, id};
         }
         void Kill()
