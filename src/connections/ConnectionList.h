@@ -21,18 +21,6 @@
 
 namespace orvane {
 
-enum TConnectionColumn : int {
-    colCmd = 0, // hidden; an unchecked check box nothing reads
-    colExt,     // radio mark of the selected row
-    colN,
-    colName,
-    colProject, // the only editable cell
-    colPlay,    // flashes on every sample report
-    colSeek,    // flashes on every new segment
-    colTime,
-    colCount
-};
-
 struct TConnectionColumnInfo {
     const char *Caption;
     int Width;
@@ -41,23 +29,7 @@ struct TConnectionColumnInfo {
 };
 extern const std::array<TConnectionColumnInfo, colCount> ConnectionColumns;
 
-// Colours have red in the low byte, then green, then blue.
-inline constexpr uint32_t clActivityPlay = 0x008000;  // green
-inline constexpr uint32_t clActivitySeek = 0x0000FF;  // red
-inline constexpr uint32_t ActivityPlayInterval = 80;  // ms
-inline constexpr uint32_t ActivitySeekInterval = 300; // ms
-
 enum class TSelectAction { Deselect = 0, Select = 1, Toggle = 2 };
-
-// What the sync engine signals with each report of a client.
-class IConnectionActivity {
-public:
-    // Column colPlay for a sample report, colSeek for a new segment; Interval in ms.
-    virtual void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) = 0;
-
-protected:
-    ~IConnectionActivity() = default;
-};
 
 // The play state: makes the connection's DV file the play file, with its standard, the
 // connection as the request's tag and TCStart as the start position, and opens it in the
@@ -117,7 +89,7 @@ struct TConnectionListParts {
 };
 
 // Made after the records, it is given to them as their Rows part; destroying it takes it back.
-class TConnectionList : public IConnectionListRows, public IConnectionActivity {
+class TConnectionList : public IConnectionListRows, public ISyncConnections {
 public:
     struct TFlash {
         int32_t Count = 0; // flashes running in the cell; lit while above 0
@@ -156,6 +128,10 @@ public:
     // A client's report: the automatic selection rules, visibility and a flash in Column
     // (colPlay or colSeek) for Interval ms. Nothing for an ID without a record.
     void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) override;
+    // ISyncConnections: the records' lookup and Ext connection, and a row's repaint.
+    TConnectionInfo *FindConnection(int32_t ID) override { return Find(ID); }
+    int32_t ExtConnID() override { return Records.ExtConnID(); }
+    void RepaintConnection(const TConnectionInfo &Info) override { RowChanged(RowOf(Info.ID)); }
     void SelectConnection(TConnectionInfo &Info, TSelectAction Action);
     // The user's toggle on a row (a click in the Ext cell, Space on the focused row).
     void ToggleRow(size_t Row);
@@ -164,6 +140,9 @@ public:
     // The player has opened (or failed to open) a file for connection ConnID (-1 for none):
     // if that connection still exists, its stored start becomes the Shift, locked.
     void PlayerOpened(int32_t ConnID);
+
+    // Repaints every row: records changed outside the list (a start stored for a DV file).
+    void ListChanged();
 
     // "Hide all" leaves only the selected row visible; "Show all" shows every row.
     void HideAll();
@@ -198,7 +177,6 @@ private:
     void FlashEnded(TFlashTimer *Timer);
     void SetVisible(size_t Row, bool Visible);
     void RowChanged(size_t Row);
-    void ListChanged();
 
     TConnectionRecords &Records;
     platform::TimerClock &Clock;

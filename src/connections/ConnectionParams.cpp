@@ -295,7 +295,7 @@ void TConnectionParameters::ApplyConnectionParams()
         OnChanged();
 }
 
-void TConnectionParameters::EnsureConnectionParams(const std::string &Name)
+void TConnectionParameters::AddConnectionParams(const std::string &Name)
 {
     Table.AddConnectionParams(DefaultRow(Name));
     SaveConnectionParams();

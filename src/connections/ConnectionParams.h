@@ -5,10 +5,12 @@
 //
 // TConnectionParamsTable is a plain table model (rows, columns, texts, edits, toggles) that a
 // view only adapts. TConnectionParameters holds the table and the default edits' values and
-// applies the selected connection's row. Storing goes through IConnectionParamsStorage, which
-// the settings side implements. Main thread only.
+// applies the selected connection's row; it is the connection records' and list's parameter
+// table. Storing goes through IConnectionParamsStorage, which the settings side implements.
+// Main thread only.
 #pragma once
 
+#include "connections/ConnectionParts.h"
 #include "connections/SyncParams.h"
 
 #include <cstdint>
@@ -135,7 +137,7 @@ struct TParamsInfoLine {
 inline constexpr const char *kUsingDefaultParams = "Using default parameters";
 inline constexpr const char *kUsingCustomParams = "Using custom parameters. Connection: ";
 
-class TConnectionParameters {
+class TConnectionParameters : public IConnectionParamsTable {
 public:
     // Effective is the sync engine's; it is written by ApplyConnectionParams and the default
     // edits. SelectedName gives the selected connection's Name, or nothing without one.
@@ -156,9 +158,10 @@ public:
 
     void LoadConnectionParams();
     void SaveConnectionParams();
-    void ApplyConnectionParams();
+    // IConnectionParamsTable.
+    void ApplyConnectionParams() override;
     // A connection said hello: make sure its name has a row (the defaults), then store.
-    void EnsureConnectionParams(const std::string &Name);
+    void AddConnectionParams(const std::string &Name) override;
 
     // The default edits changed; their value reaches the engine only while the selected
     // connection has no custom row.

@@ -3,11 +3,16 @@
 //
 //   IConnectionFileFacts      media facts of a client's file        TConnectionFileFacts
 //   IConnectionListRows       the rows of the connection list        TConnectionList
-//   IConnectionSync           the sync engine                        the sync engine
+//   IConnectionSync           the sync engine                        TSyncEngine
 //   IConnectionCommandEvents  command lists fired by connections     the command lists
-//   IConnectionParamsTable    the connection parameter table         the parameter table
-//   IShiftExtTimecodes        the Shift lock and the Ext time        the timecode state
+//   IConnectionParamsTable    the connection parameter table         TConnectionParameters
+//   IShiftExtTimecodes        the Shift lock and the Ext time        TTimecodes
 //   IDeferredCalls            running a call from the event loop     the application
+//
+// And what the sync engine needs of the list, served by TConnectionList:
+//
+//   IConnectionActivity       the activity cells of a row
+//   ISyncConnections          records by ID, the Ext connection, row repaints
 //
 // A part that is not given (a null pointer in TConnectionParts) is skipped and its step keeps
 // its default. An exception thrown by a part is caught where it is called and the step counts
@@ -21,6 +26,25 @@
 #include <string>
 
 namespace orvane {
+
+// Columns of the connection list; the activity cells are named by them.
+enum TConnectionColumn : int {
+    colCmd = 0, // hidden; an unchecked check box nothing reads
+    colExt,     // radio mark of the selected row
+    colN,
+    colName,
+    colProject, // the only editable cell
+    colPlay,    // flashes on every sample report
+    colSeek,    // flashes on every new segment
+    colTime,
+    colCount
+};
+
+// Colours have red in the low byte, then green, then blue.
+inline constexpr uint32_t clActivityPlay = 0x008000;  // green
+inline constexpr uint32_t clActivitySeek = 0x0000FF;  // red
+inline constexpr uint32_t ActivityPlayInterval = 80;  // ms
+inline constexpr uint32_t ActivitySeekInterval = 300; // ms
 
 // Command lists run for the connection events.
 inline constexpr int cmdListFirstConnection = 51;
@@ -102,6 +126,31 @@ public:
 
 protected:
     ~IShiftExtTimecodes() = default;
+};
+
+// What the sync engine signals with each report of a client.
+class IConnectionActivity {
+public:
+    // Column colPlay for a sample report, colSeek for a new segment; Interval in ms. May
+    // select the connection (the automatic selection rules).
+    virtual void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) = 0;
+
+protected:
+    ~IConnectionActivity() = default;
+};
+
+// What the sync engine needs of the connection list besides the activity.
+class ISyncConnections : public IConnectionActivity {
+public:
+    // The first record with this ID, or null.
+    virtual TConnectionInfo *FindConnection(int32_t ID) = 0;
+    // The selected connection's ID, -1 for none.
+    virtual int32_t ExtConnID() = 0;
+    // Repaints the record's row (its Time column).
+    virtual void RepaintConnection(const TConnectionInfo &Info) = 0;
+
+protected:
+    ~ISyncConnections() = default;
 };
 
 class IDeferredCalls {

@@ -61,7 +61,7 @@ void TSyncEngine::NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, doub
     SetExtStateToStop_AfterNewSegment(Info, s);
     if (DrivesPlayer(Info))
         FPlayer.Seek(kSeekAbsolute, TimeAdd(FTimecodes.ShiftTime, s));
-    FConnections.ConnectionActivity(Info.ID, kSeekColumn, kSeekFlashInterval, kSeekFlashColor);
+    FConnections.ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval, clActivitySeek);
     UpdateExtTime(Info);
 }
 
@@ -105,7 +105,7 @@ void TSyncEngine::Receive(TConnectionInfo &Info, const std::string &, int64_t TS
             else
                 FPlayer.Seek(kSeekAbsolute, target);
         }
-        FConnections.ConnectionActivity(Info.ID, kPlayColumn, kPlayFlashInterval, kPlayFlashColor);
+        FConnections.ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval, clActivityPlay);
     }
     Info.NewSegmentPending = false;
     FConnections.RepaintConnection(Info);

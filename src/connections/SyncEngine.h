@@ -4,13 +4,14 @@
 // plays the picture leads by the sync offset, and when it stops the picture goes back by the
 // offset or, with the rewind rule, to the segment start.
 //
-// The window owns one TSyncEngine. The connection records call NewSegment and Receive with
-// the record's lock held, and the records' stop and idle timers call ExtStopTimer and
-// ExtIdleTimer. Everything runs on the main thread; the engine owns no thread and no timer
-// (the timers are the records').
+// The window owns one TSyncEngine; it is the connection records' sync part, which call
+// NewSegment and Receive with the record's lock held, and whose stop and idle timers call
+// ExtStopTimer and ExtIdleTimer. The connection list serves what it needs of the rows. Everything
+// runs on the main thread; the engine owns no thread and no timer (the timers are the records').
 #pragma once
 
 #include "connections/ConnectionInfo.h"
+#include "connections/ConnectionParts.h"
 #include "connections/SyncParams.h"
 #include "connections/SyncPlayer.h"
 #include "connections/Timecodes.h"
@@ -22,31 +23,7 @@
 
 namespace orvane {
 
-// What the engine needs of the connection list.
-class ISyncConnections {
-public:
-    // The first record with this ID, or null.
-    virtual TConnectionInfo *FindConnection(int32_t ID) = 0;
-    // The selected connection's ID, -1 for none.
-    virtual int32_t ExtConnID() = 0;
-    // Lights an activity cell (column 5 Play, 6 Seek); may select the connection.
-    virtual void ConnectionActivity(int32_t ID, int32_t Column, uint32_t Interval,
-                                    uint32_t Color) = 0;
-    // Repaints the record's row (its Time column).
-    virtual void RepaintConnection(const TConnectionInfo &Info) = 0;
-
-protected:
-    ~ISyncConnections() = default;
-};
-
-inline constexpr int32_t kPlayColumn = 5;
-inline constexpr int32_t kSeekColumn = 6;
-inline constexpr uint32_t kPlayFlashInterval = 80;
-inline constexpr uint32_t kSeekFlashInterval = 300;
-inline constexpr uint32_t kPlayFlashColor = 0x008000; // green
-inline constexpr uint32_t kSeekFlashColor = 0x0000FF; // red (red is the low byte)
-
-class TSyncEngine {
+class TSyncEngine : public IConnectionSync {
 public:
     // MainWindow receives WM_UPDATETIMECODE after the Ext time changed.
     TSyncEngine(ISyncPlayer &Player, TTimecodes &Timecodes, ISyncConnections &Connections,
@@ -65,15 +42,16 @@ public:
     // The play state is ready, the Shift locked and the connection selected.
     bool DrivesPlayer(const TConnectionInfo &Info);
 
-    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate);
-    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart, int64_t TEnd);
+    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate) override;
+    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart,
+                 int64_t TEnd) override;
     void SetExtStateToStop_AfterNewSegment(TConnectionInfo &Info, RefTime Time);
     // Play detection for one report at absolute time T, with the stop action when playing ends.
     void CheckExtState(TConnectionInfo &Info, RefTime T);
 
     // Tick handlers of a record's timers; the tag is the connection ID.
-    void ExtStopTimer(int32_t ID);
-    void ExtIdleTimer(int32_t ID);
+    void ExtStopTimer(int32_t ID) override;
+    void ExtIdleTimer(int32_t ID) override;
 
 private:
     void StopAction(TConnectionInfo &Info);

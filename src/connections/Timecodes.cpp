@@ -39,6 +39,12 @@ void TTimecodes::SetTimecode(TTimecodeKind Kind, RefTime Time)
     }
 }
 
+void TTimecodes::SetExtTime(RefTime Time)
+{
+    SetTimecode(tcExt, Time);
+    UpdateTimecodeDisplays(tcExt);
+}
+
 std::string TTimecodes::TimecodeText(TTimecodeKind Kind) const
 {
     const RefTime time = Kind == tcDV ? DVTime : Kind == tcExt ? ExtTime : ShiftTime;

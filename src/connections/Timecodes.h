@@ -4,9 +4,11 @@
 // Ext + Shift, and the Shift is stored in the DV file's linked project file.
 //
 // The window owns one TTimecodes and forwards its edits, keys and the Lock Shift button to it;
-// the widgets are reached through ITimecodeView. Main thread only.
+// the widgets are reached through ITimecodeView. The connection records and list reach the
+// Shift lock and the Ext time through IShiftExtTimecodes. Main thread only.
 #pragma once
 
+#include "connections/ConnectionParts.h"
 #include "connections/SyncPlayer.h"
 #include "engine/unOrvane_DSF_Consts.h"
 #include "platform/desktop/message_loop.h"
@@ -56,7 +58,7 @@ struct TMouseActivate {
     std::string DVEditText;
 };
 
-class TTimecodes {
+class TTimecodes : public IShiftExtTimecodes {
 public:
     TTimecodes(ISyncPlayer &Player, ITimecodeView &View, TLinkedProjectFile &LinkedProject);
 
@@ -64,6 +66,14 @@ public:
     RefTime ExtTime = 0;
     RefTime ShiftTime = 0;
     bool ShiftLocked() const { return FLocked; }
+
+    // IShiftExtTimecodes: programmatic changes, as the connections make them.
+    bool IsShiftLocked() override { return FLocked; }
+    void UnlockShift() override { buLockShiftClick(false, false, {}); }
+    void LockShiftAt(RefTime Time) override { SetShift(true, Time); }
+    // While locked the Shift edit cannot be typed in, so it holds the Shift's own text.
+    void ApplyShiftFromEdit() override { ApplyShiftFromEdit(TimecodeText(tcShift)); }
+    void SetExtTime(RefTime Time) override;
 
     void SetTimecode(TTimecodeKind Kind, RefTime Time);
     // The edit text of a time: the signed 12-character form in the play state's standard.

@@ -151,9 +151,9 @@ public:
         return nullptr;
     }
     int32_t ExtConnID() override { return ext; }
-    void ConnectionActivity(int32_t ID, int32_t Column, uint32_t Interval, uint32_t Color) override
+    void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) override
     {
-        activity.push_back(std::to_string(ID) + (Column == kPlayColumn ? " play " : " seek ") +
+        activity.push_back(std::to_string(ID) + (Column == colPlay ? " play " : " seek ") +
                            std::to_string(Interval) + " " + std::to_string(Color));
     }
     void RepaintConnection(const TConnectionInfo &) override { ++repaints; }

@@ -188,8 +188,8 @@ TEST_F(ConnectionParametersTest, UnknownSelectedNameGetsADefaultRowStoredLater)
     EXPECT_EQ(effective.SyncOffset, 2);
     EXPECT_EQ(effective.TCComp, 0);
 
-    params.EnsureConnectionParams("alpha"); // a hello: no second row, but stored
-    params.EnsureConnectionParams("New");
+    params.AddConnectionParams("alpha"); // a hello: no second row, but stored
+    params.AddConnectionParams("New");
     EXPECT_EQ(params.Table.Count(), 3u);
     EXPECT_EQ(storage.saves, 2);
     EXPECT_EQ(storage.saved.size(), 3u);

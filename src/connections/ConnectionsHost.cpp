@@ -1,0 +1,109 @@
+#include "connections/ConnectionsHost.h"
+
+#include "engine/unOrvane_DSF_Util_Window.h"
+
+namespace orvane {
+
+TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
+    : FLoop(Parts.Loop), FPlayState(Parts.PlayState), FRecords(Parts.Clock, {}, Parts.MutexExists),
+      FLinked(*this), FFiles(FLinked, Parts.ShowError), FList(FRecords, Parts.Clock),
+      FPlayer(
+          Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
+          [this] { return FPlayState.PlayStandard(); }),
+      FTimecodes(FPlayer, Parts.TimecodeView, FLinked),
+      FWindow(FLoop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM lParam) {
+          if (Msg == WM_UPDATETIMECODE)
+              FTimecodes.WMUpdateTimecode(wParam, lParam);
+      })),
+      FEngine(FPlayer, FTimecodes, FList, Parts.Clock, FWindow),
+      FParameters(FEngine.Params, Parts.ParamsStorage, [this] { return SelectedName(); })
+{
+    // The list is made after the records it shows, so the records get their parts now.
+    FRecords.SetParts({.Files = &FFiles,
+                       .Rows = &FList,
+                       .Sync = &FEngine,
+                       .Events = Parts.Events,
+                       .Params = &FParameters,
+                       .Timecodes = &FTimecodes,
+                       .Deferred = Parts.Deferred});
+    FList.SetParts({.Timecodes = &FTimecodes,
+                    .Playback = &FPlayState,
+                    .Params = &FParameters,
+                    .Hiding = Parts.Hiding,
+                    .Projects = this});
+    // The stored rows come before the window's settings: a row without an offset takes the
+    // default edit's start value, not the stored one.
+    FParameters.LoadConnectionParams();
+}
+
+TConnectionsHost::~TConnectionsHost()
+{
+    // No record outlives the parts its timers and calls reach.
+    FRecords.BeginShutdown();
+    FRecords.Clear();
+    FRecords.SetParts({});
+    FLoop.DestroyWindow(FWindow);
+}
+
+void TConnectionsHost::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
+{
+    FOpenedPending.reset();
+    // Locking the Shift moves the player to Ext + Shift unless it stands there already; a
+    // position that is still the previous one would make it skip that move.
+    if (Code == 0 && FPlayer.GetPosition() != Request.Position) {
+        FOpenedPending = Request;
+        return;
+    }
+    FList.PlayerOpened(Request.Tag);
+}
+
+void TConnectionsHost::PlayerPosition(int64_t Position)
+{
+    if (!FPlayState.IsPlayerReady())
+        return;
+    FTimecodes.SetTimecode(tcDV, Position);
+    FTimecodes.UpdateTimecodeDisplays(tcDV);
+    if (FOpenedPending) {
+        const int32_t connection = FOpenedPending->Tag;
+        FOpenedPending.reset();
+        FList.PlayerOpened(connection);
+    }
+}
+
+std::optional<std::string> TConnectionsHost::SelectedName() const
+{
+    TConnectionInfo *info = nullptr;
+    if (!FRecords.FindConnection(FRecords.ExtConnID(), &info))
+        return std::nullopt;
+    return info->Name;
+}
+
+bool TConnectionsHost::GetSelectedConnection(TSelectedConnection &Selected)
+{
+    TConnectionInfo *info = nullptr;
+    if (!FRecords.FindConnection(FRecords.ExtConnID(), &info))
+        return false;
+    Selected.DVFile = info->DVFile;
+    Selected.Standard = info->Standard;
+    return true;
+}
+
+std::string TConnectionsHost::PlayFile()
+{
+    return FPlayState.PlayFile();
+}
+
+void TConnectionsHost::SetTCStartForDVFile(const std::string &DVFile, RefTime TCStart)
+{
+    for (size_t i = 0; i < FRecords.Count(); ++i)
+        if (FRecords.Row(i).DVFile == DVFile)
+            FRecords.Row(i).TCStart = TCStart;
+    FList.ListChanged();
+}
+
+void TConnectionsHost::SaveProjectNameForFile(const std::string &DVFile, const std::string &Name)
+{
+    FLinked.SaveProjectNameForFile(DVFile, Name);
+}
+
+} // namespace orvane
