@@ -208,6 +208,8 @@ void TPlayControl::OpenInPlayer()
         return;
     FPlayer->Open(FGraphReady.PlayFile, FGraphReady.Standard, FGraphReady.ConnID,
                   OutputDevice ? OutputDevice() : nullptr, FGraphReady.TCStart);
+    // A new file may come with a new terminal, which starts without the flag.
+    FPlayer->SetRepeatLast(FWin2KComp);
     if (FSeekTimer)
         FSeekTimer->SetPlayer(FPlayer);
     if (FSeekTimer2)
