@@ -433,14 +433,18 @@ bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
     // once: a key the control does not use travels on to its parents, passing here again.
     if (Event->type() == QEvent::KeyRelease) {
         FPreviewed = nullptr;
-        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this &&
-            FPlayUI)
+        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this && FPlayUI)
             FPlayUI->FormKeyUp(static_cast<QKeyEvent *>(Event));
     } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(Watched);
-        const bool passingOn = Event == FPreviewed && FPreviewedAt && w->isAncestorOf(FPreviewedAt);
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool passingOn = Event == FPreviewed && key->key() == FPreviewedKey &&
+                               key->timestamp() == FPreviewedTime && FPreviewedAt &&
+                               w->isAncestorOf(FPreviewedAt);
         if (w->window() == this && !passingOn) {
             FPreviewed = Event;
+            FPreviewedKey = key->key();
+            FPreviewedTime = key->timestamp();
             FPreviewedAt = w;
             if (FormKeyDown(static_cast<QKeyEvent *>(Event), w))
                 return true;

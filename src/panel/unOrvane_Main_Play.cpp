@@ -340,7 +340,7 @@ void TPlayUI::buOpenStartPlayFileClick()
 {
     const std::string &current = FPlay->FGraphReady.PlayFile;
     if (!current.empty())
-        FOpenDialog->selectFile(QString::fromStdString(current));
+        FOpenDialog->setDirectory(QFileInfo(QString::fromStdString(current)).absolutePath());
     FOpenDialog->open();
 }
 
