@@ -154,9 +154,12 @@ protected:
     // Opens a file as the Open button does and waits for the player's answer.
     void OpenFile(const std::string &Name)
     {
-        const int before = opened_;
+        const int before = opened_, reported = positions_;
         control_->OpenChosenFile(Name);
         ASSERT_TRUE(loop_.RunUntil([&] { return opened_ > before; }));
+        // A step right after the open may be lost before the start position is reported.
+        if (control_->IsPlayerReady())
+            loop_.RunUntil([&] { return positions_ > reported; }, std::chrono::seconds(2));
     }
     void Drain()
     {
@@ -358,6 +361,7 @@ TEST_F(PlayControl, PositionBarSeeksOnlyToNewValues)
     EXPECT_TRUE(control_->TBKeyDown(TBKey::Home));
     OpenFile(dir_->File("pal.avi"));
     ASSERT_TRUE(WaitForTimecode(10000000));
+    Drain(); // the open's own frames
     const uint64_t before = deck_->ReceivedCount();
     EXPECT_TRUE(control_->TBKeyDown(TBKey::Home));
     Drain();
