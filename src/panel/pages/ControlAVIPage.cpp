@@ -66,13 +66,13 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     auto *buttons = new QHBoxLayout;
     buSeekFirst = GlyphButton(paPlayCtrls, "buSeekFirst", QStyle::SP_MediaSkipBackward,
                               QStringLiteral("First frame"), buttons);
-    buStepPriv = GlyphButton(paPlayCtrls, "buStepPriv", QStyle::SP_MediaSeekBackward,
+    buStepPriv = GlyphButton(paPlayCtrls, "buStepPriv", QStyle::SP_ArrowLeft,
                              QStringLiteral("Previous frame"), buttons);
     buPlay =
         GlyphButton(paPlayCtrls, "buPlay", QStyle::SP_MediaPlay, QStringLiteral("Play"), buttons);
     buPause = GlyphButton(paPlayCtrls, "buPause", QStyle::SP_MediaPause, QStringLiteral("Pause"),
                           buttons);
-    buStepNext = GlyphButton(paPlayCtrls, "buStepNext", QStyle::SP_MediaSeekForward,
+    buStepNext = GlyphButton(paPlayCtrls, "buStepNext", QStyle::SP_ArrowRight,
                              QStringLiteral("Next frame"), buttons);
     buSeekLast = GlyphButton(paPlayCtrls, "buSeekLast", QStyle::SP_MediaSkipForward,
                              QStringLiteral("Last frame"), buttons);
