@@ -4,7 +4,6 @@
 
 namespace orvane {
 
-
 void TfmProp::FillHotKeyCombo() {}
 
 // Sets up the command trees and loads the command lists.
@@ -15,9 +14,7 @@ void TfmProp::LoadConnectionParams() {}
 // Registers the On/Off hot key and shows its status.
 void TfmProp::SetOnOffHotKey(uint32_t) {}
 
-
 void TfmProp::ShowVersionInAbout() {}
-
 
 void TfmProp::ShowCapFileTypeHint() {}
 
@@ -29,7 +26,6 @@ void TfmProp::RunCmdEvent(int, int) {}
 void TfmProp::AdjustTimecodeLayout() {}
 
 void TfmProp::LayoutSpeedTicks() {}
-
 
 bool TfmProp::CapturePrepared()
 {
