@@ -69,6 +69,8 @@ protected:
         o.Devices.fireWire = false;
         w_ = std::make_unique<TfmProp>(std::move(o));
         page_ = w_->tsControlAVI;
+        QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
+                         [this] { ++positions_; });
         w_->PlayUI().Devices()->Virtual().SetPaced(false);
         for (const char *id : {"default", "deck2"})
             w_->PlayUI().Devices()->Virtual().Find(id)->SetRecordLimit(400);
@@ -124,6 +126,13 @@ protected:
         ASSERT_EQ(dialog->selectedFiles().value(0).toStdString(), File);
         QMetaObject::invokeMethod(dialog, "accept");
     }
+    // Ready, and the start position reported (a step before that report may be lost).
+    bool WaitReady()
+    {
+        const int before = positions_;
+        return WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }) &&
+               WaitFor([&] { return positions_ > before; }, 2000);
+    }
     QString Status() const { return w_->laStat->text(); }
     int Image(QLabel *L) const { return L->property("ImageIndex").toInt(); }
     // A frame of a file as its timecode (10:00:00:00 at frame 0), for both rates.
@@ -136,6 +145,7 @@ protected:
     TempDir dir_;
     std::unique_ptr<TfmProp> w_;
     TControlAVIPage *page_ = nullptr;
+    int positions_ = 0;
 };
 
 TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
@@ -149,7 +159,7 @@ TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         OpenThroughDialog(files_->File(c.file));
-        ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+        ASSERT_TRUE(WaitReady());
         EXPECT_EQ(Status(), "Ready for play");
         EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 0);
         EXPECT_EQ(Image(w_->PlayUI().imDVStat), 0);
@@ -209,7 +219,7 @@ TEST_F(PlayWindow, EverySpeedOfTheBarGoesToItsTimer)
 TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
 {
     OpenThroughDialog(files_->File("pal.avi"));
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    ASSERT_TRUE(WaitReady());
     ASSERT_TRUE(WaitForTimecode(Tc(0, 25)));
     TTrackBarEx *tb = page_->TB;
     tb->setFocus();
