@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace orvane {
 
@@ -19,6 +20,10 @@ constexpr uint32_t WM_FORMATCHECKED = WM_USER + 300; // private to the control's
 bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, double &Rate)
 {
     Standard = stdPAL;
+    // A pipe or a device would keep the reader waiting for data that may never come.
+    struct stat st {};
+    if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     RefTime duration = 0;
     double rate = 0;
     if (!GetVideoFileInfo(FileName, duration, rate))

@@ -55,8 +55,9 @@ inline constexpr const char *UnknownErrorText = "Unknown error";
 inline constexpr const char *UnsupportedFPSText = " has unsupported FPS - ";
 
 // The frame-rate check: the standard whose rate the file's video has exactly. False with
-// Standard PAL and Rate unchanged when the rate cannot be read; false with Rate set when it
-// is neither. Reads the file: never on the main thread.
+// Standard PAL and Rate unchanged when the rate cannot be read (also for anything but a
+// regular file); false with Rate set when it is neither. Reads the file: never on the main
+// thread.
 bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, double &Rate);
 // The red text for an unsupported rate.
 std::string UnsupportedFPSMessage(const std::string &FileName, double Rate);

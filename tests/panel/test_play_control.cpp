@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvane {
 namespace {
@@ -212,7 +213,10 @@ TEST_F(PlayControl, FrameRateCheckOfGeneratedFiles)
         {"odd.avi", false, stdPAL, 1e7 / 666667}, // the rate of the file's frame time
         {"text.avi", false, stdPAL, -1},
         {"missing.avi", false, stdPAL, -1},
+        {"fifo.avi", false, stdPAL, -1}, // no writer: reading it would never end
     };
+    std::filesystem::remove(dir_->File("fifo.avi"));
+    ASSERT_EQ(::mkfifo(dir_->File("fifo.avi").c_str(), 0600), 0);
     for (const Case &c : cases) {
         TDVStandard standard = 7;
         double rate = -1;
