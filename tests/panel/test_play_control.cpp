@@ -245,6 +245,21 @@ TEST_F(PlayControl, OpenWaitsForTheRateCheckThenOpensInTheFilesStandard)
     EXPECT_EQ(RegReadString(reg::General, reg::DeviceUID, ""), "virtual:deck");
 }
 
+TEST_F(PlayControl, TheOpenFileOpenedAgainAnswersThroughTheLoop)
+{
+    OpenFile(dir_->File("pal.avi"));
+    ASSERT_TRUE(control_->IsPlayerReady());
+    // A connection's file needs no rate check: the player is asked at once.
+    control_->SetPlayFileFromConnection(dir_->File("pal.avi"), 7, stdPAL, 0);
+    const int before = opened_;
+    control_->SwitchToPlay();
+    EXPECT_EQ(opened_, before); // not inside the call
+    EXPECT_EQ(control_->FGraphReady.Mode, gmOpening);
+    ASSERT_TRUE(loop_.RunUntil([&] { return opened_ > before; }));
+    EXPECT_EQ(control_->FGraphReady.Mode, gmReady);
+    EXPECT_EQ(control_->FGraphReady.ConnID, 7);
+}
+
 TEST_F(PlayControl, OpeningFailuresAndTheirTexts)
 {
     struct Case {
