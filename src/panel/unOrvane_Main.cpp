@@ -74,6 +74,7 @@ TfmProp::TfmProp(Options Opts)
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
+    FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -443,11 +444,18 @@ bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
     // once: a key the control does not use travels on to its parents, passing here again.
     if (Event->type() == QEvent::KeyRelease) {
         FPreviewed = nullptr;
+        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this && FPlayUI)
+            FPlayUI->FormKeyUp(static_cast<QKeyEvent *>(Event));
     } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(Watched);
-        const bool passingOn = Event == FPreviewed && FPreviewedAt && w->isAncestorOf(FPreviewedAt);
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool passingOn = Event == FPreviewed && key->key() == FPreviewedKey &&
+                               key->timestamp() == FPreviewedTime && FPreviewedAt &&
+                               w->isAncestorOf(FPreviewedAt);
         if (w->window() == this && !passingOn) {
             FPreviewed = Event;
+            FPreviewedKey = key->key();
+            FPreviewedTime = key->timestamp();
             FPreviewedAt = w;
             if (FormKeyDown(static_cast<QKeyEvent *>(Event), w))
                 return true;

@@ -4,12 +4,6 @@
 
 namespace orvane {
 
-// Play state closed, no capture prepared, no command list waiting.
-void TfmProp::ResetPlayState() {}
-
-// No bound DV device, play mode, the rewind-when-stop defaults.
-void TfmProp::ResetDeviceAndRewind() {}
-
 void TfmProp::FillHotKeyCombo() {}
 
 // Sets up the command trees and loads the command lists.
@@ -20,12 +14,7 @@ void TfmProp::LoadConnectionParams() {}
 // Registers the On/Off hot key and shows its status.
 void TfmProp::SetOnOffHotKey(uint32_t) {}
 
-void TfmProp::HandWin2KCompToPlayer() {}
-
 void TfmProp::ShowVersionInAbout() {}
-
-// Creates the device watcher and fills the device list.
-void TfmProp::CreateDeviceWatcher() {}
 
 void TfmProp::ShowCapFileTypeHint() {}
 
@@ -37,13 +26,6 @@ void TfmProp::RunCmdEvent(int, int) {}
 void TfmProp::AdjustTimecodeLayout() {}
 
 void TfmProp::LayoutSpeedTicks() {}
-
-void TfmProp::FreeDeviceWatcher() {}
-
-bool TfmProp::IsPlayerReady()
-{
-    return false;
-}
 
 bool TfmProp::CapturePrepared()
 {
@@ -57,10 +39,5 @@ void TfmProp::buShowHelpClick() {}
 
 // The output On, as the On/Off switch does; showing the window from the menu calls it.
 void TfmProp::SwitchOn() {}
-
-bool TfmProp::FormKeyDownSpeed(QKeyEvent *)
-{
-    return false;
-}
 
 } // namespace orvane

@@ -49,6 +49,9 @@ protected:
         o.FilterCatalog = dir / "filters";
         o.ProgramFolder = dir.Path();
         o.TrayAvailable = Tray;
+        o.Devices.virtualFolder = dir / "virtual-devices";
+        o.Devices.publishDir.clear();
+        o.Devices.fireWire = false;
         return std::make_unique<TfmProp>(std::move(o));
     }
     static QAction *Item(TfmProp &w, const char *Name)
@@ -221,7 +224,8 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     EXPECT_EQ(w->Core().Sync.SyncOffset, 0);
     EXPECT_FALSE(w->OnTop().KTop());
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->Core().DeviceUID, "");
+    // A first start plays to the virtual deck.
+    EXPECT_EQ(w->Core().DeviceUID, "virtual:default");
     EXPECT_EQ(w->Core().FOnOffHotKey, 0u);
 }
 

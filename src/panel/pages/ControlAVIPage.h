@@ -1,16 +1,37 @@
-// The "AVI file" page: playback of the open DV AVI file.
+// The "AVI file" page: playback of the open DV AVI file. The widgets only; the window's play
+// logic (TPlayControl) handles their events.
 #pragma once
 
 #include <QWidget>
 
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 namespace orvane {
+
+class TTrackBarEx;
 
 class TControlAVIPage : public QWidget {
 public:
-    explicit TControlAVIPage(QWidget *Parent = nullptr) : QWidget(Parent)
-    {
-        setObjectName(QStringLiteral("tsControlAVI"));
-    }
+    explicit TControlAVIPage(QWidget *Parent = nullptr);
+
+    QPushButton *buOpenStartPlayFile;
+    QPushButton *buStartPlayFile;
+    QLabel *edPlayFileName;
+    QWidget *paPlayCtrls;
+    QToolButton *buSeekFirst;
+    QToolButton *buStepPriv;
+    QToolButton *buPlay;
+    QToolButton *buPause;
+    QToolButton *buStepNext;
+    QToolButton *buSeekLast;
+    QToolButton *buChangePlayDir;
+    TTrackBarEx *tbSpeed;
+    TTrackBarEx *TB;
+    QCheckBox *ckStopWhenRelease;
+    QCheckBox *ckRewindWhenStop;
 };
 
 } // namespace orvane

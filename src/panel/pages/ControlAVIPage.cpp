@@ -1,0 +1,125 @@
+#include "panel/pages/ControlAVIPage.h"
+
+#include "panel/TrackBarEx.h"
+#include "panel/unOrvane_PlayState.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+QToolButton *GlyphButton(QWidget *Parent, const char *Name, QStyle::StandardPixmap Glyph,
+                         const QString &Hint, QLayout *Layout)
+{
+    auto *b = new QToolButton(Parent);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setIcon(Parent->style()->standardIcon(Glyph));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(Hint);
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumSize(40, 32);
+    Layout->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("tsControlAVI"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *fileRow = new QHBoxLayout;
+    buOpenStartPlayFile = new QPushButton(QStringLiteral("Open"), this);
+    buOpenStartPlayFile->setObjectName(QStringLiteral("buOpenStartPlayFile"));
+    buStartPlayFile = new QPushButton(QStringLiteral("Reopen"), this);
+    buStartPlayFile->setObjectName(QStringLiteral("buStartPlayFile"));
+    fileRow->addWidget(buOpenStartPlayFile);
+    fileRow->addWidget(buStartPlayFile);
+    fileRow->addStretch(1);
+    layout->addLayout(fileRow);
+
+    edPlayFileName = new QLabel(this);
+    edPlayFileName->setObjectName(QStringLiteral("edPlayFileName"));
+    edPlayFileName->setTextFormat(Qt::PlainText);
+    edPlayFileName->setFrameShape(QFrame::StyledPanel);
+    edPlayFileName->setFrameShadow(QFrame::Sunken);
+    edPlayFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name may not widen the window.
+    edPlayFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(edPlayFileName);
+
+    paPlayCtrls = new QWidget(this);
+    paPlayCtrls->setObjectName(QStringLiteral("paPlayCtrls"));
+    auto *ctrls = new QVBoxLayout(paPlayCtrls);
+    ctrls->setContentsMargins(0, 6, 0, 0);
+
+    auto *buttons = new QHBoxLayout;
+    buSeekFirst = GlyphButton(paPlayCtrls, "buSeekFirst", QStyle::SP_MediaSkipBackward,
+                              QStringLiteral("First frame"), buttons);
+    buStepPriv = GlyphButton(paPlayCtrls, "buStepPriv", QStyle::SP_ArrowLeft,
+                             QStringLiteral("Previous frame"), buttons);
+    buPlay =
+        GlyphButton(paPlayCtrls, "buPlay", QStyle::SP_MediaPlay, QStringLiteral("Play"), buttons);
+    buPause = GlyphButton(paPlayCtrls, "buPause", QStyle::SP_MediaPause, QStringLiteral("Pause"),
+                          buttons);
+    buStepNext = GlyphButton(paPlayCtrls, "buStepNext", QStyle::SP_ArrowRight,
+                             QStringLiteral("Next frame"), buttons);
+    buSeekLast = GlyphButton(paPlayCtrls, "buSeekLast", QStyle::SP_MediaSkipForward,
+                             QStringLiteral("Last frame"), buttons);
+    buChangePlayDir = GlyphButton(paPlayCtrls, "buChangePlayDir", QStyle::SP_BrowserReload,
+                                  QStringLiteral("Reverse"), buttons);
+    buttons->addStretch(1);
+    ctrls->addLayout(buttons);
+
+    auto *grid = new QGridLayout;
+    auto *speedCaption = new QLabel(QStringLiteral("Speed"), paPlayCtrls);
+    tbSpeed = new TTrackBarEx(paPlayCtrls);
+    tbSpeed->setObjectName(QStringLiteral("tbSpeed"));
+    tbSpeed->setRange(SpeedMin, SpeedMax);
+    tbSpeed->setValue(0);
+    tbSpeed->setPageStep(1);
+    tbSpeed->setSingleStep(1);
+    tbSpeed->setTickInterval(1);
+    tbSpeed->setTickPosition(QSlider::TicksBelow);
+    ckStopWhenRelease = new QCheckBox(paPlayCtrls);
+    ckStopWhenRelease->setObjectName(QStringLiteral("ckStopWhenRelease"));
+    ckStopWhenRelease->setToolTip(QStringLiteral("Stop when release mouse button"));
+    ckStopWhenRelease->setChecked(true);
+    grid->addWidget(speedCaption, 0, 0);
+    grid->addWidget(tbSpeed, 0, 1);
+    grid->addWidget(ckStopWhenRelease, 0, 2);
+
+    auto *positionCaption = new QLabel(QStringLiteral("Position"), paPlayCtrls);
+    TB = new TTrackBarEx(paPlayCtrls);
+    TB->setObjectName(QStringLiteral("TB"));
+    TB->setRange(0, TBMax);
+    TB->setValue(0);
+    TB->setPageStep(TBPageSize);
+    TB->setTickPosition(QSlider::NoTicks);
+    TB->setWhatsThis(QStringLiteral("110")); // help context
+    grid->addWidget(positionCaption, 1, 0);
+    grid->addWidget(TB, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    ctrls->addLayout(grid);
+
+    ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), paPlayCtrls);
+    ckRewindWhenStop->setObjectName(QStringLiteral("ckRewindWhenStop"));
+    ckRewindWhenStop->setChecked(false);
+    ckRewindWhenStop->setVisible(false);
+    ctrls->addWidget(ckRewindWhenStop);
+
+    layout->addWidget(paPlayCtrls);
+    layout->addStretch(1);
+}
+
+} // namespace orvane

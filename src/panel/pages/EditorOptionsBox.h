@@ -1,0 +1,63 @@
+// The playback options of the options tab "General": the group "Editor options" and
+// "Windows 2000 compatibility".
+#pragma once
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+class TEditorOptionsBox : public QWidget {
+public:
+    explicit TEditorOptionsBox(QWidget *Parent = nullptr) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("paEditorOptions"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        gbEditorOptions = new QGroupBox(QStringLiteral("Editor options"), this);
+        gbEditorOptions->setObjectName(QStringLiteral("gbEditorOptions"));
+        auto *grid = new QGridLayout(gbEditorOptions);
+        ckShowRewindWhenStop =
+            new QCheckBox(QStringLiteral("Show 'Rewind when stop' checkbox"), gbEditorOptions);
+        ckShowRewindWhenStop->setObjectName(QStringLiteral("ckShowRewindWhenStop"));
+        grid->addWidget(ckShowRewindWhenStop, 0, 0, 1, 4);
+        grid->addWidget(
+            new QLabel(QStringLiteral("When 'Rewind when stop' is checked:"), gbEditorOptions), 1,
+            0, 1, 4);
+        edRewindWhenStopSkip = Spin("edRewindWhenStopSkip");
+        edRewindWhenStopJump = Spin("edRewindWhenStopJump");
+        grid->addWidget(
+            new QLabel(QStringLiteral("Max number of frames\nto skip before rewind"), this), 2, 0);
+        grid->addWidget(edRewindWhenStopSkip, 2, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Number of frames\nto jump after rewind"), this),
+                        2, 2);
+        grid->addWidget(edRewindWhenStopJump, 2, 3);
+        grid->setColumnStretch(4, 1);
+        layout->addWidget(gbEditorOptions);
+        ckWin2KComp = new QCheckBox(QStringLiteral("Windows 2000 compatibility"), this);
+        ckWin2KComp->setObjectName(QStringLiteral("ckWin2KComp"));
+        layout->addWidget(ckWin2KComp);
+    }
+
+    QGroupBox *gbEditorOptions;
+    QCheckBox *ckShowRewindWhenStop;
+    QSpinBox *edRewindWhenStopSkip;
+    QSpinBox *edRewindWhenStopJump;
+    QCheckBox *ckWin2KComp;
+
+private:
+    QSpinBox *Spin(const char *Name)
+    {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QString::fromLatin1(Name));
+        s->setRange(0, 10);
+        s->setValue(1);
+        return s;
+    }
+};
+
+} // namespace orvane

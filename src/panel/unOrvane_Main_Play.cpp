@@ -1,0 +1,408 @@
+#include "panel/unOrvane_Main_Play.h"
+
+#include "panel/TrackBarEx.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/EditorOptionsBox.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "panel/unOrvane_Status.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+// Keycodes of the main keyboard's digit row ("1" to "0"), its minus and the keypad's minus,
+// as the X server numbers the keys.
+constexpr quint32 X11Digit1 = 10;
+constexpr quint32 X11Digit0 = 19;
+constexpr quint32 X11Minus = 20;
+constexpr quint32 X11KeypadMinus = 82;
+
+// The two images of ilDVStat: 0 success, 1 failure.
+QPixmap StatusImage(bool Ok)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ok ? QColor(0x2e, 0xa0, 0x3a) : QColor(0xd0, 0x20, 0x20));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2));
+    if (Ok) {
+        p.drawLine(QPointF(4.5, 8.5), QPointF(7, 11));
+        p.drawLine(QPointF(7, 11), QPointF(11.5, 5));
+    } else {
+        p.drawLine(QPointF(5, 5), QPointF(11, 11));
+        p.drawLine(QPointF(11, 5), QPointF(5, 11));
+    }
+    return pm;
+}
+
+TBKey TBKeyOf(const QKeyEvent *Event)
+{
+    switch (Event->key()) {
+    case Qt::Key_PageUp:
+        return TBKey::PageUp;
+    case Qt::Key_PageDown:
+        return TBKey::PageDown;
+    case Qt::Key_Home:
+        return TBKey::Home;
+    case Qt::Key_End:
+        return TBKey::End;
+    case Qt::Key_Left:
+        return TBKey::Left;
+    case Qt::Key_Right:
+        return TBKey::Right;
+    case Qt::Key_Up:
+        return TBKey::Up;
+    case Qt::Key_Down:
+        return TBKey::Down;
+    default:
+        return TBKey::Other;
+    }
+}
+
+struct HiddenShortcut {
+    const char *Name;
+    Qt::Key Key;
+    TBKey Tag;
+};
+constexpr HiddenShortcut HiddenShortcuts[6] = {
+    {"miVK_RIGHT", Qt::Key_Right, TBKey::Right},      {"miVK_LEFT", Qt::Key_Left, TBKey::Left},
+    {"miVK_NEXT", Qt::Key_PageDown, TBKey::PageDown}, {"miVK_PRIOR", Qt::Key_PageUp, TBKey::PageUp},
+    {"miVK_HOME", Qt::Key_Home, TBKey::Home},         {"miVK_END", Qt::Key_End, TBKey::End},
+};
+
+} // namespace
+
+TSpeedKey SpeedKeyOf(const QKeyEvent *Event)
+{
+    const quint32 scan = Event->nativeScanCode();
+    if (scan != 0) {
+        if (scan >= X11Digit1 && scan <= X11Digit0)
+            return scan == X11Digit0 ? TSpeedKey::Digit0
+                                     : TSpeedKey(int(TSpeedKey::Digit1) + int(scan - X11Digit1));
+        if (scan == X11Minus || scan == X11KeypadMinus)
+            return TSpeedKey::Minus;
+        return TSpeedKey::None;
+    }
+    // Without the key's place (a synthetic event): the key it types, shifted or not.
+    const int key = Event->key();
+    if (key == Qt::Key_Minus || key == Qt::Key_Underscore)
+        return TSpeedKey::Minus;
+    if (Event->modifiers() & Qt::KeypadModifier)
+        return TSpeedKey::None;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return TSpeedKey(int(TSpeedKey::Digit0) + (key - Qt::Key_0));
+    static constexpr int Shifted[10] = {Qt::Key_ParenRight,  Qt::Key_Exclam,    Qt::Key_At,
+                                        Qt::Key_NumberSign,  Qt::Key_Dollar,    Qt::Key_Percent,
+                                        Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                        Qt::Key_ParenLeft};
+    for (int d = 0; d < 10; ++d)
+        if (key == Shifted[d])
+            return TSpeedKey(int(TSpeedKey::Digit0) + d);
+    return TSpeedKey::None;
+}
+
+TKeyModifiers ModifiersOf(const QKeyEvent *Event)
+{
+    const Qt::KeyboardModifiers m = Event->modifiers() & ~Qt::KeypadModifier;
+    TKeyModifiers r;
+    r.Shift = m & Qt::ShiftModifier;
+    r.Ctrl = m & Qt::ControlModifier;
+    r.Alt = m & Qt::AltModifier;
+    r.Other = m & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return r;
+}
+
+TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices)
+    : W(Window), Page(*Window.tsControlAVI), Loop(Loop), Core(Core),
+      FDevicesOptions(std::move(Devices))
+{
+    FPlay = std::make_unique<TPlayControl>(*this, Loop, Core.DeviceUID);
+    FDeviceList = std::make_unique<TDVDeviceList>(Loop, Core.DeviceUID, Core.FSwitchedOff);
+    FPlay->OutputDevice = [this]() -> FilterPtr {
+        return this->Core.FSwitchedOff ? nullptr : FDeviceList->FDVDevice();
+    };
+    FDeviceList->SetPlayerOutput = [this](const FilterPtr &Filter) {
+        if (TDVPlayer *player = this->Core.Player())
+            player->SetOutput(Filter);
+    };
+    Build();
+    Connect();
+}
+
+TPlayUI::~TPlayUI()
+{
+    FDeviceList.reset();
+    FPlay.reset();
+    FDevices.reset();
+}
+
+void TPlayUI::Build()
+{
+    // Status images at the right of the status line.
+    auto *statusLayout = qobject_cast<QHBoxLayout *>(W.paStatusLine->layout());
+    imDVStat = new QLabel(W.paStatusLine);
+    imDVStat->setObjectName(QStringLiteral("imDVStat"));
+    imDVStat->setToolTip(QStringLiteral("DV device"));
+    imDVStat->setFixedSize(16, 16);
+    imAVIStat = new QLabel(W.paStatusLine);
+    imAVIStat->setObjectName(QStringLiteral("imAVIStat"));
+    imAVIStat->setToolTip(QStringLiteral("DV AVI"));
+    imAVIStat->setFixedSize(16, 16);
+    if (statusLayout) {
+        statusLayout->addWidget(imDVStat);
+        statusLayout->addWidget(imAVIStat);
+    }
+
+    // The editor options on the "General" tab, above its stretch.
+    EditorOptions = new TEditorOptionsBox(W.tsOptGeneral);
+    if (auto *general = qobject_cast<QVBoxLayout *>(W.tsOptGeneral->layout()))
+        general->insertWidget(general->count() - 1, EditorOptions);
+
+    FOpenDialog = new QFileDialog(&W, QString::fromLatin1(OpenDialogTitle));
+    FOpenDialog->setObjectName(QStringLiteral("odPlayFileName"));
+    FOpenDialog->setNameFilters(
+        {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
+    FOpenDialog->setDefaultSuffix(QStringLiteral("avi"));
+    FOpenDialog->setFileMode(QFileDialog::ExistingFile);
+    FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    FOpenDialog->setSizeGripEnabled(true);
+    FOpenDialog->setWindowModality(Qt::WindowModal);
+
+    // The hidden shortcuts of the position bar, live anywhere in the window.
+    for (size_t i = 0; i < miVK.size(); ++i) {
+        const HiddenShortcut &s = HiddenShortcuts[i];
+        auto *a = new QAction(&W);
+        a->setObjectName(QString::fromLatin1(s.Name));
+        a->setShortcut(QKeySequence(Qt::ControlModifier | s.Key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setProperty("Tag", int(s.Tag));
+        W.addAction(a);
+        miVK[i] = a;
+    }
+}
+
+void TPlayUI::Connect()
+{
+    TControlAVIPage &p = Page;
+    TPlayControl &c = *FPlay;
+    connect(p.buOpenStartPlayFile, &QPushButton::clicked, this,
+            [this] { buOpenStartPlayFileClick(); });
+    connect(FOpenDialog, &QFileDialog::fileSelected, this,
+            [this](const QString &f) { FPlay->OpenChosenFile(f.toStdString()); });
+    connect(p.buStartPlayFile, &QPushButton::clicked, this, [&c] { c.buDVStartClick(); });
+    connect(p.buPlay, &QToolButton::clicked, this, [&c] { c.buPlayClick(); });
+    connect(p.buPause, &QToolButton::clicked, this, [&c] { c.buPauseClick(); });
+    connect(p.buSeekFirst, &QToolButton::clicked, this, [&c] { c.buSeekFirstClick(); });
+    connect(p.buSeekLast, &QToolButton::clicked, this, [&c] { c.buSeekLastClick(); });
+    connect(p.buStepPriv, &QToolButton::clicked, this, [&c] { c.buStepPrivClick(); });
+    connect(p.buStepNext, &QToolButton::clicked, this, [&c] { c.buStepNextClick(); });
+    connect(p.buChangePlayDir, &QToolButton::clicked, this, [&c] { c.buChangePlayDirClick(); });
+
+    connect(p.tbSpeed, &QSlider::valueChanged, this, [&c](int v) { c.tbSpeed_Change(v); });
+    connect(p.tbSpeed, &TTrackBarEx::OnEndOfChange, this, [&c] { c.tbSpeed_EndOfChange(); });
+    connect(p.ckStopWhenRelease, &QCheckBox::clicked, this, [&c](bool checked) {
+        if (checked)
+            c.ckStopWhenReleaseClick();
+    });
+    // Only a left-button drag stops the shuttle and gives it back; the drag's course and its
+    // end both seek, so a click on the groove seeks too.
+    connect(p.TB, &TTrackBarEx::OnBegOfChange, this, [this, &c] {
+        if (Page.TB->Changing())
+            c.TBBegOfChange();
+    });
+    connect(p.TB, &TTrackBarEx::OnChanging, this, [&c] { c.TBChanging(); });
+    connect(p.TB, &TTrackBarEx::OnEndOfChange, this, [&c] {
+        c.TBChanging();
+        c.TBEndOfChange();
+    });
+    p.tbSpeed->installEventFilter(this);
+    p.TB->installEventFilter(this);
+
+    connect(p.ckRewindWhenStop, &QCheckBox::clicked, this,
+            [&c](bool checked) { c.RewindWhenStop = checked; });
+    connect(EditorOptions->ckShowRewindWhenStop, &QCheckBox::clicked, this,
+            [this](bool checked) { Page.ckRewindWhenStop->setVisible(checked); });
+    connect(EditorOptions->edRewindWhenStopSkip, &QSpinBox::valueChanged, this,
+            [&c](int v) { c.RewindSkipMax = v; });
+    connect(EditorOptions->edRewindWhenStopJump, &QSpinBox::valueChanged, this,
+            [&c](int v) { c.RewindJump = v; });
+    connect(EditorOptions->ckWin2KComp, &QCheckBox::clicked, this,
+            [&c](bool checked) { c.ckWin2KCompClick(checked); });
+
+    for (QAction *a : miVK)
+        connect(a, &QAction::triggered, this,
+                [this, a] { FPlay->miVK_RIGHTClick(a->property("Tag").toInt()); });
+
+    TMessageSignals &m = W.Messages();
+    connect(&m, &TMessageSignals::PlayerOpened, this,
+            [&c](int code, const TDVPlayerFileInfo &r) { c.PlayerOpened(code, r); });
+    connect(&m, &TMessageSignals::PlayerClosed, this, [&c] { c.PlayerClosed(); });
+    connect(&m, &TMessageSignals::PlayerPosition, this,
+            [&c](const TDVPlayerFileInfo &r, qint64 pos) { c.PlayerPosition(r, pos); });
+    connect(&m, &TMessageSignals::PlayerOutputState, this,
+            [&c](int code) { c.PlayerOutputState(code); });
+
+    // The device tab.
+    TOptDVDevicePage &d = *W.tsOptDVTransport;
+    d.VDTModel->SetList(FDeviceList.get());
+    d.VDTModel->OnCheckClick = [this](int row) { FDeviceList->ClickNode(row); };
+    FDeviceList->OnChanged = [this] { W.tsOptDVTransport->VDTModel->Reset(); };
+    FDeviceList->OnException = [this](const std::exception &e) {
+        W.SetStatus(stError, QString::fromStdString(e.what()));
+    };
+    connect(d.ckVDTShowAllCapDev, &QCheckBox::clicked, this,
+            [this](bool checked) { FDeviceList->ckVDTShowAllCapDevClick(checked); });
+    connect(d.buVDTRefresh, &QToolButton::clicked, this,
+            [this] { FDeviceList->buVDTRefreshClick(); });
+}
+
+bool TPlayUI::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (Watched == Page.TB && plain && FPlay->TBKeyDown(TBKeyOf(key)))
+            return true;
+        if (Watched == Page.tbSpeed && plain && FPlay->tbSpeedKeyDown(TBKeyOf(key)))
+            return true;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+// Start-up and Exit -----------------------------------------------------------------------
+
+void TPlayUI::ResetPlayState()
+{
+    FPlay->FGraphReady.Mode = gmClosed;
+}
+
+void TPlayUI::AttachEngine()
+{
+    FPlay->Attach(Core.Player(), Core.FSeekTimer.get(), Core.FSeekTimer2.get());
+}
+
+void TPlayUI::HandWin2KCompToPlayer()
+{
+    FPlay->ckWin2KCompClick(EditorOptions->ckWin2KComp->isChecked());
+}
+
+void TPlayUI::CreateDeviceWatcher()
+{
+    // A first start (nothing stored yet) plays to the virtual deck.
+    if (Core.DeviceUID.empty() && !SettingsRegistry().KeyExists(reg::General))
+        Core.DeviceUID = FirstStartDeviceUID;
+    if (!FDevices)
+        FDevices = std::make_unique<dv::DVDevices>(FDevicesOptions);
+    FDeviceList->SetProviders(FDevices->Providers());
+    FDeviceList->CreateDeviceWatcher();
+    FDeviceList->ckVDTShowAllCapDevClick(W.tsOptDVTransport->ckVDTShowAllCapDev->isChecked());
+}
+
+void TPlayUI::FreeDeviceWatcher()
+{
+    FDeviceList->FreeDeviceWatcher();
+    FPlay->Attach(nullptr, nullptr, nullptr);
+}
+
+// Keys and dialogs ------------------------------------------------------------------------
+
+bool TPlayUI::FormKeyDown(QKeyEvent *Event)
+{
+    return FPlay->FormKeyDown(SpeedKeyOf(Event), ModifiersOf(Event));
+}
+
+void TPlayUI::FormKeyUp(QKeyEvent *Event)
+{
+    if (!Event->isAutoRepeat())
+        FPlay->FormKeyUp(SpeedKeyOf(Event), ModifiersOf(Event));
+}
+
+void TPlayUI::buOpenStartPlayFileClick()
+{
+    const std::string &current = FPlay->FGraphReady.PlayFile;
+    if (!current.empty())
+        FOpenDialog->setDirectory(QFileInfo(QString::fromStdString(current)).absolutePath());
+    FOpenDialog->open();
+}
+
+// IPlayView -------------------------------------------------------------------------------
+
+int TPlayUI::SpeedBarPosition()
+{
+    return Page.tbSpeed->value();
+}
+
+void TPlayUI::SetSpeedBar(int Position)
+{
+    Page.tbSpeed->setValue(Position);
+}
+
+int TPlayUI::PositionBarPosition()
+{
+    return Page.TB->value();
+}
+
+void TPlayUI::SetPositionBar(int Position)
+{
+    Page.TB->setValue(Position);
+}
+
+void TPlayUI::ShowPlayFile(const std::string &FileName)
+{
+    Page.edPlayFileName->setText(QString::fromStdString(FileName));
+}
+
+void TPlayUI::SetStatus(uint8_t Kind, const std::string &Text)
+{
+    W.SetStatus(Kind, QString::fromStdString(Text));
+}
+
+void TPlayUI::SetStatusImage(bool Ok, int Which)
+{
+    QLabel *image = Which == siDVDevice ? imDVStat : imAVIStat;
+    image->setPixmap(StatusImage(Ok));
+    image->setProperty("ImageIndex", Ok ? 0 : 1);
+}
+
+bool TPlayUI::StopWhenRelease()
+{
+    return Page.ckStopWhenRelease->isChecked();
+}
+
+bool TPlayUI::PlayCtrlsEnabled()
+{
+    return Page.paPlayCtrls->isEnabled();
+}
+
+bool TPlayUI::AVIControlDown()
+{
+    return W.buOpt[0]->isChecked();
+}
+
+void TPlayUI::DVTimeChanged(int64_t Position)
+{
+    // The bar follows the picture, except while the user drags it.
+    if (!Page.TB->Changing())
+        Page.TB->setValue(FPlay->PositionToBar(Position));
+}
+
+} // namespace orvane

@@ -1,0 +1,93 @@
+// The main window's playback and device parts: the "AVI file" page, the "DV Device" tab, the
+// editor options, the status images and the speed keys, forwarded to the play logic
+// (TPlayControl) and the device list (TDVDeviceList) that this object owns for the window.
+//
+// Owned by the main window; every member runs on the main thread. The DV devices' own threads
+// (the virtual-devices folder watcher, the udev monitor) are owned by dv::DVDevices, made when
+// the window creates its device watcher and freed with this object, after the player.
+#pragma once
+
+#include "panel/unOrvane_DeviceList.h"
+#include "panel/unOrvane_PlayState.h"
+#include "platform/dv/dv_devices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QKeyEvent;
+class QLabel;
+
+namespace orvane {
+
+class TControlAVIPage;
+class TEditorOptionsBox;
+class TfmProp;
+class TMainCore;
+
+class TPlayUI : public QObject, public IPlayView {
+public:
+    TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices);
+    ~TPlayUI() override;
+
+    TPlayControl &Play() { return *FPlay; }
+    TDVDeviceList &DeviceList() { return *FDeviceList; }
+    dv::DVDevices *Devices() { return FDevices.get(); }
+
+    // Start-up and Exit steps of the window.
+    void ResetPlayState();
+    void AttachEngine(); // the player and the shuttle timers exist
+    void HandWin2KCompToPlayer();
+    void CreateDeviceWatcher(); // makes the devices, the watcher, and fills the list
+    void FreeDeviceWatcher();   // the watcher and the list's enumeration; the player is detached
+
+    // The speed keys: true when the key set a speed.
+    bool FormKeyDown(QKeyEvent *Event);
+    void FormKeyUp(QKeyEvent *Event);
+
+    void buOpenStartPlayFileClick();
+    QFileDialog *odPlayFileName() { return FOpenDialog; }
+
+    QLabel *imDVStat = nullptr;
+    QLabel *imAVIStat = nullptr;
+    TEditorOptionsBox *EditorOptions = nullptr;
+    std::array<QAction *, 6> miVK{};
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    // IPlayView
+    int SpeedBarPosition() override;
+    void SetSpeedBar(int Position) override;
+    int PositionBarPosition() override;
+    void SetPositionBar(int Position) override;
+    void ShowPlayFile(const std::string &FileName) override;
+    void SetStatus(uint8_t Kind, const std::string &Text) override;
+    void SetStatusImage(bool Ok, int Which) override;
+    bool StopWhenRelease() override;
+    bool PlayCtrlsEnabled() override;
+    bool AVIControlDown() override;
+    void DVTimeChanged(int64_t Position) override;
+
+    void Build();
+    void Connect();
+
+    TfmProp &W;
+    TControlAVIPage &Page;
+    MessageLoop &Loop;
+    TMainCore &Core;
+    dv::DVDevicesOptions FDevicesOptions;
+    std::unique_ptr<dv::DVDevices> FDevices;
+    std::unique_ptr<TPlayControl> FPlay;
+    std::unique_ptr<TDVDeviceList> FDeviceList;
+    QFileDialog *FOpenDialog = nullptr;
+};
+
+// The preset key of a key event, by the key's place on the keyboard.
+TSpeedKey SpeedKeyOf(const QKeyEvent *Event);
+TKeyModifiers ModifiersOf(const QKeyEvent *Event);
+
+} // namespace orvane

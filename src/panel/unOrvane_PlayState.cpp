@@ -1,0 +1,488 @@
+#include "panel/unOrvane_PlayState.h"
+
+#include "engine/unOrvane_DSF_Util_Media.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "panel/unOrvane_Status.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace orvane {
+
+namespace {
+
+constexpr uint32_t WM_FORMATCHECKED = WM_USER + 300; // private to the control's own window
+
+} // namespace
+
+bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, double &Rate)
+{
+    Standard = stdPAL;
+    // A pipe or a device would keep the reader waiting for data that may never come.
+    struct stat st {};
+    if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    RefTime duration = 0;
+    double rate = 0;
+    if (!GetVideoFileInfo(FileName, duration, rate))
+        return false;
+    Rate = rate;
+    if (rate == DVStandards[stdPAL].FPS) {
+        Standard = stdPAL;
+        return true;
+    }
+    if (rate == DVStandards[stdNTSC].FPS) {
+        Standard = stdNTSC;
+        return true;
+    }
+    return false;
+}
+
+std::string FloatText(double Value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", Value);
+    return buf;
+}
+
+std::string UnsupportedFPSMessage(const std::string &FileName, double Rate)
+{
+    return "File " + ExtractFileName(FileName) + UnsupportedFPSText + FloatText(Rate);
+}
+
+bool SpeedPreset(TSpeedKey Key, TKeyModifiers Mods, int &Speed)
+{
+    if (Key == TSpeedKey::None || Mods.Other || Mods.Alt == Mods.Ctrl)
+        return false;
+    if (Key == TSpeedKey::Minus) {
+        Speed = 0;
+        return true;
+    }
+    // Index 0 is the key "1", index 9 the key "0".
+    static constexpr int AltSpeeds[10] = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    static constexpr int CtrlSpeeds[10] = {10, 11, 12, 14, 16, 18, 21, 24, 27, 30};
+    const int digit = int(Key) - int(TSpeedKey::Digit0);
+    const int index = digit == 0 ? 9 : digit - 1;
+    const int s = Mods.Alt ? AltSpeeds[index] : CtrlSpeeds[index];
+    Speed = Mods.Shift ? -s : s;
+    return true;
+}
+
+struct TPlayControl::CheckResult {
+    std::mutex m;
+    uint64_t generation = 0;
+    bool ok = false;
+    bool rateRead = false;
+    TDVStandard standard = stdPAL;
+    double rate = 0;
+};
+
+TPlayControl::TPlayControl(IPlayView &View, MessageLoop &Loop, const std::string &DeviceUID)
+    : View(View), Loop(Loop), DeviceUID(DeviceUID), FCheck(std::make_shared<CheckResult>()),
+      FWorker(std::make_unique<dv::SerialWorker>())
+{
+    FWindow = Loop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM) {
+        if (Msg == WM_FORMATCHECKED)
+            FormatChecked(wParam);
+    });
+}
+
+TPlayControl::~TPlayControl()
+{
+    FWorker.reset(); // a check in progress ends first; its answer goes nowhere
+    Loop.DestroyWindow(FWindow);
+}
+
+void TPlayControl::Attach(TDVPlayer *Player, TSeekTimer *Timer, TSeekTimer2 *Timer2)
+{
+    FPlayer = Player;
+    FSeekTimer = Timer;
+    FSeekTimer2 = Timer2;
+    if (FPlayer)
+        FPlayer->SetRepeatLast(FWin2KComp);
+}
+
+// Frame-rate check ------------------------------------------------------------------------
+
+void TPlayControl::StartFormatCheck(const std::string &FileName)
+{
+    const uint64_t generation = ++FCheckGeneration;
+    FCheckWaiting = true;
+    FWorker->Post([check = FCheck, generation, FileName, wnd = FWindow] {
+        TDVStandard standard = stdPAL;
+        double rate = 0;
+        bool ok = false;
+        bool rateRead = false;
+        try {
+            rate = -1;
+            ok = ReadFileVideoFormat(FileName, standard, rate);
+            rateRead = rate != -1;
+        } catch (...) {
+            ok = false; // an unreadable file plays as PAL
+        }
+        {
+            std::lock_guard l(check->m);
+            check->generation = generation;
+            check->ok = ok;
+            check->rateRead = rateRead;
+            check->standard = ok ? standard : stdPAL;
+            check->rate = rate;
+        }
+        PostMessage(wnd, WM_FORMATCHECKED, generation, 0);
+    });
+}
+
+void TPlayControl::FormatChecked(uint64_t Generation)
+{
+    CheckResult r;
+    {
+        std::lock_guard l(FCheck->m);
+        if (FCheck->generation != Generation || Generation != FCheckGeneration)
+            return; // an older file's answer
+        r.ok = FCheck->ok;
+        r.rateRead = FCheck->rateRead;
+        r.standard = FCheck->standard;
+        r.rate = FCheck->rate;
+    }
+    FCheckWaiting = false;
+    FGraphReady.Standard = r.standard;
+    // SwitchToPlay clears the status line; a text it would have cleared is not shown.
+    if (!r.ok && r.rateRead && FShowRateText)
+        View.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, r.rate));
+    if (FOpenWaiting) {
+        FOpenWaiting = false;
+        OpenInPlayer();
+    }
+}
+
+// Choosing and opening --------------------------------------------------------------------
+
+void TPlayControl::SetPlayFile(const std::string &FileName, int32_t ConnID)
+{
+    FGraphReady.PlayFile = FileName;
+    View.ShowPlayFile(FileName);
+    FGraphReady.ConnID = ConnID;
+    FGraphReady.Standard = stdPAL;
+    FGraphReady.TCStart = 0;
+    FShowRateText = true;
+    FOpenWaiting = false;
+    StartFormatCheck(FileName);
+}
+
+void TPlayControl::SetPlayFileFromConnection(const std::string &DVFile, int32_t ConnID,
+                                             TDVStandard Standard, int64_t TCStart)
+{
+    FGraphReady.PlayFile = DVFile;
+    View.ShowPlayFile(DVFile);
+    FGraphReady.ConnID = ConnID;
+    FGraphReady.Standard = Standard;
+    FGraphReady.TCStart = TCStart;
+    // The record's standard stands; an older check may not change it.
+    ++FCheckGeneration;
+    FCheckWaiting = false;
+    FOpenWaiting = false;
+}
+
+void TPlayControl::SwitchToPlay()
+{
+    if (CaptureMode && CaptureMode())
+        return;
+    View.DisableCaptureButtons();
+    View.SetStatus(stOK, "");
+    FShowRateText = false;
+    if (CapturePrepared && CapturePrepared()) {
+        if (ReleaseCaptureForPlay)
+            ReleaseCaptureForPlay();
+        return;
+    }
+    View.SetSpeedBar(0);
+    FGraphReady.Mode = gmOpening;
+    View.ShowPlayFile(FGraphReady.PlayFile);
+    if (FCheckWaiting) {
+        FOpenWaiting = true; // the answer of the frame-rate check opens it
+        return;
+    }
+    OpenInPlayer();
+}
+
+void TPlayControl::OpenInPlayer()
+{
+    if (!FPlayer)
+        return;
+    FPlayer->Open(FGraphReady.PlayFile, FGraphReady.Standard, FGraphReady.ConnID,
+                  OutputDevice ? OutputDevice() : nullptr, FGraphReady.TCStart);
+    // A new file may come with a new terminal, which starts without the flag.
+    FPlayer->SetRepeatLast(FWin2KComp);
+    if (FSeekTimer)
+        FSeekTimer->SetPlayer(FPlayer);
+    if (FSeekTimer2)
+        FSeekTimer2->SetPlayer(FPlayer);
+    FCaptureFileReady = false;
+}
+
+void TPlayControl::OpenChosenFile(const std::string &FileName)
+{
+    SetPlayFile(FileName, -1);
+    SwitchToPlay();
+    if (!(HasSpecialAVI && HasSpecialAVI(FileName)) && OfferSpecialAVI)
+        OfferSpecialAVI(FileName);
+}
+
+void TPlayControl::buDVStartClick()
+{
+    std::string name = FGraphReady.PlayFile;
+    if (name.empty())
+        name = RegReadString(reg::General, reg::DVFile, "");
+    OpenChosenFile(name);
+}
+
+// Player events ---------------------------------------------------------------------------
+
+void TPlayControl::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
+{
+    FGraphReady.PlayFile = Request.FileName;
+    FGraphReady.Standard = Request.Standard;
+    FGraphReady.ConnID = Request.Tag;
+    FGraphReady.Mode = Code == 0 ? gmReady : gmClosed;
+    switch (Code) {
+    case 0: {
+        RegBatch batch;
+        RegWriteString(reg::General, reg::DeviceUID, DeviceUID);
+        RegWriteString(reg::General, reg::DVFile, FGraphReady.PlayFile);
+    }
+        View.SetStatus(stOK, ReadyForPlayText);
+        if (View.LockShiftDown())
+            View.ApplyShiftEdit();
+        break;
+    case 2:
+        if (!FGraphReady.PlayFile.empty())
+            View.SetStatus(stError, FileNotExistsText + ExtractFileName(FGraphReady.PlayFile));
+        break;
+    case 33:
+        View.SetStatus(stError, ExtractFileName(FGraphReady.PlayFile) + NotValidDVText);
+        break;
+    default:
+        View.SetStatus(stError, UnknownErrorText);
+        break;
+    }
+    View.SetStatusImage(Code == 0, siDVAVI);
+    if (FGraphReady.ConnID != -1)
+        View.SetShiftFromConnection(FGraphReady.ConnID);
+    View.ResumeCmdList();
+}
+
+void TPlayControl::PlayerClosed()
+{
+    View.AfterPlayerRelease();
+}
+
+void TPlayControl::PlayerPosition(const TDVPlayerFileInfo &, int64_t Position)
+{
+    if (IsPlayerReady())
+        View.DVTimeChanged(Position);
+}
+
+void TPlayControl::PlayerOutputState(int32_t Code)
+{
+    View.SetStatusImage(Code == 0, siDVDevice);
+    if (Code == 0)
+        RegWriteString(reg::General, reg::DeviceUID, DeviceUID);
+}
+
+// Buttons ---------------------------------------------------------------------------------
+
+void TPlayControl::buPlayClick()
+{
+    if (IsPlayerReady())
+        View.SetSpeedBar(SpeedPlay);
+}
+
+void TPlayControl::buPauseClick()
+{
+    if (IsPlayerReady())
+        View.SetSpeedBar(0);
+}
+
+void TPlayControl::buSeekFirstClick()
+{
+    if (IsPlayerReady() && FPlayer)
+        FPlayer->SeekFirst();
+}
+
+void TPlayControl::buSeekLastClick()
+{
+    if (IsPlayerReady() && FPlayer)
+        FPlayer->SeekLast();
+}
+
+void TPlayControl::buStepPrivClick()
+{
+    if (!IsPlayerReady() || !FPlayer)
+        return;
+    View.SetSpeedBar(0);
+    FPlayer->StepPrev();
+}
+
+void TPlayControl::buStepNextClick()
+{
+    if (!IsPlayerReady() || !FPlayer)
+        return;
+    View.SetSpeedBar(0);
+    FPlayer->StepNext();
+}
+
+void TPlayControl::buChangePlayDirClick()
+{
+    View.SetSpeedBar(-View.SpeedBarPosition());
+}
+
+// Speed bar -------------------------------------------------------------------------------
+
+void TPlayControl::SetTimerSpeed(int Speed)
+{
+    if (Speed == SpeedPlay) {
+        if (FSeekTimer2)
+            FSeekTimer2->SetSpeed(Speed);
+    } else if (FSeekTimer) {
+        FSeekTimer->SetSpeed(Speed);
+    }
+}
+
+void TPlayControl::tbSpeed_Change(int Position)
+{
+    if (Position == FSpeedTag)
+        return;
+    FSpeedTag = Position;
+    if (!IsPlayerReady())
+        return;
+    if (FSeekTimer)
+        FSeekTimer->Stop();
+    if (FSeekTimer2)
+        FSeekTimer2->Stop();
+    SetTimerSpeed(Position);
+}
+
+void TPlayControl::tbSpeed_EndOfChange()
+{
+    if (View.StopWhenRelease())
+        View.SetSpeedBar(0);
+}
+
+void TPlayControl::ckStopWhenReleaseClick()
+{
+    tbSpeed_EndOfChange();
+}
+
+bool TPlayControl::tbSpeedKeyDown(TBKey Key)
+{
+    if (Key != TBKey::Up && Key != TBKey::Down)
+        return false;
+    View.SetSpeedBar(0);
+    return true;
+}
+
+bool TPlayControl::FormKeyDown(TSpeedKey Key, TKeyModifiers Mods)
+{
+    if (!View.PlayCtrlsEnabled())
+        return false;
+    int speed = 0;
+    if (!SpeedPreset(Key, Mods, speed))
+        return false;
+    View.SetSpeedBar(speed);
+    return true;
+}
+
+void TPlayControl::FormKeyUp(TSpeedKey Key, TKeyModifiers Mods)
+{
+    int speed = 0;
+    if (SpeedPreset(Key, Mods, speed) && View.StopWhenRelease())
+        View.SetSpeedBar(0);
+}
+
+// Position bar ----------------------------------------------------------------------------
+
+void TPlayControl::TBChanging()
+{
+    if (!IsPlayerReady() || !FPlayer)
+        return;
+    const int pos = View.PositionBarPosition();
+    if (pos == FLastTBPosition)
+        return;
+    FLastTBPosition = pos;
+    FPlayer->SeekFraction(pos, TBMax);
+}
+
+void TPlayControl::TBBegOfChange()
+{
+    if (!IsPlayerReady())
+        return;
+    if (View.SpeedBarPosition() == SpeedPlay) {
+        if (FSeekTimer2)
+            FSeekTimer2->SetSpeed(0);
+    } else if (FSeekTimer) {
+        FSeekTimer->SetSpeed(0);
+    }
+}
+
+void TPlayControl::TBEndOfChange()
+{
+    if (IsPlayerReady())
+        SetTimerSpeed(View.SpeedBarPosition());
+}
+
+bool TPlayControl::TBKeyDown(TBKey Key)
+{
+    const int pos = View.PositionBarPosition();
+    switch (Key) {
+    case TBKey::PageUp:
+        View.SetPositionBar(std::max(0, pos - TBPageSize));
+        TBChanging();
+        return true;
+    case TBKey::PageDown:
+        View.SetPositionBar(std::min(TBMax, pos + TBPageSize));
+        TBChanging();
+        return true;
+    case TBKey::Home:
+        View.SetPositionBar(0);
+        TBChanging();
+        return true;
+    case TBKey::End:
+        View.SetPositionBar(TBMax);
+        TBChanging();
+        return true;
+    case TBKey::Left:
+        buStepPrivClick();
+        return true;
+    case TBKey::Right:
+        buStepNextClick();
+        return true;
+    case TBKey::Up:
+    case TBKey::Down:
+        return true;
+    case TBKey::Other:
+        break;
+    }
+    return false;
+}
+
+void TPlayControl::miVK_RIGHTClick(int Tag)
+{
+    if (View.AVIControlDown() && View.PlayCtrlsEnabled())
+        TBKeyDown(TBKey(Tag));
+}
+
+int TPlayControl::PositionToBar(int64_t Position)
+{
+    return FPlayer ? std::clamp(int(FPlayer->GetFraction(TBMax, Position)), 0, TBMax) : 0;
+}
+
+void TPlayControl::ckWin2KCompClick(bool Checked)
+{
+    FWin2KComp = Checked;
+    if (FPlayer)
+        FPlayer->SetRepeatLast(Checked);
+}
+
+} // namespace orvane

@@ -1,0 +1,339 @@
+// The "AVI file" page and the "DV Device" tab driven through their widgets, offscreen, with
+// the virtual deck and generated PAL and NTSC files: what the deck shows is checked by the
+// timecodes of the frames it received.
+#include "panel/TrackBarEx.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "platform/media/media_fixtures.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using orvane::testing::TempDir;
+
+class PlayWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!orvane::testing::HaveFfmpeg())
+            return;
+        files_ = new TempDir();
+        const std::string pal = files_->File("pal.dv"), ntsc = files_->File("ntsc.dv");
+        ok_ = orvane::testing::MakeRawDv(pal, true, 2) &&
+              orvane::testing::MakeRawDv(ntsc, false, 2) &&
+              orvane::testing::MakeType2(pal, files_->File("pal.avi")) &&
+              orvane::testing::MakeType2(ntsc, files_->File("ntsc.avi"));
+        orvane::testing::WriteFile(files_->File("text.avi"), std::vector<uint8_t>(4000, 'x'));
+        if (ok_) {
+            palFrames_ = int(orvane::testing::ReadRawFrames(pal, true).size());
+            ntscFrames_ = int(orvane::testing::ReadRawFrames(ntsc, false).size());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete files_;
+        files_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!ok_)
+            GTEST_SKIP() << "ffmpeg is needed for the fixtures";
+        orvane::testing::App();
+        UseSettingsFolder(dir_ / "settings");
+        std::filesystem::create_directories(dir_.File("filters"));
+        std::ofstream(dir_.File("filters/Orvane Video Decoder"));
+        std::filesystem::create_directories(dir_.File("virtual-devices"));
+        WriteDeck2();
+        TfmProp::Options o;
+        o.Params = {"/show"};
+        o.FilterCatalog = dir_ / "filters";
+        o.ProgramFolder = dir_.Path();
+        o.TrayAvailable = true;
+        o.Devices.virtualFolder = dir_ / "virtual-devices";
+        o.Devices.publishDir.clear();
+        o.Devices.fireWire = false;
+        w_ = std::make_unique<TfmProp>(std::move(o));
+        page_ = w_->tsControlAVI;
+        QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
+                         [this] { ++positions_; });
+        w_->PlayUI().Devices()->Virtual().SetPaced(false);
+        for (const char *id : {"default", "deck2"})
+            w_->PlayUI().Devices()->Virtual().Find(id)->SetRecordLimit(400);
+    }
+    void TearDown() override
+    {
+        w_.reset();
+        CloseSettingsRegistry();
+    }
+    void WriteDeck2()
+    {
+        std::ofstream(dir_.File("virtual-devices/deck2.device"))
+            << "name=Edit Deck\ndescription=Room 2\nmode=DVHS\n";
+    }
+
+    std::shared_ptr<dv::VirtualDevice> Deck(const char *Id = "default")
+    {
+        return w_->PlayUI().Devices()->Virtual().Find(Id);
+    }
+    long Timecode(const char *Id = "default")
+    {
+        auto d = Deck(Id);
+        const auto r = d ? d->Received() : std::vector<dv::ReceivedFrame>{};
+        return r.empty() ? -1 : orvane::testing::TimecodeOf(r.back().data);
+    }
+    static bool WaitFor(const std::function<bool()> &Done, int Ms = 5000)
+    {
+        for (int waited = 0; waited < Ms; waited += 10) {
+            if (Done())
+                return true;
+            QTest::qWait(10);
+        }
+        return Done();
+    }
+    bool WaitForTimecode(long Tc, const char *Id = "default")
+    {
+        const bool ok = WaitFor([&] { return Timecode(Id) == Tc; });
+        if (!ok)
+            ADD_FAILURE() << "deck shows " << Timecode(Id) << ", wanted " << Tc;
+        return ok;
+    }
+    // Open through the button and its dialog.
+    void OpenThroughDialog(const std::string &File)
+    {
+        QTest::mouseClick(page_->buOpenStartPlayFile, Qt::LeftButton);
+        QFileDialog *dialog = w_->PlayUI().odPlayFileName();
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), "Select DV AVI file");
+        // Typed into the name box, as a user would.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QString::fromStdString(File));
+        ASSERT_EQ(dialog->selectedFiles().value(0).toStdString(), File);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+    // Ready, and the start position reported (a step before that report may be lost).
+    bool WaitReady()
+    {
+        const int before = positions_;
+        return WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }) &&
+               WaitFor([&] { return positions_ > before; }, 2000);
+    }
+    QString Status() const { return w_->laStat->text(); }
+    int Image(QLabel *L) const { return L->property("ImageIndex").toInt(); }
+    // A frame of a file as its timecode (10:00:00:00 at frame 0), for both rates.
+    static long Tc(int Frame, int Fps) { return 10000000 + (Frame / Fps) * 100 + Frame % Fps; }
+
+    static inline TempDir *files_ = nullptr;
+    static inline bool ok_ = false;
+    static inline int palFrames_ = 0;
+    static inline int ntscFrames_ = 0;
+    TempDir dir_;
+    std::unique_ptr<TfmProp> w_;
+    TControlAVIPage *page_ = nullptr;
+    int positions_ = 0;
+};
+
+TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
+{
+    struct Case {
+        const char *file;
+        int fps;
+        TDVStandard standard;
+        int frames;
+    } cases[] = {{"pal.avi", 25, stdPAL, palFrames_}, {"ntsc.avi", 30, stdNTSC, ntscFrames_}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenThroughDialog(files_->File(c.file));
+        ASSERT_TRUE(WaitReady());
+        EXPECT_EQ(Status(), "Ready for play");
+        EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 0);
+        EXPECT_EQ(Image(w_->PlayUI().imDVStat), 0);
+        EXPECT_EQ(page_->edPlayFileName->text().toStdString(), files_->File(c.file));
+        EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, c.standard);
+        ASSERT_TRUE(WaitForTimecode(Tc(0, c.fps)));
+
+        QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
+        EXPECT_TRUE(WaitForTimecode(Tc(1, c.fps)));
+        QTest::mouseClick(page_->buStepPriv, Qt::LeftButton);
+        EXPECT_TRUE(WaitForTimecode(Tc(0, c.fps)));
+
+        // Play: the deck's frames run forwards; Pause stops them.
+        QTest::mouseClick(page_->buPlay, Qt::LeftButton);
+        EXPECT_EQ(page_->tbSpeed->value(), 10);
+        ASSERT_TRUE(WaitFor([&] { return Timecode() >= Tc(5, c.fps); }));
+        QTest::mouseClick(page_->buPause, Qt::LeftButton);
+        EXPECT_EQ(page_->tbSpeed->value(), 0);
+        QTest::qWait(100);
+        const long paused = Timecode();
+        QTest::qWait(200);
+        EXPECT_EQ(Timecode(), paused);
+        // The position bar followed the picture.
+        EXPECT_GT(page_->TB->value(), 0);
+
+        // Reverse shuttle runs back towards the start, forward to the end.
+        QTest::mouseClick(page_->buSeekLast, Qt::LeftButton);
+        EXPECT_TRUE(WaitForTimecode(Tc(c.frames - 1, c.fps)));
+        page_->tbSpeed->setValue(-30);
+        EXPECT_TRUE(WaitForTimecode(Tc(0, c.fps)));
+        page_->tbSpeed->setValue(30);
+        EXPECT_TRUE(WaitForTimecode(Tc(c.frames - 1, c.fps)));
+        QTest::mouseClick(page_->buChangePlayDir, Qt::LeftButton);
+        EXPECT_EQ(page_->tbSpeed->value(), -30);
+        page_->tbSpeed->setValue(0);
+    }
+}
+
+TEST_F(PlayWindow, EverySpeedOfTheBarGoesToItsTimer)
+{
+    OpenThroughDialog(files_->File("pal.avi"));
+    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    TSeekTimer &timer = *w_->Core().FSeekTimer;
+    TSeekTimer2 &timer2 = *w_->Core().FSeekTimer2;
+    for (int s = SpeedMin; s <= SpeedMax; ++s) {
+        page_->tbSpeed->setValue(s);
+        EXPECT_EQ(timer2.Active(), s == 10) << s;
+        EXPECT_EQ(timer.Enabled(), s != 10 && s != 0) << s;
+        if (s != 10 && s != 0)
+            EXPECT_EQ(timer.Speed(), s);
+    }
+    page_->tbSpeed->setValue(0);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_FALSE(timer2.Active());
+}
+
+TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
+{
+    OpenThroughDialog(files_->File("pal.avi"));
+    ASSERT_TRUE(WaitReady());
+    ASSERT_TRUE(WaitForTimecode(Tc(0, 25)));
+    TTrackBarEx *tb = page_->TB;
+    tb->setFocus();
+    QTest::keyClick(tb, Qt::Key_End);
+    EXPECT_EQ(tb->value(), 400);
+    EXPECT_TRUE(WaitForTimecode(Tc(49, 25)));
+    // The bar follows the position reports; the last one is of the last frame.
+    QTest::qWait(100);
+    ASSERT_EQ(tb->value(), 400);
+    QTest::keyClick(tb, Qt::Key_PageUp);
+    EXPECT_EQ(tb->value(), 375);
+    QTest::keyClick(tb, Qt::Key_Home);
+    EXPECT_EQ(tb->value(), 0);
+    EXPECT_TRUE(WaitForTimecode(Tc(0, 25)));
+    QTest::keyClick(tb, Qt::Key_Right);
+    EXPECT_TRUE(WaitForTimecode(Tc(1, 25)));
+    ASSERT_TRUE(WaitFor([&] { return tb->value() == 8; })); // it follows the picture: 1/49
+    QTest::keyClick(tb, Qt::Key_Up);                        // swallowed: the bar stays
+    EXPECT_EQ(tb->value(), 8);
+
+    // Presets by key, whatever has the focus; keypad digits do nothing.
+    QTest::keyPress(tb, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(page_->tbSpeed->value(), 10);
+    QTest::keyRelease(tb, Qt::Key_1, Qt::AltModifier); // "Stop when release" is checked
+    EXPECT_EQ(page_->tbSpeed->value(), 0);
+    QTest::keyPress(tb, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page_->tbSpeed->value(), -30);
+    QTest::keyPress(tb, Qt::Key_Minus, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ(page_->tbSpeed->value(), 0);
+    QTest::keyPress(tb, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(page_->tbSpeed->value(), 0);
+    // With the controls disabled (capture, Lock Shift) the presets do nothing.
+    page_->paPlayCtrls->setEnabled(false);
+    QTest::keyPress(w_->laStat, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(page_->tbSpeed->value(), 0);
+    page_->paPlayCtrls->setEnabled(true);
+
+    // Ctrl+End from anywhere in the window, while "AVI Control" is chosen.
+    for (QAction *a : w_->PlayUI().miVK)
+        if (a->objectName() == "miVK_END")
+            a->trigger();
+    EXPECT_EQ(tb->value(), 400);
+    EXPECT_TRUE(WaitForTimecode(Tc(49, 25)));
+}
+
+TEST_F(PlayWindow, FailureTextsOfTheOpenAndReopenButtons)
+{
+    OpenThroughDialog(files_->File("text.avi"));
+    ASSERT_TRUE(WaitFor([&] { return Status() == "text.avi is not a valid DV file."; }));
+    EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 1);
+    EXPECT_FALSE(w_->PlayUI().Play().IsPlayerReady());
+
+    // A file that went away since it was chosen.
+    const std::string gone = dir_.File("gone.avi");
+    std::filesystem::copy_file(files_->File("pal.avi"), gone);
+    OpenThroughDialog(gone);
+    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    std::filesystem::remove(gone);
+    // Another file in between, so that the player does not keep the open one; then Reopen
+    // with no play file takes the stored one.
+    OpenThroughDialog(files_->File("ntsc.avi"));
+    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    w_->PlayUI().Play().FGraphReady.PlayFile.clear();
+    RegWriteString(reg::General, reg::DVFile, gone);
+    QTest::mouseClick(page_->buStartPlayFile, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Status() == "File not Exists: gone.avi"; }))
+        << Status().toStdString();
+    EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 1);
+}
+
+TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
+{
+    TOptDVDevicePage *tab = w_->tsOptDVTransport;
+    QAbstractItemModel *m = tab->VDT->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Descriptioin");
+    EXPECT_EQ(m->index(0, 0).data().toString(), "Virtual DV VCR");
+    EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked); // first start
+    EXPECT_EQ(m->index(1, 1).data().toString(), "Room 2");
+    EXPECT_EQ(m->index(1, 2).data().toString(), "DVHS");
+
+    // Check the second deck: the output moves to it.
+    m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(w_->Core().DeviceUID, "virtual:deck2");
+    EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    OpenThroughDialog(files_->File("pal.avi"));
+    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    ASSERT_TRUE(WaitForTimecode(Tc(0, 25), "deck2"));
+    EXPECT_EQ(RegReadString(reg::General, reg::DeviceUID, ""), "virtual:deck2");
+
+    // Unplugged while playing: no device, the status image says so, the remembered path stays.
+    QTest::mouseClick(page_->buPlay, Qt::LeftButton);
+    std::filesystem::remove(dir_.File("virtual-devices/deck2.device"));
+    ASSERT_TRUE(WaitFor([&] { return m->rowCount() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 1; }));
+    FilterPtr none;
+    EXPECT_FALSE(w_->PlayUI().DeviceList().GetDVDevice(none));
+    EXPECT_EQ(w_->Core().DeviceUID, "virtual:deck2");
+
+    // Plugged back: bound again, and the playing picture reaches the new deck.
+    WriteDeck2();
+    ASSERT_TRUE(WaitFor([&] { return m->rowCount() == 2; }));
+    EXPECT_EQ(m->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 0; }));
+    auto back = Deck("deck2");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(WaitFor([&] { return back->ReceivedCount() > 0; }));
+    QTest::mouseClick(page_->buPause, Qt::LeftButton);
+
+    // A click on the checked deck forgets it.
+    m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(w_->Core().DeviceUID, "");
+    EXPECT_FALSE(w_->PlayUI().DeviceList().FDVDevice());
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,83 @@
+// Plays a DV AVI file in the real main window and writes PNGs of the "AVI file" page while it
+// plays and of the "DV Device" tab. Arguments: OUTPUT-FOLDER DV-AVI-FILE. Run it on a display
+// of its own (scripts/play-screenshots.sh uses Xvfb) with scratch XDG folders.
+#include "panel/ButtonTabs.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/unOrvane_Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QToolButton>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+void Run(int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+bool Shoot(QWidget &Window, const QDir &Folder, const QString &Name)
+{
+    Run(200);
+    const QString file = Folder.filePath(Name + ".png");
+    if (!Window.grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER DV-AVI-FILE\n", argv[0]);
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    TfmProp::Options options;
+    options.Params = {"/show"};
+    options.FilterCatalog =
+        QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();
+    TfmProp window(std::move(options));
+    window.show();
+
+    window.buOpt[size_t(pgControlAVI)]->click();
+    window.PlayUI().Play().OpenChosenFile(argv[2]);
+    QElapsedTimer t;
+    t.start();
+    while (!window.PlayUI().Play().IsPlayerReady() && t.elapsed() < 10000)
+        Run(20);
+    window.tsControlAVI->buPlay->click();
+    Run(700);
+    bool ok = Shoot(window, folder, QStringLiteral("avi-playing"));
+    window.tsControlAVI->buPause->click();
+
+    window.buOpt[size_t(pgOptions)]->click();
+    window.pcOptions2->setCurrentWidget(window.tsOptDVTransport);
+    ok &= Shoot(window, folder, QStringLiteral("device-list"));
+    window.pcOptions2->setCurrentWidget(window.tsOptGeneral);
+    ok &= Shoot(window, folder, QStringLiteral("general-options"));
+
+    window.Core().FormDestroy();
+    return ok ? 0 : 1;
+}
