@@ -74,6 +74,7 @@ TfmProp::TfmProp(Options Opts)
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
+    BuildAVIGen();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())
