@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,10 +39,12 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     // Two digits each, optional, blanks shown as spaces: the text keeps its 11 characters.
     edAVIGenTime->setInputMask(QStringLiteral("00:00:00.00; "));
     edAVIGenTime->setMaxLength(11);
+    edAVIGenTime->setMaximumWidth(
+        edAVIGenTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
     auto *timeLabel = new QLabel(QStringLiteral("Time"), parameters);
     timeLabel->setBuddy(edAVIGenTime);
     grid->addWidget(timeLabel, 0, 0);
-    grid->addWidget(edAVIGenTime, 0, 1);
+    grid->addWidget(edAVIGenTime, 0, 1, Qt::AlignLeft);
     auto *hint = new QLabel(QStringLiteral("HH:MM:SS.FF"), parameters);
     hint->setEnabled(false);
     grid->addWidget(hint, 0, 2);
@@ -102,6 +105,9 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     buAVIGenBreak->setObjectName(QStringLiteral("buAVIGenBreak"));
     buAVIGenBreak->setText(QStringLiteral("Break"));
     buAVIGenBreak->setAutoRaise(true);
+    // Flat, yet recognisable as a button while a generation can be broken.
+    buAVIGenBreak->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    buAVIGenBreak->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buAVIGenBreak->setEnabled(false);
     bottom->addWidget(buAVIGenMake);
     bottom->addWidget(buAVIGenBreak);
