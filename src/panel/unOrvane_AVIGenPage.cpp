@@ -183,6 +183,7 @@ void TAVIGenPage::OnInfoDone()
             View.SetGenerating(false);
             return;
         }
+        View.SetStatus(stOK, std::string(status::CreatingSpecialAvi));
         StartMake(make.FileName);
     }
 }

@@ -28,6 +28,7 @@ using orvane::testing::TempDir;
 // The page's controls and dialogs as plain fields; the dialogs answer what the test set.
 struct FakeView : IAVIGenView {
     std::string status;
+    std::vector<std::string> statuses;
     uint8_t kind = stOK;
     std::string time = "  :  :  .  ";
     int fps = 0;
@@ -45,6 +46,7 @@ struct FakeView : IAVIGenView {
     {
         kind = Kind;
         status = Text;
+        statuses.push_back(Text);
     }
     std::string TimeText() override { return time; }
     void SetTimeText(const std::string &Text) override { time = Text; }
@@ -422,6 +424,11 @@ TEST_F(AVIGenPage, QuestionAfterACaptureOrAnOpen)
     EXPECT_EQ(view.project, "Typed project");
     EXPECT_EQ(view.saveDialogs, 1);
     ASSERT_TRUE(WaitDone());
+    // The length read first, then the creation shown while it runs.
+    ASSERT_GE(view.statuses.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(view.statuses.end() - 3, view.statuses.end()),
+              (std::vector<std::string>{"OK", "Creating special avi file",
+                                        "Generation of special AVI comleted"}));
     EXPECT_EQ(view.time, "00:00:02.00");
     EXPECT_EQ(view.status, "Generation of special AVI comleted");
     EXPECT_EQ(orvane::testing::FlatValue(ProbeStreams(target), "streams.stream.0.nb_read_packets"),
