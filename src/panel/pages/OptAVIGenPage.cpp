@@ -57,6 +57,7 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     fpsLabel->setBuddy(cbAVIGenFPS);
     grid->addWidget(fpsLabel, 1, 0);
     grid->addWidget(cbAVIGenFPS, 1, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
     top->addWidget(parameters, 1);
 
     auto *info = new QGroupBox(QStringLiteral("Get info from file"), this);
