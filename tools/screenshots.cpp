@@ -102,8 +102,8 @@ int main(int argc, char **argv)
         page->edAVIGenProjectName->setText(QStringLiteral("Wedding reel"));
         page->edAVIGenTime->setText(QStringLiteral("23:00:00.00"));
         QTimer::singleShot(100, page, [&] {
-            page->sdAVIGen->selectFile(scratch.filePath(QStringLiteral("clip_vnq.avi")));
-            static_cast<QDialog *>(page->sdAVIGen)->accept();
+            page->SaveDialog()->selectFile(scratch.filePath(QStringLiteral("clip_vnq.avi")));
+            static_cast<QDialog *>(page->SaveDialog())->accept();
         });
         page->buAVIGenMake->click();
         for (int i = 0; i < 500 && page->pbAVIGen->value() < 20; ++i)

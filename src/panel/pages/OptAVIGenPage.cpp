@@ -121,7 +121,13 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     pbAVIGen->setTextVisible(false);
     pbAVIGen->setMaximumHeight(12);
     layout->addWidget(pbAVIGen);
+}
 
+// The file dialogs are made at first use: each starts a file-system watcher thread.
+QFileDialog *TOptAVIGenPage::SaveDialog()
+{
+    if (sdAVIGen)
+        return sdAVIGen;
     sdAVIGen = new QFileDialog(this, QStringLiteral("Save special AVI file as"));
     sdAVIGen->setObjectName(QStringLiteral("sdAVIGen"));
     sdAVIGen->setOption(QFileDialog::DontUseNativeDialog);
@@ -130,7 +136,13 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     sdAVIGen->setDefaultSuffix(QStringLiteral("avi"));
     sdAVIGen->setNameFilters({QStringLiteral("*.avi"), QStringLiteral("All files (*.*)")});
     sdAVIGen->setSizeGripEnabled(true);
+    return sdAVIGen;
+}
 
+QFileDialog *TOptAVIGenPage::OpenDialog()
+{
+    if (odAVIGen)
+        return odAVIGen;
     odAVIGen = new QFileDialog(this, QStringLiteral("Select DV AVI file"));
     odAVIGen->setObjectName(QStringLiteral("odAVIGen"));
     odAVIGen->setOption(QFileDialog::DontUseNativeDialog);
@@ -138,6 +150,7 @@ TOptAVIGenPage::TOptAVIGenPage(QWidget *Parent) : QWidget(Parent)
     odAVIGen->setFileMode(QFileDialog::ExistingFile);
     odAVIGen->setDefaultSuffix(QStringLiteral("avi"));
     odAVIGen->setNameFilters({QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*.*)")});
+    return odAVIGen;
 }
 
 void TOptAVIGenPage::Bind(TAVIGenPage &Logic, QLineEdit *Pattern,
@@ -211,6 +224,7 @@ std::string TOptAVIGenPage::Pattern()
 
 bool TOptAVIGenPage::RunSaveDialog(std::string &FileName, const std::string &Folder)
 {
+    SaveDialog();
     if (!Folder.empty())
         sdAVIGen->setDirectory(Qs(Folder));
     sdAVIGen->selectFile(Qs(FileName));
@@ -222,7 +236,7 @@ bool TOptAVIGenPage::RunSaveDialog(std::string &FileName, const std::string &Fol
 
 bool TOptAVIGenPage::RunOpenDialog(std::string &FileName)
 {
-    odAVIGen->selectFile(Qs(FileName));
+    OpenDialog()->selectFile(Qs(FileName));
     if (odAVIGen->exec() != QDialog::Accepted || odAVIGen->selectedFiles().isEmpty())
         return false;
     FileName = odAVIGen->selectedFiles().first().toStdString();

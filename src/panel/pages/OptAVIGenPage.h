@@ -39,8 +39,9 @@ public:
     QPushButton *buAVIGenMake;
     QToolButton *buAVIGenBreak;
     QProgressBar *pbAVIGen;
-    QFileDialog *sdAVIGen;
-    QFileDialog *odAVIGen;
+    // Made at their first use.
+    QFileDialog *SaveDialog();
+    QFileDialog *OpenDialog();
 
     // IAVIGenView
     void SetStatus(uint8_t Kind, const std::string &Text) override;
@@ -64,6 +65,8 @@ private:
     QLineEdit *FPattern = nullptr;
     std::function<void(uint8_t, const QString &)> FStatus;
     TfmAskForSpecAVI *FAsk = nullptr;
+    QFileDialog *sdAVIGen = nullptr;
+    QFileDialog *odAVIGen = nullptr;
 };
 
 } // namespace orvane
