@@ -2,12 +2,21 @@
 // the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
 // XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
 #include "panel/pages/AboutPage.h"
+#include "panel/pages/OptAVIGenPage.h"
+#include "panel/unOrvane_AskForSpecAVI.h"
 #include "panel/unOrvane_Main.h"
 
 #include "panel/ButtonTabs.h"
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -77,6 +86,39 @@ int main(int argc, char **argv)
     };
     shootTabs(pgOptions, window.pcOptions2, QStringLiteral("4-options"));
     shootTabs(pgHelp, window.pcHelp, QStringLiteral("5-help"));
+
+    // The special AVI page while it generates, and the question asked after a capture.
+    {
+        QTemporaryDir scratch;
+        const QString dv = scratch.filePath(QStringLiteral("clip.avi"));
+        QFile source(dv);
+        source.open(QIODevice::WriteOnly);
+        source.write("stands in for a DV file");
+        source.close();
+        TOptAVIGenPage *page = window.tsOptAVIGen;
+        window.buOpt[size_t(pgOptions)]->click();
+        window.pcOptions2->setCurrentWidget(page);
+        page->edAVIGenDVAVI->setText(dv);
+        page->edAVIGenProjectName->setText(QStringLiteral("Wedding reel"));
+        page->edAVIGenTime->setText(QStringLiteral("23:00:00.00"));
+        QTimer::singleShot(100, page, [&] {
+            page->SaveDialog()->selectFile(scratch.filePath(QStringLiteral("clip_vnq.avi")));
+            static_cast<QDialog *>(page->SaveDialog())->accept();
+        });
+        page->buAVIGenMake->click();
+        for (int i = 0; i < 500 && page->pbAVIGen->value() < 20; ++i)
+            Settle();
+        ok &= Shoot(window, folder, QStringLiteral("6-special-avi-generating"));
+        page->buAVIGenBreak->click();
+        for (int i = 0; i < 100 && !page->buAVIGenMake->isEnabled(); ++i)
+            Settle();
+
+        QTimer::singleShot(100, window.fmAskForSpecAVI, [&] {
+            ok &= Shoot(*window.fmAskForSpecAVI, folder, QStringLiteral("7-ask-for-special-avi"));
+            window.fmAskForSpecAVI->reject();
+        });
+        window.AskMakeSpecialAVI(dv.toStdString());
+    }
 
     // Nothing of this run is kept.
     window.Core().FormDestroy();

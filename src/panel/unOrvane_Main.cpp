@@ -75,6 +75,7 @@ TfmProp::TfmProp(Options Opts)
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
     FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
+    BuildAVIGen();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())

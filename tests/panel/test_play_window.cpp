@@ -1,6 +1,7 @@
 // The "AVI file" page and the "DV Device" tab driven through their widgets, offscreen, with
 // the virtual deck and generated PAL and NTSC files: what the deck shows is checked by the
 // timecodes of the frames it received.
+#include "connections/LinkedProjectFile.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptDVDevicePage.h"
@@ -10,11 +11,14 @@
 #include "qt_app.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -39,10 +43,22 @@ protected:
               orvane::testing::MakeType2(pal, files_->File("pal.avi")) &&
               orvane::testing::MakeType2(ntsc, files_->File("ntsc.avi"));
         orvane::testing::WriteFile(files_->File("text.avi"), std::vector<uint8_t>(4000, 'x'));
+        for (const char *f : {"pal.avi", "ntsc.avi", "text.avi"})
+            MarkGenerated(files_->File(f));
         if (ok_) {
             palFrames_ = int(orvane::testing::ReadRawFrames(pal, true).size());
             ntscFrames_ = int(orvane::testing::ReadRawFrames(ntsc, false).size());
         }
+    }
+    // The linked project file says the special AVI was made: opening the file asks nothing.
+    static void MarkGenerated(const std::string &DVFile)
+    {
+        struct NoHost : ILinkedProjectHost {
+            bool GetSelectedConnection(TSelectedConnection &) override { return false; }
+            std::string PlayFile() override { return {}; }
+            void SetTCStartForDVFile(const std::string &, RefTime) override {}
+        } host;
+        TLinkedProjectFile(host).SaveLinkedProjectConfig(DVFile, "", "", false, false, true);
     }
     static void TearDownTestSuite()
     {
@@ -72,6 +88,17 @@ protected:
         QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
                          [this] { ++positions_; });
         w_->PlayUI().Devices()->Virtual().SetPaced(false);
+        // The generated files have no special AVI, so opening one asks whether to make it:
+        // answer No, as a user playing them here would, and count the questions.
+        auto *answer = new QTimer(w_.get());
+        QObject::connect(answer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (d && d->objectName() == QStringLiteral("fmAskForSpecAVI")) {
+                ++questions_;
+                d->reject();
+            }
+        });
+        answer->start(10);
         for (const char *id : {"default", "deck2"})
             w_->PlayUI().Devices()->Virtual().Find(id)->SetRecordLimit(400);
     }
@@ -146,6 +173,7 @@ protected:
     std::unique_ptr<TfmProp> w_;
     TControlAVIPage *page_ = nullptr;
     int positions_ = 0;
+    int questions_ = 0;
 };
 
 TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
@@ -265,6 +293,22 @@ TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
     EXPECT_TRUE(WaitForTimecode(Tc(49, 25)));
 }
 
+TEST_F(PlayWindow, AFileWithoutItsSpecialAVIOffersToMakeIt)
+{
+    const std::string fresh = dir_.File("fresh.avi");
+    std::filesystem::copy_file(files_->File("pal.avi"), fresh);
+    OpenThroughDialog(fresh);
+    EXPECT_TRUE(WaitFor([&] { return questions_ == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    // The file that has its special AVI asks nothing.
+    OpenThroughDialog(files_->File("ntsc.avi"));
+    EXPECT_TRUE(WaitFor([&] {
+        return w_->PlayUI().Play().FGraphReady.PlayFile == files_->File("ntsc.avi") &&
+               w_->PlayUI().Play().IsPlayerReady();
+    }));
+    EXPECT_EQ(questions_, 1);
+}
+
 TEST_F(PlayWindow, FailureTextsOfTheOpenAndReopenButtons)
 {
     OpenThroughDialog(files_->File("text.avi"));
@@ -275,6 +319,7 @@ TEST_F(PlayWindow, FailureTextsOfTheOpenAndReopenButtons)
     // A file that went away since it was chosen.
     const std::string gone = dir_.File("gone.avi");
     std::filesystem::copy_file(files_->File("pal.avi"), gone);
+    MarkGenerated(gone);
     OpenThroughDialog(gone);
     ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
     std::filesystem::remove(gone);

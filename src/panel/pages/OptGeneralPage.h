@@ -1,10 +1,14 @@
-// The options tab "General": the process priority.
+// The options tab "General": the process priority and the special AVI name pattern.
 #pragma once
 
 #include "panel/unOrvane_Shell.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,10 +29,26 @@ public:
         cbOPTPriority->setCurrentIndex(1);
         form->addRow(QStringLiteral("Orvane process priority"), cbOPTPriority);
         layout->addLayout(form);
+
+        auto *spAvi = new QGroupBox(QStringLiteral("Default Special AVI file name"), this);
+        auto *spAviLayout = new QVBoxLayout(spAvi);
+        auto *nameRow = new QHBoxLayout;
+        edDefSpAviName = new QLineEdit(QStringLiteral("*_vnq"), spAvi);
+        edDefSpAviName->setObjectName(QStringLiteral("edDefSpAviName"));
+        nameRow->addWidget(edDefSpAviName);
+        nameRow->addWidget(new QLabel(QStringLiteral(".avi"), spAvi));
+        nameRow->addStretch(1);
+        spAviLayout->addLayout(nameRow);
+        laHintSpAviName = new QLabel(QStringLiteral("* - DV file name without extension"), spAvi);
+        laHintSpAviName->setObjectName(QStringLiteral("laHintSpAviName"));
+        spAviLayout->addWidget(laHintSpAviName);
+        layout->addWidget(spAvi);
         layout->addStretch(1);
     }
 
     QComboBox *cbOPTPriority;
+    QLineEdit *edDefSpAviName;
+    QLabel *laHintSpAviName;
 };
 
 } // namespace orvane
