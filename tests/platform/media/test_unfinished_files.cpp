@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -263,6 +264,11 @@ TEST_F(UnfinishedFiles, AFullDiskEndsTheFileAtTheFramesTheWriterReports)
 
                 const size_t ours = CheckOurFrames(path, source_);
                 EXPECT_EQ(reported, ours);
+                std::printf(
+                    "[ full ] %s RIFF %8llu disk %8llu: reported %3u, ours %3zu, size %llu\n",
+                    type == DvAviType::Type1 ? "Type-1" : "Type-2", (unsigned long long)riffLimit,
+                    (unsigned long long)limit, reported, ours,
+                    (unsigned long long)std::filesystem::file_size(path));
                 EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
                 if (limit > (2u << 20)) {
                     EXPECT_GT(ours, 0u);
