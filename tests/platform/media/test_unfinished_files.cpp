@@ -308,8 +308,10 @@ TEST_F(UnfinishedFiles, AFullDiskEndsTheFileAtTheFramesTheWriterReports)
 }
 
 // The disk fills up while the writer ends a RIFF: in the frames' chunks before its indexes,
-// in its indexes, in the next RIFF's header, in the first frame after it. The RIFF's frames
-// stay (but for one, when its indexes no longer fit), and the file ends after them.
+// in its indexes, in the next RIFF's header, in the first frame after it. The first RIFF ends
+// with everything still in the writer's buffer, the second with its start already in the file.
+// The frames of the RIFF stay (but for one, when its indexes no longer fit), and the file ends
+// after them.
 TEST_F(UnfinishedFiles, AFullDiskWhileARiffEndsKeepsItsFrames)
 {
     TempDir dir;
@@ -317,42 +319,45 @@ TEST_F(UnfinishedFiles, AFullDiskWhileARiffEndsKeepsItsFrames)
     constexpr uint64_t kRiffLimit = 1 << 20;
     int n = 0;
     for (DvAviType type : {DvAviType::Type1, DvAviType::Type2}) {
-        // Where the first RIFF's chunks end and the second RIFF begins, in a finished file.
         const std::string whole = dir / ("whole" + std::to_string(n) + ".avi");
         {
             DvAviWriter w(type, kRiffLimit);
             ASSERT_TRUE(w.Open(whole, true));
-            for (uint32_t k = 0; k < 12; ++k) {
+            for (uint32_t k = 0; k < 20; ++k) {
                 const Frame f = Stamped(source_, k);
                 ASSERT_TRUE(w.WriteFrame(f.data(), f.size()));
             }
             ASSERT_TRUE(w.Close());
-            ASSERT_GE(w.RiffCount(), 2);
+            ASSERT_GE(w.RiffCount(), 3);
         }
+        // Where the chunks of each of the first two RIFFs end and the next RIFF begins.
         const std::vector<uint8_t> b = ReadFile(whole);
-        const size_t secondRiff = 8 + Get32(b, 4);
-        size_t chunksEnd = FindId(b, "movi") + 4;
-        size_t framesInFirst = 0;
-        while (chunksEnd + 8 <= b.size() && std::memcmp(&b[chunksEnd], "ix", 2) != 0) {
-            framesInFirst += b[chunksEnd + 1] == '0';
-            chunksEnd += 8 + Get32(b, chunksEnd + 4);
-        }
-        ASSERT_LT(chunksEnd, secondRiff);
-        ASSERT_EQ(std::memcmp(&b[secondRiff], "RIFF", 4), 0);
-        const uint64_t limits[] = {chunksEnd,       chunksEnd + 20,  secondRiff - 4,
-                                   secondRiff + 10, secondRiff + 24, secondRiff + 24 + 100};
-        for (uint64_t limit : limits) {
-            SCOPED_TRACE(std::string(TypeName(type)) + ", disk of " + std::to_string(limit) +
-                         ", second RIFF at " + std::to_string(secondRiff));
-            const std::string path = dir / ("end" + std::to_string(n++) + ".avi");
-            const uint32_t reported = WriteUntilFull(path, type, kRiffLimit, limit, source_);
-            const size_t ours = CheckOurFrames(path, source_);
-            EXPECT_EQ(reported, ours);
-            EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
-            if (limit >= secondRiff)
-                EXPECT_EQ(ours, framesInFirst);
-            else
-                EXPECT_GE(ours + 1, framesInFirst);
+        size_t riff = 0, chunks = FindId(b, "movi") + 4, frames = 0;
+        for (int r = 0; r < 2; ++r) {
+            const size_t next = riff + 8 + Get32(b, riff + 4);
+            while (chunks + 8 <= next && std::memcmp(&b[chunks], "ix", 2) != 0) {
+                frames += b[chunks + 1] == '0';
+                chunks += 8 + Get32(b, chunks + 4);
+            }
+            ASSERT_LT(chunks, next);
+            ASSERT_EQ(std::memcmp(&b[next], "RIFF", 4), 0);
+            const uint64_t limits[] = {chunks,    chunks + 20, next - 4,
+                                       next + 10, next + 24,   next + 24 + 100};
+            for (uint64_t limit : limits) {
+                SCOPED_TRACE(std::string(TypeName(type)) + ", disk of " + std::to_string(limit) +
+                             ", RIFF " + std::to_string(r + 2) + " at " + std::to_string(next));
+                const std::string path = dir / ("end" + std::to_string(n++) + ".avi");
+                const uint32_t reported = WriteUntilFull(path, type, kRiffLimit, limit, source_);
+                const size_t ours = CheckOurFrames(path, source_);
+                EXPECT_EQ(reported, ours);
+                EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
+                if (limit >= next)
+                    EXPECT_EQ(ours, frames);
+                else
+                    EXPECT_GE(ours + 1, frames);
+            }
+            riff = next;
+            chunks = next + 24; // after 'RIFF' 'AVIX' and the 'movi' list header
         }
     }
 }
