@@ -131,15 +131,16 @@ bool AviWriter::Flush()
     size_t done = 0;
     while (done < buf_.size()) {
         ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
                 continue;
-            Settle(bufStart_ + done); // a full disk takes part of the buffer
-            return Fail(errno);
-        }
-        if (n == 0) {
-            Settle(bufStart_ + done);
-            return Fail(EIO);
+            const int err = n < 0 ? errno : EIO;
+            // A full disk takes part of the buffer: that part is in the file, and Salvage keeps
+            // the chunks it holds whole.
+            buf_.erase(buf_.begin(), buf_.begin() + long(done));
+            bufStart_ += done;
+            Settle(bufStart_);
+            return Fail(err);
         }
         done += size_t(n);
     }
@@ -315,9 +316,6 @@ bool AviWriter::WriteHeaders()
 
 bool AviWriter::StartRiff()
 {
-    for (const Stream &s : streams_)
-        if (s.superIndex.size() >= superEntries_)
-            return Fail(EFBIG);
     riffPos_ = bufStart_ + buf_.size();
     Put32(FourCC("RIFF"));
     Put32(0);
@@ -363,8 +361,6 @@ bool AviWriter::EndRiff()
             Put32(e.size);
         }
         s.superIndex.push_back({pos, cb + 8, s.riffUnits});
-        s.riffIndex.clear();
-        s.riffUnits = 0;
     }
     const uint64_t end = bufStart_ + buf_.size();
     Patch32(moviPos_ + 4, uint32_t(end - moviPos_ - 8));
@@ -377,8 +373,6 @@ bool AviWriter::EndRiff()
             Put32(e.offset);
             Put32(e.size);
         }
-        idx1_.clear();
-        idx1_.shrink_to_fit();
     }
     Patch32(riffPos_ + 4, uint32_t(bufStart_ + buf_.size() - riffPos_ - 8));
     return error_ == 0;
@@ -403,10 +397,9 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     bool riffHasData = false;
     for (const Stream &t : streams_)
         riffHasData = riffHasData || !t.riffIndex.empty();
-    if (riffHasData && used + chunkBytes + PendingIndexBytes() + indexGrowth > riffLimit_) {
-        if (!EndRiff() || !StartRiff())
-            return false;
-    }
+    if (riffHasData && used + chunkBytes + PendingIndexBytes() + indexGrowth > riffLimit_ &&
+        !NextRiff())
+        return false;
 
     const uint64_t pos = bufStart_ + buf_.size();
     Put32(s.chunkId);
@@ -437,31 +430,69 @@ bool AviWriter::WriteChunk(int StreamNo, const void *Data, uint32_t Size, bool K
     return true;
 }
 
+bool AviWriter::NextRiff()
+{
+    // Ending this RIFF takes an entry of each super index it has chunks for; the next RIFF
+    // needs one more.
+    for (const Stream &s : streams_)
+        if (s.superIndex.size() + (s.riffIndex.empty() ? 0 : 1) >= superEntries_) {
+            Flush(); // what was taken stays in the file
+            return Fail(EFBIG);
+        }
+    // The RIFF counts as ended only once its indexes and the next RIFF's header are in the
+    // file; until then a failure reopens it, with its chunks, in Salvage.
+    closing_.active = true;
+    closing_.riffPos = riffPos_;
+    closing_.moviPos = moviPos_;
+    closing_.riffCount = riffCount_;
+    closing_.superSizes.clear();
+    for (const Stream &s : streams_)
+        closing_.superSizes.push_back(s.superIndex.size());
+    if (!EndRiff() || !StartRiff() || !Flush())
+        return false;
+    closing_.active = false;
+    for (Stream &s : streams_) {
+        s.riffIndex.clear();
+        s.riffUnits = 0;
+    }
+    idx1_.clear();
+    idx1_.shrink_to_fit();
+    return true;
+}
+
 uint64_t AviWriter::ChunkEnd(const IndexEntry &E) const
 {
     const uint32_t size = E.size & 0x7FFFFFFFu;
     return riffPos_ + E.offset + size + (size & 1);
 }
 
-uint64_t AviWriter::Room(uint64_t End) const
+bool AviWriter::Fits(uint64_t End, uint64_t Bytes) const
 {
-    uint64_t room = UINT64_MAX;
+    // The free blocks of the disk, with a page of slack for the file system's own needs.
     struct statvfs fs;
-    if (::fstatvfs(fd_, &fs) == 0)
-        room = uint64_t(fs.f_bavail) * fs.f_frsize;
+    if (::fstatvfs(fd_, &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < Bytes + 8192)
+        return false;
+    // A file size limit counts bytes.
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        room = std::min<uint64_t>(room, limit.rlim_cur > End ? limit.rlim_cur - End : 0);
-    return room;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           End + Bytes <= limit.rlim_cur;
 }
 
 bool AviWriter::Salvage()
 {
-    const uint64_t durable = bufStart_; // buf_ did not reach the file, or only in part
+    if (closing_.active) {
+        // The failure came while a RIFF was being ended: its indexes and the next RIFF's
+        // header did not all reach the file, but its chunks did, as far as bufStart_.
+        riffPos_ = closing_.riffPos;
+        moviPos_ = closing_.moviPos;
+        riffCount_ = closing_.riffCount;
+        for (size_t i = 0; i < streams_.size(); ++i)
+            streams_[i].superIndex.resize(closing_.superSizes[i]);
+        closing_.active = false;
+    }
+    const uint64_t durable = bufStart_; // what is in buf_ did not reach the file
     if (!headersWritten_ || durable < moviPos_ + 12 || durable < riffPos_ + 12)
         return false;
-    // Indexes of the RIFF, the final patches, and a page of slack for the file system.
-    const auto need = [this] { return PendingIndexBytes() + 8192; };
     uint64_t end = durable;
     for (;;) {
         // Drop every chunk that ends beyond `end`.
@@ -487,9 +518,20 @@ bool AviWriter::Salvage()
         if (::ftruncate(fd_, off_t(last)) != 0)
             return false;
         end = last;
-        if (Room(end) >= need() || last == moviPos_ + 12)
+        // The indexes of the RIFF are all that grows the file; the final headers are patched.
+        if (Fits(end, PendingIndexBytes()) || last == moviPos_ + 12)
             break;
         end = last - 1; // the last chunk kept must go too
+    }
+    // An 'AVIX' left without chunks goes; the RIFFs before it are complete in the file.
+    const bool riffEmpty = std::all_of(streams_.begin(), streams_.end(),
+                                       [](const Stream &s) { return s.riffIndex.empty(); });
+    if (riffCount_ > 1 && riffEmpty) {
+        if (::ftruncate(fd_, off_t(riffPos_)) != 0)
+            return false;
+        end = riffPos_;
+        --riffCount_;
+        riffEnded_ = true;
     }
     // What stays in the file is all that counts as written, whatever Close meets next.
     for (Stream &s : streams_) {
@@ -516,7 +558,8 @@ bool AviWriter::Close(bool Sync)
     }
     if (!headersWritten_)
         WriteHeaders();
-    EndRiff();
+    if (!riffEnded_)
+        EndRiff();
 
     Patch32(avihPos_ + 8 + 16, firstRiffFrames_);
     Patch32(avihPos_ + 8 + 28, maxChunk_);
@@ -552,7 +595,8 @@ void AviWriter::Abandon()
 {
     if (fd_ < 0)
         return;
-    Flush();
+    if (error_ == 0)
+        Flush(); // after a failure, nothing more is written
     ::close(fd_);
     fd_ = -1;
 }

@@ -136,7 +136,8 @@ private:
     // even the headers reached the file.
     bool Salvage();
     uint64_t ChunkEnd(const IndexEntry &E) const;
-    uint64_t Room(uint64_t End) const;
+    // Whether Bytes more after End fit on the disk and under the file size limit.
+    bool Fits(uint64_t End, uint64_t Bytes) const;
     bool Put(const void *Data, size_t Size);
     bool Put32(uint32_t v);
     bool Put16(uint16_t v);
@@ -148,7 +149,10 @@ private:
     void Settle(uint64_t OnDisk);
     bool WriteHeaders();
     bool StartRiff();
+    // Writes the RIFF's indexes (keeping its index entries, for Close and for Salvage).
     bool EndRiff();
+    // Ends the RIFF and starts the next, with both in the file before it returns true.
+    bool NextRiff();
     uint64_t PendingIndexBytes() const;
 
     uint64_t riffLimit_;
@@ -169,6 +173,14 @@ private:
     uint64_t moviPos_ = 0; // offset of the current 'movi' LIST header
     int riffCount_ = 0;
     uint32_t firstRiffFrames_ = 0;
+    bool riffEnded_ = false; // the last RIFF is complete in the file (after Salvage)
+    // The RIFF NextRiff is ending, as it was before.
+    struct {
+        bool active = false;
+        uint64_t riffPos = 0, moviPos = 0;
+        int riffCount = 0;
+        std::vector<size_t> superSizes;
+    } closing_;
     uint32_t maxChunk_ = 0;
 };
 

@@ -219,60 +219,6 @@ TEST_F(UnfinishedFiles, AWriterKilledAtAnyMomentLeavesEveryWholeFrameReadable)
     }
 }
 
-// A full disk, made real for the writing process by its file size limit: the write that
-// crosses it is cut short and the next fails, as on a disk that fills up.
-TEST_F(UnfinishedFiles, AFullDiskEndsTheFileAtTheFramesTheWriterReports)
-{
-    TempDir dir;
-    const size_t frame = source_[0].size();
-    // Limits inside the headers, inside the first buffer, inside a frame, at a frame's end.
-    const uint64_t limits[] = {2000, 300000, 1300000, 3 * (1u << 20) + 4567, 20u << 20};
-    int n = 0;
-    for (DvAviType type : {DvAviType::Type1, DvAviType::Type2})
-        for (uint64_t riffLimit : {uint64_t(1) << 20, AviWriter::kDefaultRiffLimit})
-            for (uint64_t limit : limits) {
-                SCOPED_TRACE(std::string(type == DvAviType::Type1 ? "Type-1" : "Type-2") +
-                             ", RIFF limit " + std::to_string(riffLimit) + ", disk of " +
-                             std::to_string(limit));
-                const std::string path = dir / ("full" + std::to_string(n++) + ".avi");
-                int p[2];
-                ASSERT_EQ(::pipe(p), 0);
-                const pid_t pid = ::fork();
-                if (pid == 0) {
-                    ::signal(SIGXFSZ, SIG_IGN);
-                    const rlimit rl{rlim_t(limit), rlim_t(limit)};
-                    ::setrlimit(RLIMIT_FSIZE, &rl);
-                    DvAviWriter w(type, riffLimit);
-                    uint32_t reported = 0;
-                    if (w.Open(path, true)) {
-                        for (uint32_t k = 0; k < 400; ++k) {
-                            const Frame f = Stamped(source_, k);
-                            if (!w.WriteFrame(f.data(), f.size()))
-                                break;
-                        }
-                        w.Close();
-                        reported = w.Frames();
-                    }
-                    ::_exit(::write(p[1], &reported, sizeof reported) == sizeof reported ? 0 : 1);
-                }
-                ::close(p[1]);
-                uint32_t reported = ~0u;
-                ASSERT_EQ(::read(p[0], &reported, sizeof reported), ssize_t(sizeof reported));
-                ::close(p[0]);
-                ::waitpid(pid, nullptr, 0);
-
-                const size_t ours = CheckOurFrames(path, source_);
-                EXPECT_EQ(reported, ours);
-                EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
-                if (limit > (2u << 20)) {
-                    EXPECT_GT(ours, 0u);
-                }
-            }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Damaged copies of finished files, written by ffmpeg and by our writer.
-
 void Set32(std::vector<uint8_t> &B, size_t At, uint32_t V)
 {
     if (At + 4 <= B.size())
@@ -293,6 +239,131 @@ size_t FindId(const std::vector<uint8_t> &B, const char *Id, size_t From = 0)
             return i;
     return std::string::npos;
 }
+
+// A full disk, made real for the writing process by its file size limit: the write that
+// crosses it is cut short and the next fails, as on a disk that fills up. The child writes
+// frames until the writer fails, closes the file and hands back the frames the writer reports.
+uint32_t WriteUntilFull(const std::string &Path, DvAviType Type, uint64_t RiffLimit, uint64_t Limit,
+                        const std::vector<Frame> &Source)
+{
+    int p[2];
+    if (::pipe(p) != 0)
+        return ~0u;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{rlim_t(Limit), rlim_t(Limit)};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        DvAviWriter w(Type, RiffLimit);
+        uint32_t reported = 0;
+        if (w.Open(Path, true)) {
+            for (uint32_t k = 0; k < 400; ++k) {
+                const Frame f = Stamped(Source, k);
+                if (!w.WriteFrame(f.data(), f.size()))
+                    break;
+            }
+            w.Close();
+            reported = w.Frames();
+        }
+        ::_exit(::write(p[1], &reported, sizeof reported) == sizeof reported ? 0 : 1);
+    }
+    ::close(p[1]);
+    uint32_t reported = ~0u;
+    if (::read(p[0], &reported, sizeof reported) != ssize_t(sizeof reported))
+        reported = ~0u;
+    ::close(p[0]);
+    ::waitpid(pid, nullptr, 0);
+    return reported;
+}
+
+const char *TypeName(DvAviType Type)
+{
+    return Type == DvAviType::Type1 ? "Type-1" : "Type-2";
+}
+
+TEST_F(UnfinishedFiles, AFullDiskEndsTheFileAtTheFramesTheWriterReports)
+{
+    TempDir dir;
+    const size_t frame = source_[0].size();
+    // Limits inside the headers, inside the first buffer, inside a frame, at a frame's end.
+    const uint64_t limits[] = {2000, 300000, 1300000, 3 * (1u << 20) + 4567, 20u << 20};
+    int n = 0;
+    for (DvAviType type : {DvAviType::Type1, DvAviType::Type2})
+        for (uint64_t riffLimit : {uint64_t(1) << 20, AviWriter::kDefaultRiffLimit})
+            for (uint64_t limit : limits) {
+                SCOPED_TRACE(std::string(TypeName(type)) + ", RIFF limit " +
+                             std::to_string(riffLimit) + ", disk of " + std::to_string(limit));
+                const std::string path = dir / ("full" + std::to_string(n++) + ".avi");
+                const uint32_t reported = WriteUntilFull(path, type, riffLimit, limit, source_);
+                const size_t ours = CheckOurFrames(path, source_);
+                EXPECT_EQ(reported, ours);
+                std::printf("[ full ] %s RIFF %10llu disk %8llu: reported %3u, ours %3zu\n",
+                            TypeName(type), (unsigned long long)riffLimit,
+                            (unsigned long long)limit, reported, ours);
+                EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
+                if (limit > (2u << 20)) {
+                    EXPECT_GT(ours, 0u);
+                }
+            }
+}
+
+// The disk fills up while the writer ends a RIFF: in the frames' chunks before its indexes,
+// in its indexes, in the next RIFF's header, in the first frame after it. The first RIFF ends
+// with everything still in the writer's buffer, the second with its start already in the file.
+// The frames of the RIFF stay (but for one, when its indexes no longer fit), and the file ends
+// after them.
+TEST_F(UnfinishedFiles, AFullDiskWhileARiffEndsKeepsItsFrames)
+{
+    TempDir dir;
+    const size_t frame = source_[0].size();
+    constexpr uint64_t kRiffLimit = 1 << 20;
+    int n = 0;
+    for (DvAviType type : {DvAviType::Type1, DvAviType::Type2}) {
+        const std::string whole = dir / ("whole" + std::to_string(n) + ".avi");
+        {
+            DvAviWriter w(type, kRiffLimit);
+            ASSERT_TRUE(w.Open(whole, true));
+            for (uint32_t k = 0; k < 20; ++k) {
+                const Frame f = Stamped(source_, k);
+                ASSERT_TRUE(w.WriteFrame(f.data(), f.size()));
+            }
+            ASSERT_TRUE(w.Close());
+            ASSERT_GE(w.RiffCount(), 3);
+        }
+        // Where the chunks of each of the first two RIFFs end and the next RIFF begins.
+        const std::vector<uint8_t> b = ReadFile(whole);
+        size_t riff = 0, chunks = FindId(b, "movi") + 4, frames = 0;
+        for (int r = 0; r < 2; ++r) {
+            const size_t next = riff + 8 + Get32(b, riff + 4);
+            while (chunks + 8 <= next && std::memcmp(&b[chunks], "ix", 2) != 0) {
+                frames += b[chunks + 1] == '0';
+                chunks += 8 + Get32(b, chunks + 4);
+            }
+            ASSERT_LT(chunks, next);
+            ASSERT_EQ(std::memcmp(&b[next], "RIFF", 4), 0);
+            const uint64_t limits[] = {chunks,    chunks + 20, next - 4,
+                                       next + 10, next + 24,   next + 24 + 100};
+            for (uint64_t limit : limits) {
+                SCOPED_TRACE(std::string(TypeName(type)) + ", disk of " + std::to_string(limit) +
+                             ", RIFF " + std::to_string(r + 2) + " at " + std::to_string(next));
+                const std::string path = dir / ("end" + std::to_string(n++) + ".avi");
+                const uint32_t reported = WriteUntilFull(path, type, kRiffLimit, limit, source_);
+                const size_t ours = CheckOurFrames(path, source_);
+                EXPECT_EQ(reported, ours);
+                EXPECT_EQ(ours, WholeFrames(FfmpegPackets(path), frame));
+                if (limit >= next)
+                    EXPECT_EQ(ours, frames);
+                else
+                    EXPECT_GE(ours + 1, frames);
+            }
+            riff = next;
+            chunks = next + 24; // after 'RIFF' 'AVIX' and the 'movi' list header
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged copies of finished files, written by ffmpeg and by our writer.
 
 // A damaged file either opens and gives frame N as the Nth frame written, or is refused with a
 // clear result; never a frame under another number. The number of frames it gives, or -1.
