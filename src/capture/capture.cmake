@@ -5,3 +5,7 @@ add_library(orvane_capture
 target_include_directories(orvane_capture PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_capture PUBLIC orvane_engine_media orvane_capture_media orvane_dv orvane_desktop
   Threads::Threads)
+
+# Naming of capture files: plain logic, no graph.
+add_library(orvane_capture_naming ${CMAKE_CURRENT_LIST_DIR}/unOrvane_CaptureFileName.cpp)
+target_include_directories(orvane_capture_naming PUBLIC ${PROJECT_SOURCE_DIR}/src)
