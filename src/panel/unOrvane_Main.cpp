@@ -276,6 +276,7 @@ void TfmProp::ConnectHandlers()
             [this](int v) { FCore.edSyncSensitivityChange(v); });
     connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
             [this] { cbOPTPriorityChange(); });
+    ConnectDVHandlers();
 }
 
 void TfmProp::buHideClick()
