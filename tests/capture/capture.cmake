@@ -20,3 +20,6 @@ add_dependencies(test_capture_faults capture_child)
 
 orvane_add_test(test_capture_file_name SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_file_name.cpp
   LIBS orvane_capture_naming)
+
+orvane_add_test(test_capture_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_page.cpp
+  LIBS orvane_capture_page)
