@@ -14,4 +14,4 @@ target_include_directories(orvane_capture_naming PUBLIC ${PROJECT_SOURCE_DIR}/sr
 add_library(orvane_capture_page ${CMAKE_CURRENT_LIST_DIR}/unOrvane_CapturePage.cpp)
 target_include_directories(orvane_capture_page PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_capture_page PUBLIC orvane_capture_naming orvane_dv_transport
-  orvane_engine orvane_dv)
+  orvane_engine orvane_dv orvane_capture)

@@ -1,5 +1,6 @@
 #include "capture/unOrvane_CapturePage.h"
 
+#include "capture/unOrvane_Capture.h"
 #include "capture/unOrvane_DVTransport.h"
 #include "engine/unOrvane_DSF_Consts.h"
 #include "engine/unOrvane_DSF_Util.h"
@@ -8,6 +9,35 @@
 #include <filesystem>
 
 namespace orvane {
+
+namespace {
+
+class TDVCaptureRun : public ICaptureRun {
+public:
+    TDVCaptureRun(const std::string &FileName, FilterPtr Device, uint8_t FileType, HWND Wnd)
+        : capture_(FileName, std::move(Device), FileType, Wnd)
+    {
+    }
+    void Run() override { capture_.Run(); }
+    void Pause() override { capture_.Pause(); }
+    void StopGraph() override { capture_.StopGraph(); }
+    void Finish() override { capture_.Finish(); }
+    bool WaitFinished(std::chrono::milliseconds Timeout) override
+    {
+        return capture_.WaitFinished(Timeout);
+    }
+
+private:
+    TDVCapture capture_;
+};
+
+} // namespace
+
+std::unique_ptr<ICaptureRun> MakeDVCapture(const std::string &FileName, FilterPtr Device,
+                                           uint8_t FileType, HWND Wnd)
+{
+    return std::make_unique<TDVCaptureRun>(FileName, std::move(Device), FileType, Wnd);
+}
 
 std::string CaptureFaultText(HRESULT Fault)
 {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "capture/unOrvane_CaptureFileName.h"
+#include "platform/desktop/message_loop.h"
 #include "platform/graph/filter.h"
 #include "platform/graph/hresult.h"
 
@@ -155,6 +156,10 @@ private:
     // A command-list run that waited for a restarted preparation resumes on its answer.
     bool FResumeOnPrepared = false;
 };
+
+// A capture thread (TDVCapture) that posts its messages to Wnd.
+std::unique_ptr<ICaptureRun> MakeDVCapture(const std::string &FileName, FilterPtr Device,
+                                           uint8_t FileType, HWND Wnd);
 
 // The red status text of a capture that a fault ended (empty for 0).
 std::string CaptureFaultText(HRESULT Fault);

@@ -2,6 +2,8 @@
 
 #include "panel/Orvane_Config.h"
 #include "panel/pages/AboutPage.h"
+#include "panel/CapturePageHost.h"
+#include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
@@ -145,6 +147,8 @@ void TfmProp::BuildFrame()
     pcControl->addWidget(tsControlAVI);
     pcControl->addWidget(tsControlDV);
     controlLayout->addWidget(pcControl);
+    paCapture = new TCapturePanel(tsControl);
+    controlLayout->addWidget(paCapture);
     pcOptions->addWidget(tsControl);
 
     tsConn = new TConnectionsPage(pcOptions);

@@ -27,8 +27,6 @@ void TfmProp::ShowVersionInAbout() {}
 // Creates the device watcher and fills the device list.
 void TfmProp::CreateDeviceWatcher() {}
 
-void TfmProp::ShowCapFileTypeHint() {}
-
 void TfmProp::ApplyConnectionParams() {}
 
 // Queued: a list fired from an automation call runs after the call returns.
@@ -44,13 +42,6 @@ bool TfmProp::IsPlayerReady()
 {
     return false;
 }
-
-bool TfmProp::CapturePrepared()
-{
-    return false;
-}
-
-void TfmProp::FinishCapture() {}
 
 // Opens the help file; F1 does the same.
 void TfmProp::buShowHelpClick() {}
