@@ -25,6 +25,9 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
     meCapFileType->setObjectName(QStringLiteral("meCapFileType"));
     meCapFileType->setReadOnly(true);
     meCapFileType->setFocusPolicy(Qt::NoFocus);
+    // A hint, not an entry field: drawn on the page background.
+    meCapFileType->setFrameShape(QFrame::NoFrame);
+    meCapFileType->viewport()->setAutoFillBackground(false);
     meCapFileType->setFixedHeight(rgCapFileType->sizeHint().height());
     type->addWidget(meCapFileType, 1);
     layout->addLayout(type);
