@@ -105,6 +105,9 @@ void TCapturePage::buCapturePrepareClick()
     // device would only fail or steal it.
     if (FCapture && !FCapturePrepared)
         return;
+    // The same holds while the device is being released: its release starts the preparation.
+    if (FCaptureRestartPending)
+        return;
     if (!SetCaptureMode(true))
         return;
     Host.EnablePrepareButtons(false);

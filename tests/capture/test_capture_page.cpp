@@ -223,6 +223,9 @@ TEST_F(CapturePage, TheDeviceIsReleasedBeforeANewCapture)
     page.buCapturePrepareClick();
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(Has("stop player"));
+    // Another "Next" while the player is still closing does not take the device early.
+    page.buCapturePrepareClick();
+    EXPECT_TRUE(made.empty());
     page.AfterCaptureReleased();
     ASSERT_EQ(made.size(), 1u);
 
