@@ -2,6 +2,8 @@
 
 #include "panel/Orvane_Config.h"
 #include "panel/pages/AboutPage.h"
+#include "panel/CapturePageHost.h"
+#include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
@@ -147,6 +149,8 @@ void TfmProp::BuildFrame()
     pcControl->addWidget(tsControlAVI);
     pcControl->addWidget(tsControlDV);
     controlLayout->addWidget(pcControl);
+    paCapture = new TCapturePanel(tsControl);
+    controlLayout->addWidget(paCapture);
     pcOptions->addWidget(tsControl);
 
     tsConn = new TConnectionsPage(pcOptions);
@@ -278,6 +282,7 @@ void TfmProp::ConnectHandlers()
             [this](int v) { FCore.edSyncSensitivityChange(v); });
     connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
             [this] { cbOPTPriorityChange(); });
+    ConnectDVHandlers();
 }
 
 void TfmProp::buHideClick()

@@ -16,7 +16,6 @@ void TfmProp::SetOnOffHotKey(uint32_t) {}
 
 void TfmProp::ShowVersionInAbout() {}
 
-void TfmProp::ShowCapFileTypeHint() {}
 
 void TfmProp::ApplyConnectionParams() {}
 
@@ -26,13 +25,6 @@ void TfmProp::RunCmdEvent(int, int) {}
 void TfmProp::AdjustTimecodeLayout() {}
 
 void TfmProp::LayoutSpeedTicks() {}
-
-bool TfmProp::CapturePrepared()
-{
-    return false;
-}
-
-void TfmProp::FinishCapture() {}
 
 // Opens the help file; F1 does the same.
 void TfmProp::buShowHelpClick() {}

@@ -54,7 +54,8 @@ void TMessageSignals::Dispatch(uint32_t Msg, WPARAM wParam, LPARAM lParam)
         emit CapturePrepared(qint32(uint32_t(wParam)));
         break;
     case WM_CAPTUREFINISHED:
-        emit CaptureFinished(qint32(uint32_t(wParam)), lParam != 0);
+        emit CaptureFinished(qint32(uint32_t(wParam)), (uint64_t(lParam) & 1) != 0,
+                             qint32(uint32_t(uint64_t(lParam) >> 32)));
         break;
     case WM_DROPPEDFRAMES:
         emit DroppedFrames(qint32(uint32_t(wParam)));

@@ -37,7 +37,8 @@ signals:
 
     void UpdateTimecode(int Kind);       // a TTimecodeKind
     void CapturePrepared(qint32 Result); // 0: ready
-    void CaptureFinished(qint32 Dropped, bool Captured);
+    // Fault: what ended the capture by itself (0 when it was finished).
+    void CaptureFinished(qint32 Dropped, bool Captured, qint32 Fault);
     void DroppedFrames(qint32 Count);
     void CaptureTimecode(int Standard, qint64 Time); // stdPAL or stdNTSC
     void AviGenProgress(qint32 Progress);

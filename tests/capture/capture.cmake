@@ -17,3 +17,9 @@ orvane_add_test(test_capture_faults SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_captu
 target_compile_definitions(test_capture_faults PRIVATE
   CAPTURE_CHILD="$<TARGET_FILE:capture_child>")
 add_dependencies(test_capture_faults capture_child)
+
+orvane_add_test(test_capture_file_name SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_file_name.cpp
+  LIBS orvane_capture_naming)
+
+orvane_add_test(test_capture_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_page.cpp
+  LIBS orvane_capture_page)

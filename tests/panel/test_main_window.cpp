@@ -340,6 +340,8 @@ TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
     PostMessage(m.Window(), WM_CAPTURETIMECODENTSC, Int64Lo(negative), Int64Hi(negative));
     PostMessage(m.Window(), WM_DROPPEDFRAMES, 3, 0);
     PostMessage(m.Window(), WM_CAPTUREFINISHED, 3, 1);
+    // Ended by an unplug with nothing captured: bit 0 clear, the fault in the high half.
+    PostMessage(m.Window(), WM_CAPTUREFINISHED, 0, LPARAM(uint64_t(0x80040291u) << 32));
     PostMessage(m.Window(), WM_AVIGENPROGRESS, 42, 0);
     PostMessage(m.Window(), WM_AVIGENDONE, 0, 0);
     PostMessage(m.Window(), WM_UPDATETIMECODE, 1, 0);
@@ -355,6 +357,10 @@ TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
     EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
     EXPECT_TRUE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(finished.at(0).at(2).toInt(), 0);
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_FALSE(finished.at(1).at(1).toBool());
+    EXPECT_EQ(finished.at(1).at(2).toInt(), int32_t(0x80040291u));
     EXPECT_EQ(progress.at(0).at(0).toInt(), 42);
     EXPECT_FALSE(done.at(0).at(0).toBool());
     EXPECT_EQ(update.at(0).at(0).toInt(), 1);

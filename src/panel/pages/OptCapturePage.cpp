@@ -1,6 +1,9 @@
 #include "panel/pages/OptCapturePage.h"
 
+#include "panel/RadioGroup.h"
+
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -11,6 +14,23 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsOptCature"));
     auto *layout = new QVBoxLayout(this);
+    auto *type = new QHBoxLayout;
+    rgCapFileType = new TRadioGroup(
+        QStringLiteral("Capture file type"),
+        {QStringLiteral("Type-1 DV AVI file"), QStringLiteral("Type-2 DV AVI file")}, this);
+    rgCapFileType->setObjectName(QStringLiteral("rgCapFileType"));
+    rgCapFileType->SetItemIndex(0);
+    type->addWidget(rgCapFileType);
+    meCapFileType = new QPlainTextEdit(this);
+    meCapFileType->setObjectName(QStringLiteral("meCapFileType"));
+    meCapFileType->setReadOnly(true);
+    meCapFileType->setFocusPolicy(Qt::NoFocus);
+    // A hint, not an entry field: drawn on the page background.
+    meCapFileType->setFrameShape(QFrame::NoFrame);
+    meCapFileType->viewport()->setAutoFillBackground(false);
+    meCapFileType->setFixedHeight(rgCapFileType->sizeHint().height());
+    type->addWidget(meCapFileType, 1);
+    layout->addLayout(type);
     auto *label = new QLabel(QStringLiteral("Default folder for capture files"), this);
     layout->addWidget(label);
     edDefCapFolder = new QLineEdit(QStringLiteral("Capture"), this);
@@ -22,6 +42,12 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
     browse->setToolTip(QStringLiteral("Select folder"));
     connect(browse, &QAction::triggered, this, [this] { edDefCapFolderButtonClick(); });
     layout->addWidget(edDefCapFolder);
+    auto *nameLabel = new QLabel(QStringLiteral("Default name for capture files"), this);
+    layout->addWidget(nameLabel);
+    edDefCapName = new QLineEdit(QStringLiteral("DV"), this);
+    edDefCapName->setObjectName(QStringLiteral("edDefCapName"));
+    nameLabel->setBuddy(edDefCapName);
+    layout->addWidget(edDefCapName);
     layout->addStretch(1);
 
     odDVCapFolder = new TBrowseForFolder(this);

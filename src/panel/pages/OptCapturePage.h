@@ -1,12 +1,15 @@
-// The options tab "Capture": where captured files go.
+// The options tab "Capture": the capture file type, and where captured files go.
 #pragma once
 
 #include "panel/BrwsFldr.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace orvane {
+
+class TRadioGroup;
 
 class TOptCapturePage : public QWidget {
 public:
@@ -15,7 +18,10 @@ public:
     // The folder button of edDefCapFolder.
     void edDefCapFolderButtonClick();
 
+    TRadioGroup *rgCapFileType;
+    QPlainTextEdit *meCapFileType; // the hint of the chosen type, read-only
     QLineEdit *edDefCapFolder;
+    QLineEdit *edDefCapName;
     TBrowseForFolder *odDVCapFolder;
 };
 

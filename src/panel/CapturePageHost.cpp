@@ -1,0 +1,193 @@
+#include "panel/CapturePageHost.h"
+
+#include "panel/pages/CapturePanel.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvane {
+
+TCapturePageHostQt::TCapturePageHostQt(TfmProp &Window, TCapturePanel &Panel) : W(Window), P(Panel)
+{
+    sdCapFileName = new QFileDialog(&W, QStringLiteral("Choose DV AVI file for capture"));
+    sdCapFileName->setObjectName(QStringLiteral("sdCapFileName"));
+    sdCapFileName->setAcceptMode(QFileDialog::AcceptSave);
+    sdCapFileName->setDefaultSuffix(QStringLiteral("avi"));
+    sdCapFileName->setNameFilters(
+        {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
+    // Never over an existing file: the naming numbers it instead, so no question is needed.
+    sdCapFileName->setOption(QFileDialog::DontConfirmOverwrite, true);
+    ClearDroppedFrames();
+}
+
+bool TCapturePageHostQt::RunSaveDialog()
+{
+    if (sdCapFileName->exec() != QDialog::Accepted || sdCapFileName->selectedFiles().isEmpty())
+        return false;
+    FDialogFileName = sdCapFileName->selectedFiles().first().toStdString();
+    return true;
+}
+
+void TCapturePageHostQt::SetStatus(int Kind, const std::string &Text)
+{
+    W.SetStatus(uint8_t(Kind), QString::fromStdString(Text));
+}
+
+bool TCapturePageHostQt::GetDVDevice(FilterPtr &Filter)
+{
+    return W.GetDVDevice(Filter);
+}
+
+std::string TCapturePageHostQt::DeviceUID()
+{
+    return W.DVDeviceSource() ? W.DVDeviceSource()->DeviceUID() : std::string();
+}
+
+TCaptureNameInputs TCapturePageHostQt::CaptureNameInputs()
+{
+    return {FDialogFileName, W.tsOptCature->edDefCapFolder->text().toStdString(),
+            W.tsOptCature->edDefCapName->text().toStdString(), UserVideoFolder()};
+}
+
+void TCapturePageHostQt::ShowFileName(const std::string &FileName)
+{
+    P.edPlayFileName->setText(QString::fromStdString(FileName));
+    P.edPlayFileName->setCursorPosition(0);
+}
+
+void TCapturePageHostQt::EnablePrepareButtons(bool Enabled)
+{
+    P.buCapturePrepare->setEnabled(Enabled);
+    P.buCaptureSavePrepare->setEnabled(Enabled);
+}
+
+void TCapturePageHostQt::EnableCaptureButtons(bool Enabled)
+{
+    P.buCapturePlay->setEnabled(Enabled);
+    P.buCaptureStop->setEnabled(Enabled);
+}
+
+void TCapturePageHostQt::SetCaptureButtonDown(int Which)
+{
+    P.SetCaptureButtonDown(Which);
+}
+
+void TCapturePageHostQt::EnableCapturePlayPanel(bool Enabled)
+{
+    P.paCapturePlay->setEnabled(Enabled);
+}
+
+void TCapturePageHostQt::ShowMode(bool Capture)
+{
+    P.laMode->setText(Capture ? QStringLiteral("Capture") : QStringLiteral("Play"));
+    QPalette pal = P.laMode->palette();
+    pal.setColor(QPalette::WindowText,
+                 Capture ? QColor(Qt::red) : P.palette().color(QPalette::ButtonText));
+    P.laMode->setPalette(pal);
+}
+
+void TCapturePageHostQt::PaintDropped(const QColor &Background)
+{
+    QPalette pal = P.laCapDrop->palette();
+    pal.setColor(QPalette::Window, Background);
+    P.laCapDrop->setPalette(pal);
+}
+
+void TCapturePageHostQt::ShowDroppedFrames(int32_t Count)
+{
+    P.laCapDrop->setText(QString::number(Count));
+    PaintDropped(Count != 0 ? DroppedColour() : P.palette().color(QPalette::Button));
+}
+
+void TCapturePageHostQt::ClearDroppedFrames()
+{
+    P.laCapDrop->setText(QString());
+    PaintDropped(P.palette().color(QPalette::Button));
+}
+
+void TCapturePageHostQt::ShowCaptureTimecode(const std::string &Text)
+{
+    P.edTimeCodeDV->setText(QString::fromStdString(Text));
+    P.edTimeCodeDV->repaint();
+}
+
+void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
+{
+    // Window-modal but not a nested loop: the capture's end goes on while the box is up.
+    auto *box = new QMessageBox(QMessageBox::Warning, W.windowTitle(), QString::fromStdString(Text),
+                                QMessageBox::Ok, &W);
+    box->setObjectName(QStringLiteral("DroppedFramesWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// The status images come with the play state's page.
+void TCapturePageHostQt::ShowStatusImages(bool) {}
+
+void TCapturePageHostQt::SelectOptionsPage()
+{
+    W.SelectPage(3);
+}
+
+void TCapturePageHostQt::WriteSetting(const std::string &Name, const std::string &Value)
+{
+    RegWriteString(reg::General, Name, Value);
+}
+
+std::string TCapturePageHostQt::ReadSetting(const std::string &Name)
+{
+    return RegReadString(reg::General, Name, "");
+}
+
+bool TCapturePageHostQt::IsPlayerReady()
+{
+    return static_cast<TMainHooks &>(W).IsPlayerReady();
+}
+
+// Filled by the play state: closed, speed 0, shuttle stopped, the player closed; its OnClosed
+// then calls TCapturePage::AfterCaptureReleased.
+void TCapturePageHostQt::StopPlayerForCapture() {}
+
+// Filled by the play state: opens the play file (does nothing in capture mode).
+void TCapturePageHostQt::SwitchToPlay() {}
+
+void TCapturePageHostQt::SetPlayFile(const std::string &FileName, int32_t)
+{
+    ShowFileName(FileName);
+}
+
+void TCapturePageHostQt::SetPlayerActive(bool Active)
+{
+    if (TDVPlayer *player = W.Core().Player())
+        player->Active = Active;
+}
+
+// Filled by the play state and the connection list: paPlayCtrls, buOpenStartPlayFile,
+// buStartPlayFile and the list VST.
+void TCapturePageHostQt::EnablePlayControls(bool) {}
+
+// Filled by the connection list: deselects the selected connection.
+void TCapturePageHostQt::DeselectExtConnection() {}
+
+void TCapturePageHostQt::RunCmdEvent(int ListID, int StartIndex)
+{
+    static_cast<TMainHooks &>(W).RunCmdEvent(ListID, StartIndex);
+}
+
+// Filled by the command lists: resumes a waiting run.
+bool TCapturePageHostQt::ResumeWaitingCmdList()
+{
+    return false;
+}
+
+// Filled by the special AVI page.
+void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &) {}
+
+} // namespace orvane

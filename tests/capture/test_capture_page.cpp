@@ -1,0 +1,286 @@
+// The capture page's logic against a recording window and recording capture threads: the
+// way through a capture, the device released before a new one, the failures, and the clicks
+// that must not reach a capture that is finishing.
+#include "capture/unOrvane_CapturePage.h"
+#include "platform/dv/dv_device.h"
+#include "platform/dv/virtual_device.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct FakeCapture : ICaptureRun {
+    Log &log;
+    bool finishes = true;
+    explicit FakeCapture(Log &l) : log(l) {}
+    void Run() override { log.push_back("cap.Run"); }
+    void Pause() override { log.push_back("cap.Pause"); }
+    void StopGraph() override { log.push_back("cap.StopGraph"); }
+    void Finish() override { log.push_back("cap.Finish"); }
+    bool WaitFinished(std::chrono::milliseconds) override
+    {
+        log.push_back("cap.WaitFinished");
+        return finishes;
+    }
+    ~FakeCapture() override { log.push_back("cap.destroyed"); }
+};
+
+struct Host : ICapturePageHost {
+    Log log;
+    std::shared_ptr<dv::VirtualDevice> deck =
+        dv::VirtualDevice::Create("deck", dv::DefaultVirtualDeck(), "", "");
+    bool hasDevice = true;
+    bool playerReady = false;
+    bool cmdWaiting = false;
+    TCaptureNameInputs names;
+    std::map<std::string, std::string> settings;
+
+    void SetStatus(int Kind, const std::string &Text) override
+    {
+        log.push_back("status " + std::to_string(Kind) + " " + Text);
+    }
+    bool GetDVDevice(FilterPtr &Filter) override
+    {
+        Filter = hasDevice ? deck->CreateFilter() : nullptr;
+        return hasDevice;
+    }
+    std::string DeviceUID() override { return "/dev/deck"; }
+    TCaptureNameInputs CaptureNameInputs() override { return names; }
+    void ShowFileName(const std::string &F) override { log.push_back("name " + F); }
+    void EnablePrepareButtons(bool E) override { log.push_back(E ? "prep on" : "prep off"); }
+    void EnableCaptureButtons(bool E) override { log.push_back(E ? "cap on" : "cap off"); }
+    void SetCaptureButtonDown(int W) override { log.push_back("down " + std::to_string(W)); }
+    void EnableCapturePlayPanel(bool E) override { log.push_back(E ? "panel on" : "panel off"); }
+    void ShowMode(bool C) override { log.push_back(C ? "mode Capture" : "mode Play"); }
+    void ShowDroppedFrames(int32_t N) override { log.push_back("drop " + std::to_string(N)); }
+    void ClearDroppedFrames() override { log.push_back("drop clear"); }
+    void ShowCaptureTimecode(const std::string &T) override { log.push_back("tc " + T); }
+    void WarnDroppedFrames(const std::string &T) override { log.push_back("warn " + T); }
+    void ShowStatusImages(bool Ok) override { log.push_back(Ok ? "images ok" : "images bad"); }
+    void SelectOptionsPage() override { log.push_back("options page"); }
+    void WriteSetting(const std::string &N, const std::string &V) override { settings[N] = V; }
+    std::string ReadSetting(const std::string &N) override { return settings[N]; }
+    bool IsPlayerReady() override { return playerReady; }
+    void StopPlayerForCapture() override
+    {
+        playerReady = false;
+        log.push_back("stop player");
+    }
+    void SwitchToPlay() override { log.push_back("switch to play"); }
+    void SetPlayFile(const std::string &F, int32_t Id) override
+    {
+        log.push_back("play file " + F + " " + std::to_string(Id));
+    }
+    void SetPlayerActive(bool A) override { log.push_back(A ? "player on" : "player off"); }
+    void EnablePlayControls(bool E) override { log.push_back(E ? "controls on" : "controls off"); }
+    void DeselectExtConnection() override { log.push_back("deselect"); }
+    void RunCmdEvent(int L, int I) override
+    {
+        log.push_back("event " + std::to_string(L) + " " + std::to_string(I));
+    }
+    bool ResumeWaitingCmdList() override
+    {
+        if (!cmdWaiting)
+            return false;
+        log.push_back("resume list");
+        return true;
+    }
+    void AskMakeSpecialAVI(const std::string &F) override { log.push_back("ask special " + F); }
+};
+
+class CapturePage : public ::testing::Test {
+protected:
+    CapturePage() { host.names = {"", "Capture", "DV", dir.Path()}; }
+    bool Has(const std::string &Entry) const
+    {
+        return std::find(host.log.begin(), host.log.end(), Entry) != host.log.end();
+    }
+    // The log since the last call.
+    Log Take()
+    {
+        Log l;
+        l.swap(host.log);
+        return l;
+    }
+
+    testing::TempDir dir;
+    Host host;
+    FilterPtr dvFilter;
+    std::vector<std::string> made; // file names the page started captures on
+    std::vector<int> types;
+    TCapturePage page{host, dvFilter, [this](const std::string &F, FilterPtr Device, uint8_t Type) {
+                          made.push_back(F);
+                          types.push_back(Type);
+                          EXPECT_NE(Device, nullptr);
+                          return std::make_unique<FakeCapture>(host.log);
+                      }};
+};
+
+TEST_F(CapturePage, AWholeCaptureFromNextToTheOpenedFile)
+{
+    page.rgCapFileTypeClick(1);
+    page.buCapturePrepareClick();
+    const std::string file = dir / "Capture/DV.avi";
+    ASSERT_EQ(made, std::vector<std::string>{file});
+    EXPECT_EQ(types, std::vector<int>{1});
+    EXPECT_EQ(Take(), (Log{"event 41 1", "player off", "controls off", "mode Capture", "deselect",
+                           "prep off", "status 2 ", "name " + file}));
+    EXPECT_TRUE(page.CaptureMode());
+
+    page.WMCapturePrepared(S_OK);
+    EXPECT_EQ(Take(), (Log{"down 2", "cap.Pause", "status 2 Capture paused", "cap on",
+                           "status 2 Ready. Press 'capture'", "images ok"}));
+    EXPECT_EQ(host.settings["DeviceUID"], "/dev/deck");
+    EXPECT_EQ(host.settings["DVCapFile"], file);
+
+    page.buCapturePlayClick();
+    page.WMCaptureTimecode(0, 0);
+    page.WMDroppedFrames(0);
+    EXPECT_EQ(Take(), (Log{"down 1", "panel off", "cap.Run", "status 2 Capture", "tc 00:00:00.00",
+                           "drop 0"}));
+
+    page.buCaptureStopClick();
+    EXPECT_EQ(Take(), (Log{"down 0", "cap.StopGraph", "cap.Finish", "cap off",
+                           "status 2 Capture stopped"}));
+    EXPECT_TRUE(page.CaptureFileReady());
+    // The finishing capture takes no further clicks.
+    page.buCapturePlayClick();
+    page.buCaptureStopClick();
+    page.buCapturePauseClick();
+    EXPECT_EQ(Take(), Log{});
+
+    std::filesystem::create_directories(dir / "Capture");
+    std::ofstream(dir / "Capture/DV.vnq") << "<x/>";
+    page.WMCaptureFinished(3, true, S_OK);
+    EXPECT_EQ(Take(), (Log{"cap.destroyed", "warn Dropped frames: 3", "down 0", "cap off",
+                           "prep on", "panel on", "images bad", "event 42 1", "mode Play",
+                           "drop clear", "player on", "controls on", "play file " + file + " -1",
+                           "switch to play", "ask special " + file}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Capture/DV.vnq"));
+    EXPECT_FALSE(page.CaptureMode());
+    EXPECT_FALSE(page.HasCapture());
+}
+
+TEST_F(CapturePage, FailuresReturnToPlayMode)
+{
+    // No device: nothing changes mode, no event list runs.
+    host.hasDevice = false;
+    page.buCapturePrepareClick();
+    EXPECT_EQ(Take(), (Log{"status 1 No DV Device"}));
+    EXPECT_FALSE(page.CaptureMode());
+    host.hasDevice = true;
+
+    // A bad name: shown, reported, back to play mode.
+    host.names.DefCapName = "a?b";
+    page.buCapturePrepareClick();
+    Log l = Take();
+    EXPECT_TRUE(made.empty());
+    const Log tail(l.end() - 8, l.end());
+    EXPECT_EQ(tail, (Log{"name " + (dir / "Capture/a?b.avi"), "status 1 Invalid file name: a?b.avi",
+                         "prep on", "event 42 1", "mode Play", "drop clear", "player on",
+                         "controls on"}));
+    EXPECT_FALSE(page.CaptureMode());
+    host.names.DefCapName = "DV";
+
+    // Graph building fails; the thread's end brings play mode and opens nothing.
+    struct {
+        HRESULT result;
+        Log expected;
+    } cases[] = {
+        {E_NOINTERFACE, {"status 1 No DV Device", "options page", "images bad"}},
+        {E_FAIL, {"status 1 Unknown error", "images bad"}},
+    };
+    for (const auto &c : cases) {
+        page.buCapturePrepareClick();
+        Take();
+        page.WMCapturePrepared(c.result);
+        EXPECT_EQ(Take(), c.expected);
+        page.WMCaptureFinished(0, false, S_OK);
+        l = Take();
+        EXPECT_FALSE(page.CaptureMode());
+        EXPECT_FALSE(page.HasCapture());
+        for (const std::string &e : l)
+            EXPECT_EQ(e.find("play file"), std::string::npos) << e;
+        EXPECT_FALSE(Has("ask special"));
+    }
+}
+
+TEST_F(CapturePage, TheDeviceIsReleasedBeforeANewCapture)
+{
+    // The player holds the device: it closes first; its close starts the preparation.
+    host.playerReady = true;
+    page.buCapturePrepareClick();
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(Has("stop player"));
+    // Another "Next" while the player is still closing does not take the device early.
+    page.buCapturePrepareClick();
+    EXPECT_TRUE(made.empty());
+    page.AfterCaptureReleased();
+    ASSERT_EQ(made.size(), 1u);
+
+    // A second "Next" while that preparation runs (a command list) is refused.
+    page.buCapturePrepareClick();
+    EXPECT_EQ(made.size(), 1u);
+
+    // "Next" while prepared (a command list): the capture finishes with its file, and the next
+    // one is prepared when its end arrives; the waiting list resumes on the new answer only.
+    page.WMCapturePrepared(S_OK);
+    host.cmdWaiting = true;
+    Take();
+    page.buCapturePrepareClick();
+    EXPECT_TRUE(Has("cap.Finish"));
+    EXPECT_EQ(made.size(), 1u);
+    // Clicks between the "Next" and the end do not reach the finishing capture.
+    page.buCapturePlayClick();
+    EXPECT_FALSE(Has("cap.Run"));
+    Take();
+    std::ofstream(made[0]) << "frames";
+    page.WMCaptureFinished(0, true, S_OK);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1], dir / "Capture/DV_001.avi");
+    EXPECT_FALSE(Has("resume list"));
+    EXPECT_TRUE(page.CaptureMode());
+    page.WMCapturePrepared(S_OK);
+    EXPECT_TRUE(Has("resume list"));
+
+    // Exit: the prepared capture is told to finish and waited for, bounded.
+    Take();
+    page.FinishForExit(std::chrono::milliseconds(100));
+    EXPECT_EQ(Take(), (Log{"cap.Finish", "cap.WaitFinished", "cap.destroyed"}));
+    EXPECT_FALSE(page.HasCapture());
+}
+
+TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
+{
+    page.buCapturePrepareClick();
+    page.WMCapturePrepared(S_OK);
+    page.buCapturePlayClick();
+    Take();
+    page.WMCaptureFinished(0, true, dv::VFW_E_DEVICE_LOST);
+    EXPECT_TRUE(Has("status 1 Capture stopped: the DV device was unplugged"));
+    EXPECT_TRUE(Has("play file " + (dir / "Capture/DV.avi") + " -1"));
+    EXPECT_EQ(CaptureFaultText(HResultFromWin32(112)), "Capture stopped: the disk is full");
+    EXPECT_EQ(CaptureFaultText(S_OK), "");
+}
+
+TEST(CapturePageStatic, FileTypeHints)
+{
+    EXPECT_EQ(TCapturePage::CapFileTypeHint(0), "Single interleaved stream");
+    EXPECT_EQ(TCapturePage::CapFileTypeHint(1),
+              "Two streams, one that contains DV video and another that contains audio");
+    EXPECT_EQ(TCapturePage::CapFileTypeHint(-1), "");
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,153 @@
+// The capture controls in the main window on the offscreen platform: their start state, the
+// capture options, and a whole capture from a virtual deck through the capture thread's
+// messages to the file, the dropped-frame field and warning, and play mode again.
+#include "capture/capture_test_util.h"
+#include "panel/RadioGroup.h"
+#include "panel/pages/CapturePanel.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+struct FakeDeviceList : IDVDeviceSource {
+    dv::DVDevicePtr chosen;
+    bool GetDVDevice(FilterPtr &Filter) override
+    {
+        Filter = chosen ? chosen->CreateFilter() : nullptr;
+        return Filter != nullptr;
+    }
+    std::string DeviceUID() const override { return "/dev/virtual-deck"; }
+};
+
+class CaptureControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::App();
+        UseSettingsFolder(dir / "settings");
+        std::filesystem::create_directories(dir / "filters");
+        std::ofstream(dir / "filters/Orvane Video Decoder");
+        TfmProp::Options o;
+        o.Params = {"/show"};
+        o.FilterCatalog = dir / "filters";
+        o.ProgramFolder = dir.Path();
+        o.TrayAvailable = true;
+        w = std::make_unique<TfmProp>(std::move(o));
+        w->SetDVDeviceSource(&devices);
+        p = w->paCapture;
+    }
+    void TearDown() override
+    {
+        w->Exit();
+        w.reset();
+        CloseSettingsRegistry();
+    }
+
+    testing::TempDir dir;
+    FakeDeviceList devices;
+    std::unique_ptr<TfmProp> w;
+    TCapturePanel *p = nullptr;
+};
+
+TEST_F(CaptureControls, StartStateAndOptions)
+{
+    EXPECT_TRUE(p->buCaptureSavePrepare->isEnabled());
+    EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+    EXPECT_FALSE(p->buCapturePlay->isEnabled());
+    EXPECT_FALSE(p->buCaptureStop->isEnabled());
+    EXPECT_TRUE(p->buCapturePause->isHidden());
+    EXPECT_EQ(p->laMode->text(), "Play");
+    EXPECT_EQ(p->laMode->toolTip(), "Operating mode");
+    EXPECT_EQ(p->laCapDrop->toolTip(), "Dropped frames");
+    EXPECT_EQ(p->laCapDrop->text(), "");
+    for (const char *name :
+         {"buCaptureSavePrepare", "buCapturePrepare", "paCapturePlay", "buCapturePlay",
+          "buCapturePause", "buCaptureStop", "laMode", "edPlayFileName", "laCapDrop",
+          "edTimeCodeDV", "rgCapFileType", "meCapFileType", "edDefCapFolder", "edDefCapName"})
+        EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+
+    // The start-up loaded the file type and showed its hint.
+    EXPECT_EQ(w->tsOptCature->meCapFileType->toPlainText(), "Single interleaved stream");
+    w->tsOptCature->rgCapFileType->SetItemIndex(1);
+    emit w->tsOptCature->rgCapFileType->OnClick();
+    EXPECT_EQ(w->tsOptCature->meCapFileType->toPlainText(),
+              "Two streams, one that contains DV video and another that contains audio");
+    EXPECT_EQ(w->CapturePage().FCapFileType, 1);
+
+    // No device: said in red, and the page stays in play mode.
+    QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
+    EXPECT_EQ(w->laStat->text(), "No DV Device");
+    EXPECT_EQ(p->laMode->text(), "Play");
+    EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+}
+
+TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
+{
+    const std::string tape = dir / "tape.dv";
+    ASSERT_FALSE(test::MakeTape(tape, 3).empty());
+    dv::CaptureSimulation sim;
+    sim.dropFrames = {10, 11, 12};
+    auto deck = test::MakeDeck(tape, sim);
+    devices.chosen = deck;
+    w->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir / "caps"));
+
+    QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
+    const std::string file = dir / "caps/DV.avi";
+    EXPECT_EQ(p->edPlayFileName->text().toStdString(), file);
+    EXPECT_EQ(p->laMode->text(), "Capture");
+    EXPECT_EQ(p->laMode->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(p->buCapturePrepare->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 10000);
+    EXPECT_TRUE(p->buCapturePlay->isEnabled());
+    EXPECT_TRUE(p->buCapturePause->isChecked());
+    EXPECT_EQ(RegReadString(reg::General, "DVCapFile", ""), file);
+    EXPECT_EQ(RegReadString(reg::General, "DeviceUID", ""), "/dev/virtual-deck");
+
+    QTest::mouseClick(p->buCapturePlay, Qt::LeftButton);
+    EXPECT_EQ(w->laStat->text(), "Capture");
+    EXPECT_TRUE(p->buCapturePlay->isChecked());
+    EXPECT_FALSE(p->paCapturePlay->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(p->laCapDrop->text(), QString("3"), 20000);
+    EXPECT_EQ(p->laCapDrop->palette().color(QPalette::Window), QColor(255, 128, 128));
+    EXPECT_FALSE(p->edTimeCodeDV->text().isEmpty());
+
+    QTest::mouseClick(p->buCaptureStop, Qt::LeftButton);
+    EXPECT_EQ(w->laStat->text(), "Capture stopped");
+    // At once, before the thread's end: nothing more reaches the finishing capture.
+    EXPECT_FALSE(p->buCapturePlay->isEnabled());
+    EXPECT_FALSE(p->buCaptureStop->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(p->laMode->text(), QString("Play"), 10000);
+    EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+    EXPECT_TRUE(p->paCapturePlay->isEnabled());
+    EXPECT_EQ(p->laCapDrop->text(), "");
+    auto *warning = w->findChild<QMessageBox *>(QStringLiteral("DroppedFramesWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), "Dropped frames: 3");
+    EXPECT_EQ(warning->icon(), QMessageBox::Warning);
+    warning->accept();
+    EXPECT_GT(test::ReaderFrames(file, false), 0);
+    EXPECT_TRUE(w->CapturePage().CaptureFileReady());
+
+    // The next capture gets the next number of the series.
+    QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
+    EXPECT_EQ(p->edPlayFileName->text().toStdString(), dir / "caps/DV_001.avi");
+    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 10000);
+    // Exit with a capture prepared: it is finished and its file closed before the end.
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,8 @@
+orvane_add_test(test_dv_page
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dv_page.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
+  LIBS orvane_window orvane_dv Qt6::Test)
+set_property(TEST test_dv_page APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+orvane_add_test(test_capture_controls
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture_controls.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
+  LIBS orvane_window orvane_capture_test_util Qt6::Test THREADED TIMEOUT 300)
+set_property(TEST test_capture_controls APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
