@@ -1,6 +1,7 @@
 // Command lists: every code's action, waiting and resuming, bad items, nested firings, storage
 // and the editor, with a recording fake of the actions.
 #include "panel/unOrvane_CmdLists.h"
+#include "panel/unOrvane_OnOff.h"
 
 #include "capture/unOrvane_DVTransport.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -348,4 +349,51 @@ TEST(CmdCombo, IndexesAndCodesMapBothWays)
     for (int code = 101; code <= 113; ++code)
         EXPECT_STREQ(CmdComboItems[CmdCodeToIndex(code)].Caption,
                      FindDVTransportCommand(code)->CommandItem);
+}
+
+namespace {
+
+struct RecordingOutput : IPlayerOutput {
+    std::vector<std::string> &Log;
+    bool Capturing = false;
+    bool Rewind = false;
+    explicit RecordingOutput(std::vector<std::string> &L) : Log(L) {}
+    void SetTrackOnly(bool T) override { Log.push_back(T ? "track only" : "frames"); }
+    void SetOutput(bool D) override { Log.push_back(D ? "device" : "no device"); }
+    bool CaptureMode() override { return Capturing; }
+    bool RewindWhenStop() override { return Rewind; }
+    void ApplyShiftFromEdit() override { Log.push_back("shift"); }
+};
+
+} // namespace
+
+TEST(OnOffSwitch, OffRunsItsListWhileThePlayerHoldsTheDeviceOnGivesItBackFirst)
+{
+    std::vector<std::string> log;
+    bool switchedOff = false;
+    RecordingOutput output(log);
+    TOnOffSwitch sw(switchedOff, [&](int ID) { log.push_back("list " + std::to_string(ID)); });
+    sw.SetPlayerOutput(&output);
+
+    sw.buOnOffClick(true);
+    EXPECT_TRUE(switchedOff);
+    EXPECT_EQ(log, (std::vector<std::string>{"track only", "list 62", "no device"}));
+    log.clear();
+    sw.buOnOffClick(false);
+    EXPECT_FALSE(switchedOff);
+    EXPECT_EQ(log, (std::vector<std::string>{"frames", "device", "list 61", "shift"}));
+
+    log.clear();
+    output.Rewind = true; // rewinding when stopped: the shift is not applied again
+    sw.buOnOffClick(true);
+    sw.buOnOffClick(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"track only", "list 62", "no device", "frames",
+                                             "device", "list 61"}));
+
+    // While capturing only the state changes and the lists run.
+    log.clear();
+    output.Capturing = true;
+    sw.buOnOffClick(true);
+    EXPECT_TRUE(sw.SwitchedOff());
+    EXPECT_EQ(log, std::vector<std::string>{"list 62"});
 }
