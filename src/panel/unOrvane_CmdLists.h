@@ -46,12 +46,10 @@ inline constexpr int cmdPlay = 304;
 inline constexpr int cmdOpenRecentFile = 305;
 inline constexpr int cmdOpenRecentCapture = 306;
 
-// List IDs of the program events ("On Start" 31 and "On Close" 32 are cmdListOnStart and
-// cmdListOnClose of unOrvane_MainCore.h).
+// List IDs of the program events ("On Start" 31 and "On Close" 32 are in unOrvane_MainCore.h,
+// "First Connection" 51 and "No Connections" 52 in connections/ConnectionParts.h).
 inline constexpr int cmdListFromPlayToCapture = 41;
 inline constexpr int cmdListFromCaptureToPlay = 42;
-inline constexpr int cmdListFirstConnection = 51;
-inline constexpr int cmdListNoConnections = 52;
 inline constexpr int cmdListSwitchOn = 61;
 inline constexpr int cmdListSwitchOff = 62;
 

@@ -1,4 +1,5 @@
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 
 #include "panel/Orvane_Config.h"
 #include "panel/pages/AboutPage.h"
@@ -74,6 +75,7 @@ TfmProp::TfmProp(Options Opts)
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
+    FCmdParts = std::make_unique<TMainCmdParts>(*this);
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())

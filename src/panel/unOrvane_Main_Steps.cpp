@@ -10,15 +10,7 @@ void TfmProp::ResetPlayState() {}
 // No bound DV device, play mode, the rewind-when-stop defaults.
 void TfmProp::ResetDeviceAndRewind() {}
 
-void TfmProp::FillHotKeyCombo() {}
-
-// Sets up the command trees and loads the command lists.
-void TfmProp::LoadCmdLists() {}
-
 void TfmProp::LoadConnectionParams() {}
-
-// Registers the On/Off hot key and shows its status.
-void TfmProp::SetOnOffHotKey(uint32_t) {}
 
 void TfmProp::HandWin2KCompToPlayer() {}
 
@@ -30,9 +22,6 @@ void TfmProp::CreateDeviceWatcher() {}
 void TfmProp::ShowCapFileTypeHint() {}
 
 void TfmProp::ApplyConnectionParams() {}
-
-// Queued: a list fired from an automation call runs after the call returns.
-void TfmProp::RunCmdEvent(int, int) {}
 
 void TfmProp::AdjustTimecodeLayout() {}
 
@@ -54,9 +43,6 @@ void TfmProp::FinishCapture() {}
 
 // Opens the help file; F1 does the same.
 void TfmProp::buShowHelpClick() {}
-
-// The output On, as the On/Off switch does; showing the window from the menu calls it.
-void TfmProp::SwitchOn() {}
 
 bool TfmProp::FormKeyDownSpeed(QKeyEvent *)
 {
