@@ -278,6 +278,11 @@ void TfmProp::RunCmdEvent(int ListID, int StartIndex)
     FCmdParts->RunCmdEvent(ListID, StartIndex);
 }
 
+IDeferredCalls *TfmProp::DeferredCalls()
+{
+    return &FCmdParts->Deferred();
+}
+
 void TfmProp::SwitchOn()
 {
     FCmdParts->SwitchOn();

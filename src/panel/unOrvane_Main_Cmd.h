@@ -9,6 +9,7 @@
 
 #include "panel/HotKeyManager.h"
 #include "panel/HotKeyNativeFilter.h"
+#include "panel/QtDeferredCalls.h"
 #include "panel/unOrvane_CmdLists.h"
 #include "panel/unOrvane_HotKey.h"
 #include "panel/unOrvane_OnOff.h"
@@ -47,6 +48,8 @@ public:
     void SetPlayerOutput(IPlayerOutput *Output) { OnOff.SetPlayerOutput(Output); }
 
     TCmdLists &Lists() { return CmdLists; }
+    // Lists fired from automation calls run from here, after the call has returned.
+    IDeferredCalls &Deferred() { return FDeferred; }
     THotKeyManager &HotKeyMan() { return FHotKeyMan; }
     TOnOffHotKey &OnOffHotKey() { return FOnOffHotKey; }
     TOnOffSwitch &Switch() { return OnOff; }
@@ -80,6 +83,7 @@ private:
     THotKeyNativeFilter FNativeFilter{FHotKeyMan};
     TOnOffSwitch OnOff;
     std::vector<TKeyComboItem> FKeys;
+    TQtDeferredCalls FDeferred;
 };
 
 } // namespace orvane
