@@ -1,5 +1,6 @@
 #include "panel/pages/OptCmdPage.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -154,12 +155,17 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
     VBT_Ev = makeTree("VBT_Ev");
     trees->addWidget(VBT_Bt, 6);
     trees->addWidget(VBT_Ev, 8);
-    layout->addLayout(trees, 3);
+    VBT_Bt->setMinimumWidth(210);
+    VBT_Ev->setMinimumWidth(210);
+    layout->addLayout(trees, 1);
 
     auto *right = new QVBoxLayout;
     cbVBT_CmdList = new QComboBox(this);
     cbVBT_CmdList->setObjectName(QStringLiteral("cbVBT_CmdList"));
     cbVBT_CmdList->setMaxVisibleItems(14);
+    // The long captions may not widen the window; the open list shows them whole.
+    cbVBT_CmdList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbVBT_CmdList->setMinimumContentsLength(14);
     auto *items = new QStandardItemModel(cbVBT_CmdList);
     for (const TCmdComboItem &item : CmdComboItems) {
         const bool header = item.Code == 0;
@@ -173,7 +179,9 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
         items->appendRow(it);
     }
     cbVBT_CmdList->setModel(items);
+    cbVBT_CmdList->view()->setMinimumWidth(cbVBT_CmdList->view()->sizeHintForColumn(0) + 24);
     cbVBT_CmdList->setCurrentIndex(-1); // nothing chosen at start
+    cbVBT_CmdList->setPlaceholderText(QStringLiteral("Choose a command to add"));
     right->addWidget(cbVBT_CmdList);
 
     auto *buttons = new QHBoxLayout;
@@ -198,7 +206,7 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
     VBLT->setSelectionMode(QAbstractItemView::SingleSelection);
     VBLT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     right->addWidget(VBLT, 1);
-    layout->addLayout(right, 2);
+    layout->addLayout(right, 1);
 }
 
 QTreeView *TOptCmdPage::View(TTree Tree) const
