@@ -1,4 +1,5 @@
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 
 #include "panel/Orvane_Config.h"
 #include "panel/pages/AboutPage.h"
@@ -78,6 +79,7 @@ TfmProp::TfmProp(Options Opts)
     ConnectHandlers();
     FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
     BuildAVIGen();
+    FCmdParts = std::make_unique<TMainCmdParts>(*this);
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -28,7 +28,8 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     Hooks.ShowFirstPages();
     Hooks.ResetPlayState();
 
-    Records = std::make_unique<TConnectionRecords>(Clock, TConnectionParts{.Events = &Hooks});
+    Records = std::make_unique<TConnectionRecords>(
+        Clock, TConnectionParts{.Events = &Hooks, .Deferred = Hooks.DeferredCalls()});
     SelfTransport = std::make_unique<TOrvaneTransport>(*Records);
 
     FSeekTimer = std::make_unique<TSeekTimer>(Clock);

@@ -65,7 +65,10 @@ public:
     virtual void ShowCapFileTypeHint() {}
     virtual void ShowTrayIcon() {}
     virtual void ApplyConnectionParams() {}
-    // RunCmdEvent comes from IConnectionCommandEvents.
+    // RunCmdEvent comes from IConnectionCommandEvents. The lists that connection events fire
+    // are run through these deferred calls, after the automation call has returned; without
+    // them such lists are not run.
+    virtual IDeferredCalls *DeferredCalls() { return nullptr; }
     virtual void AdjustTimecodeLayout() {}
     virtual void LayoutSpeedTicks() {}
 

@@ -4,23 +4,12 @@
 
 namespace orvane {
 
-void TfmProp::FillHotKeyCombo() {}
-
-// Sets up the command trees and loads the command lists.
-void TfmProp::LoadCmdLists() {}
-
 void TfmProp::LoadConnectionParams() {}
-
-// Registers the On/Off hot key and shows its status.
-void TfmProp::SetOnOffHotKey(uint32_t) {}
 
 void TfmProp::ShowVersionInAbout() {}
 
 
 void TfmProp::ApplyConnectionParams() {}
-
-// Queued: a list fired from an automation call runs after the call returns.
-void TfmProp::RunCmdEvent(int, int) {}
 
 void TfmProp::AdjustTimecodeLayout() {}
 
@@ -29,7 +18,5 @@ void TfmProp::LayoutSpeedTicks() {}
 // Opens the help file; F1 does the same.
 void TfmProp::buShowHelpClick() {}
 
-// The output On, as the On/Off switch does; showing the window from the menu calls it.
-void TfmProp::SwitchOn() {}
 
 } // namespace orvane

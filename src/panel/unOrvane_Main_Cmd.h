@@ -1,0 +1,89 @@
+// The main window's command lists, custom command buttons, output On/Off switch and On/Off hot
+// key. The window owns one and forwards its start-up steps and completion handlers to it.
+//
+// The commands act through ICmdActions, which the play state and the capture page implement
+// (SetCmdActions); until then commands that need them do nothing. The switch reaches the player
+// through IPlayerOutput (SetPlayerOutput). Hot-key presses arrive through the native event
+// filter installed on the application, on the main thread.
+#pragma once
+
+#include "panel/HotKeyManager.h"
+#include "panel/HotKeyNativeFilter.h"
+#include "panel/QtDeferredCalls.h"
+#include "panel/unOrvane_CmdLists.h"
+#include "panel/unOrvane_HotKey.h"
+#include "panel/unOrvane_OnOff.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QToolButton;
+
+namespace orvane {
+
+class TfmProp;
+
+class TMainCmdParts : private ICmdActions {
+public:
+    explicit TMainCmdParts(TfmProp &Window);
+    ~TMainCmdParts();
+
+    // Start-up steps.
+    void FillHotKeyCombo();
+    void InitCmdTrees();
+    void SetOnOffHotKey(uint32_t HotKey);
+
+    void RunCmdEvent(int ListID, int StartIndex) { CmdLists.RunCmdEvent(ListID, StartIndex); }
+    // The last step of WMCapturePrepared, WMCaptureFinished and PlayerOpened.
+    void ResumeCmdRun() { CmdLists.Resume(); }
+
+    void buHkSetClick();
+    void buHkClearClick();
+    void HotKeyManHotKeyPressed(uint32_t HotKey);
+    void buOnOffClick();
+    void SwitchOn();
+
+    void SetCmdActions(ICmdActions *Actions) { Target = Actions; }
+    void SetPlayerOutput(IPlayerOutput *Output) { OnOff.SetPlayerOutput(Output); }
+
+    TCmdLists &Lists() { return CmdLists; }
+    // Lists fired from automation calls run from here, after the call has returned.
+    IDeferredCalls &Deferred() { return FDeferred; }
+    THotKeyManager &HotKeyMan() { return FHotKeyMan; }
+    TOnOffHotKey &OnOffHotKey() { return FOnOffHotKey; }
+    TOnOffSwitch &Switch() { return OnOff; }
+
+    QToolButton *buOnOff = nullptr;
+    // buCmd11, 12, 13 (control page's bottom bar), buCmd21, 22, 23 (DV page).
+    std::array<QToolButton *, 6> buCmd{};
+
+private:
+    // ICmdActions, forwarded to the target.
+    void SendDVTransportMode(int32_t Mode) override;
+    void buCaptureSavePrepareClick() override;
+    void buCapturePrepareClick() override;
+    void buCapturePlayClick() override;
+    void buCaptureStopClick() override;
+    void buOpenStartPlayFileClick() override;
+    void buPlayClick() override;
+    void SwitchToPlay() override;
+    void OpenPlayFile(const std::string &FileName) override;
+    bool CaptureFileReady() override;
+
+    void BuildButtons();
+    void ShowHotKeyStatus();
+    void ShowOnOff();
+
+    TfmProp &W;
+    ICmdActions *Target = nullptr;
+    TCmdLists CmdLists;
+    THotKeyManager FHotKeyMan;
+    TOnOffHotKey FOnOffHotKey{FHotKeyMan};
+    THotKeyNativeFilter FNativeFilter{FHotKeyMan};
+    TOnOffSwitch OnOff;
+    std::vector<TKeyComboItem> FKeys;
+    TQtDeferredCalls FDeferred;
+};
+
+} // namespace orvane
