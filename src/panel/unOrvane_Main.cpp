@@ -74,15 +74,14 @@ TfmProp::TfmProp(Options Opts)
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
+    ConnectHelpPages();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
 
-    FCore.FormCreate(FOptions.Params);
-    // Never smaller than the design size, nor than what the filled pages need.
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
 
     // Without a notification area a hidden window could not be reached again.
     if (FCore.ShowAtStart() || !FTrayAvailable)

@@ -22,8 +22,6 @@ void TfmProp::SetOnOffHotKey(uint32_t) {}
 
 void TfmProp::HandWin2KCompToPlayer() {}
 
-void TfmProp::ShowVersionInAbout() {}
-
 // Creates the device watcher and fills the device list.
 void TfmProp::CreateDeviceWatcher() {}
 
@@ -33,10 +31,6 @@ void TfmProp::ApplyConnectionParams() {}
 
 // Queued: a list fired from an automation call runs after the call returns.
 void TfmProp::RunCmdEvent(int, int) {}
-
-void TfmProp::AdjustTimecodeLayout() {}
-
-void TfmProp::LayoutSpeedTicks() {}
 
 void TfmProp::FreeDeviceWatcher() {}
 
@@ -51,9 +45,6 @@ bool TfmProp::CapturePrepared()
 }
 
 void TfmProp::FinishCapture() {}
-
-// Opens the help file; F1 does the same.
-void TfmProp::buShowHelpClick() {}
 
 // The output On, as the On/Off switch does; showing the window from the menu calls it.
 void TfmProp::SwitchOn() {}
