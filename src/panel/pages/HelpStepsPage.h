@@ -36,10 +36,8 @@ public:
         row->addStretch(1);
         v->addLayout(row);
         Label8 = Step(QStringLiteral("Label8"), help::Step3);
-        Label8->setWordWrap(true);
         v->addWidget(Label8);
         Label17 = Step(QStringLiteral("Label17"), help::Step4);
-        Label17->setWordWrap(true);
         v->addWidget(Label17);
         Label18 = Step(QStringLiteral("Label18"), help::Step6);
         v->addWidget(Label18);

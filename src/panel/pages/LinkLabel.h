@@ -22,6 +22,14 @@ public:
     std::function<void()> OnClick;
 
 protected:
+    // Taken, so that the release comes back to the link.
+    void mousePressEvent(QMouseEvent *Event) override
+    {
+        if (Event->button() == Qt::LeftButton)
+            Event->accept();
+        else
+            QLabel::mousePressEvent(Event);
+    }
     void mouseReleaseEvent(QMouseEvent *Event) override
     {
         QLabel::mouseReleaseEvent(Event);
