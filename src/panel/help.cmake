@@ -12,3 +12,12 @@ add_library(orvane_help_files ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp)
 target_include_directories(orvane_help_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(orvane_help_files PRIVATE
   ORVANE_HELP_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/orvane/help")
+
+# The help pages' texts and the about text's version line, from the project version.
+add_library(orvane_help_text ${CMAKE_CURRENT_LIST_DIR}/HelpText.cpp)
+target_include_directories(orvane_help_text PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(orvane_help_text PRIVATE
+  ORVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  ORVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}+0
+  ORVANE_VERSION_PATCH=${PROJECT_VERSION_PATCH}+0
+  ORVANE_VERSION_TWEAK=${PROJECT_VERSION_TWEAK}+0)

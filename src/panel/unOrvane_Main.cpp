@@ -80,15 +80,14 @@ TfmProp::TfmProp(Options Opts)
     FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
     BuildAVIGen();
     FCmdParts = std::make_unique<TMainCmdParts>(*this);
+    ConnectHelpPages();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
 
-    FCore.FormCreate(FOptions.Params);
-    // Never smaller than the design size, nor than what the filled pages need.
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
 
     // Without a notification area a hidden window could not be reached again.
     if (FCore.ShowAtStart() || !FTrayAvailable)

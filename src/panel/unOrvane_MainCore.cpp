@@ -100,9 +100,13 @@ void TMainCore::FormClose()
     FClosed = true;
     Hooks.RunCmdEvent(cmdListOnClose, 0);
     // The settings and the placement reach the settings file together or not at all.
-    RegBatch batch;
-    SaveSettings();
-    Hooks.SavePlacement();
+    {
+        RegBatch batch;
+        SaveSettings();
+        Hooks.SavePlacement();
+    }
+    // The editors' video windows come back while the rest of the program shuts down.
+    Hooks.RestoreHiddenWindows();
 }
 
 void TMainCore::FormDestroy()

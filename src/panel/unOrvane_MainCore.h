@@ -79,6 +79,7 @@ public:
     virtual bool IsPlayerReady() { return false; }
     virtual bool CapturePrepared() { return false; }
     virtual void FinishCapture() {}
+    virtual void RestoreHiddenWindows() {} // the clients' windows the program moved off screen
 
     // Platform: starts a program detached, not waiting (false when it could not be started);
     // a modal message.

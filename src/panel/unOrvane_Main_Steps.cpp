@@ -6,17 +6,7 @@ namespace orvane {
 
 void TfmProp::LoadConnectionParams() {}
 
-void TfmProp::ShowVersionInAbout() {}
-
-
 void TfmProp::ApplyConnectionParams() {}
-
-void TfmProp::AdjustTimecodeLayout() {}
-
-void TfmProp::LayoutSpeedTicks() {}
-
-// Opens the help file; F1 does the same.
-void TfmProp::buShowHelpClick() {}
 
 
 } // namespace orvane

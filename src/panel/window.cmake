@@ -19,6 +19,7 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_MessageSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Steps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExitRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/OptCapturePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources/orvane.qrc
@@ -26,7 +27,8 @@ add_library(orvane_window
 set_target_properties(orvane_window PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(orvane_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_window PUBLIC
-  orvane_panel_shell orvane_desktop_qt orvane_platform_dbus orvane_panel_start Qt6::Widgets)
+  orvane_panel_shell orvane_desktop_qt orvane_platform_dbus orvane_panel_start Qt6::Widgets
+  orvane_hidevw orvane_help_text orvane_help_files)
 
 # Desktop conventions: the program, its menu entry and its icon.
 include(GNUInstallDirs)

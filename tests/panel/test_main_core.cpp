@@ -75,6 +75,7 @@ public:
         return Capture;
     }
     void FinishCapture() override { Log.push_back("finish capture"); }
+    void RestoreHiddenWindows() override { Log.push_back("restore hidden windows"); }
     bool StartDetached(const std::string &Program, const std::vector<std::string> &Args,
                        const std::string &Folder) override
     {
@@ -182,7 +183,7 @@ TEST_F(MainCore, DecoderCheck)
     EXPECT_EQ(hooks.Log, Calls{"message To run program You need administrative rights."});
 }
 
-TEST_F(MainCore, ExitRunsTheCloseListThenSavesEverythingInOneWrite)
+TEST_F(MainCore, ExitRunsTheCloseListSavesEverythingInOneWriteThenRestoresHiddenWindows)
 {
     TMainCore core(hooks, loop, clock, Opts());
     core.FormCreate({});
@@ -196,6 +197,7 @@ TEST_F(MainCore, ExitRunsTheCloseListThenSavesEverythingInOneWrite)
     for (const reg::OptionControl &c : reg::OptionControls)
         expected.push_back("save " + std::string(c.Name));
     expected.push_back("save placement");
+    expected.push_back("restore hidden windows");
     EXPECT_EQ(hooks.Log, expected);
     ASSERT_TRUE(SettingsRegistry().Flush());
     EXPECT_EQ(SettingsRegistry().FileWrites(), writes + 1);

@@ -18,3 +18,9 @@ orvane_add_test(test_program_exit SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_program
   LIBS orvane_connections_core Qt6::Core Qt6::DBus TIMEOUT 120)
 target_compile_definitions(test_program_exit PRIVATE ORVANE_PROGRAM="$<TARGET_FILE:orvane>")
 add_dependencies(test_program_exit orvane)
+
+# Exit restores the clients' hidden windows: an X server for them, the window offscreen.
+orvane_add_test(test_main_window_hidevw
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window_hidevw.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
+  LIBS orvane_window orvane_wm_fixture orvane_x11 THREADED)
+set_property(TEST test_main_window_hidevw APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -1,0 +1,304 @@
+// The help pages of the main window on the offscreen platform: their texts, the step links,
+// opening the help contents (buttons and F1) and the web site, the support address on the
+// clipboard, the version line, and the layout steps at the end of start-up.
+#include "panel/ButtonTabs.h"
+#include "panel/HelpText.h"
+#include "panel/pages/AboutPage.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/HelpPage.h"
+#include "panel/pages/HelpStepsPage.h"
+#include "panel/pages/MainBottomPanel.h"
+#include "panel/pages/OptAVIGenPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/unOrvane_Main.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+// The window with its layout steps reachable, so that a test can run them again on controls
+// it adds.
+class Window : public TfmProp {
+public:
+    using TfmProp::AdjustTimecodeLayout;
+    using TfmProp::LayoutSpeedTicks;
+    using TfmProp::TfmProp;
+};
+
+class HelpPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::App();
+        UseSettingsFolder(dir / "settings");
+        std::filesystem::create_directories(dir / "filters");
+        std::ofstream(dir / "filters/Orvane Video Decoder");
+    }
+    void TearDown() override { CloseSettingsRegistry(); }
+
+    std::unique_ptr<Window> Make(const std::filesystem::path &Folder)
+    {
+        TfmProp::Options o;
+        o.Params = {"/show"};
+        o.FilterCatalog = dir / "filters";
+        o.ProgramFolder = Folder.string();
+        o.TrayAvailable = true;
+        auto w = std::make_unique<Window>(std::move(o));
+        w->OpenUrl = [this](const QUrl &Url) {
+            opened << Url;
+            return true;
+        };
+        return w;
+    }
+    std::unique_ptr<Window> Make() { return Make(dir.Path()); }
+    // A program folder with the help pages next to the program.
+    std::filesystem::path WithHelp()
+    {
+        const std::filesystem::path folder = dir / "bin";
+        std::filesystem::create_directories(folder / "help");
+        std::ofstream(folder / "help/index.html") << "<html></html>";
+        return folder;
+    }
+
+    testing::TempDir dir;
+    QList<QUrl> opened;
+};
+
+TEST_F(HelpPages, EveryTextStandsAsWritten)
+{
+    auto w = Make();
+    const struct {
+        QLabel *label;
+        const char *text;
+    } cases[] = {
+        {w->tsStepByStep->Label16, "1. Select DV Device"},
+        {w->tsStepByStep->Label2, "2. Open DV AVI file"},
+        {w->tsStepByStep->Label8, "3. Make special AVI file and open it in external program"},
+        {w->tsStepByStep->Label17, "4. Select connection from external program"},
+        {w->tsStepByStep->Label18, "6. Press Lock"},
+        {w->tsStepByStep->Label14,
+         "Now You can play opened DV AVI and control it from external program. "},
+        {w->tsGoHelp->Label55, "Latest version of Orvane is available for download at "},
+        {w->tsGoHelp->Label57, "Fill free to propose new features and discuss it at Orvane forum."},
+        {w->tsGoHelp->Label59, "For technical support mail to "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.label->text(), c.text);
+    EXPECT_EQ(w->tsStepByStep->buShowHelp->text(), "Show Help Contents");
+    EXPECT_EQ(w->tsGoHelp->SpeedButton1->text(), "Show Help Contents");
+    EXPECT_EQ(w->tsGoHelp->Label56->toolTip(), "Open web site");
+    EXPECT_EQ(w->tsGoHelp->Label56->property("Tag").toInt(), 3);
+    EXPECT_EQ(w->tsGoHelp->Label60->toolTip(), "Copy to clipboard");
+    EXPECT_FALSE(w->tsGoHelp->edClb->isVisible());
+    for (TLinkLabel *link :
+         {w->tsStepByStep->Label16, w->tsStepByStep->Label2, w->tsStepByStep->Label8,
+          w->tsStepByStep->Label17, w->tsStepByStep->Label18, w->tsGoHelp->Label56,
+          w->tsGoHelp->Label60}) {
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor)
+            << link->objectName().toStdString();
+        EXPECT_TRUE(link->font().underline()) << link->objectName().toStdString();
+    }
+    EXPECT_TRUE(w->tsStepByStep->SpeedButton6->text().isEmpty());
+    EXPECT_FALSE(w->tsStepByStep->SpeedButton6->icon().isNull());
+}
+
+TEST_F(HelpPages, AboutTextCarriesTheVersionOfTheBuild)
+{
+    auto w = Make();
+    const QStringList lines = w->tsAbout->laAbout->text().split(QLatin1Char('\n'));
+    const QStringList design = QString::fromLatin1(help::AboutText).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), design.size());
+    EXPECT_EQ(lines[0], "Orvane");
+    EXPECT_EQ(lines[1], "v. " + QString::fromStdString(GetFileVersionStr("orvane")));
+    EXPECT_TRUE(lines[1].startsWith("v. " ORVANE_PROJECT_VERSION " build "))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines.mid(3), design.mid(3));
+}
+
+TEST_F(HelpPages, StepLinksShowTheirPages)
+{
+    auto w = Make();
+    const struct {
+        TLinkLabel *link;
+        int outer, button;
+        QWidget *inner; // the tab or the control page shown, when the link chooses one
+    } cases[] = {
+        {w->tsStepByStep->Label16, 2, 3, w->tsOptDVTransport},
+        {w->tsStepByStep->Label2, 0, 0, w->tsControlAVI},
+        {w->tsStepByStep->Label8, 2, 3, w->tsOptAVIGen},
+        {w->tsStepByStep->Label17, 1, 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        // From somewhere else each time: the help page, the DV page, another options tab.
+        w->SelectPage(4);
+        w->pcControl->setCurrentIndex(1);
+        w->pcOptions2->setCurrentIndex(6);
+        QTest::mouseClick(c.link, Qt::LeftButton);
+        const std::string name = c.link->objectName().toStdString();
+        EXPECT_EQ(w->pcOptions->currentIndex(), c.outer) << name;
+        EXPECT_TRUE(w->buOpt[size_t(c.button)]->isChecked()) << name;
+        if (c.inner == w->tsControlAVI) {
+            EXPECT_EQ(w->pcControl->currentWidget(), c.inner) << name;
+        } else if (c.inner) {
+            EXPECT_EQ(w->pcOptions2->currentWidget(), c.inner) << name;
+        }
+    }
+}
+
+TEST_F(HelpPages, PressLockTogglesTheLockButtonAndRunsItsHandlerEachTime)
+{
+    auto w = Make();
+    // Without the timecode panels there is no Lock button: nothing happens.
+    QTest::mouseClick(w->tsStepByStep->Label18, Qt::LeftButton);
+
+    auto *lock = new QToolButton(w->paMainBottom);
+    lock->setObjectName(QStringLiteral("buLockShift"));
+    lock->setCheckable(true);
+    std::vector<bool> handled;
+    QObject::connect(lock, &QToolButton::clicked, [&] { handled.push_back(lock->isChecked()); });
+    QTest::mouseClick(w->tsStepByStep->Label18, Qt::LeftButton);
+    EXPECT_TRUE(lock->isChecked());
+    QTest::mouseClick(w->tsStepByStep->Label18, Qt::LeftButton);
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_EQ(handled, (std::vector<bool>{true, false}));
+}
+
+TEST_F(HelpPages, HelpContentsOpenFromBothButtonsAndF1)
+{
+    auto w = Make(WithHelp());
+    const QUrl contents = QUrl::fromLocalFile(QString::fromStdString(
+        std::filesystem::path(dir / "bin/help/index.html").lexically_normal().string()));
+    QTest::mouseClick(w->tsStepByStep->buShowHelp, Qt::LeftButton);
+    w->SelectPage(4);
+    w->pcHelp->setCurrentWidget(w->tsGoHelp);
+    QTest::mouseClick(w->tsGoHelp->SpeedButton1, Qt::LeftButton);
+    // F1 from any control of the window, also one that takes keys itself.
+    QTest::keyClick(w->buOpt[1], Qt::Key_F1);
+    QTest::keyClick(w->tsGoHelp->edClb, Qt::Key_F1);
+    EXPECT_EQ(opened, (QList<QUrl>{contents, contents, contents, contents}));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(HelpPages, MissingHelpOpensNothingAndSaysNothing)
+{
+    auto w = Make(dir / "nowhere");
+    const QString status = w->laStat->text();
+    QTest::mouseClick(w->tsStepByStep->buShowHelp, Qt::LeftButton);
+    QTest::keyClick(w->buOpt[0], Qt::Key_F1);
+    // The installed pages may stand on this machine; only they could be opened then.
+    for (const QUrl &u : opened)
+        EXPECT_FALSE(u.toLocalFile().startsWith(QString::fromStdString(dir.Path())));
+    EXPECT_EQ(w->laStat->text(), status);
+}
+
+TEST_F(HelpPages, WebSiteOpensAndSupportAddressGoesToTheClipboard)
+{
+    auto w = Make();
+    QTest::mouseClick(w->tsGoHelp->Label56, Qt::LeftButton);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QString::fromStdString(WebAddress(3)))}));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(w->tsGoHelp->Label60, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(help::SupportAddress));
+    EXPECT_EQ(w->tsGoHelp->Label60->text(), QString::fromLatin1(help::SupportAddress));
+}
+
+TEST_F(HelpPages, WindowNeverSmallerThanItsMinimumAndASmallPlacementGrows)
+{
+    {
+        // A placement saved from a much smaller window.
+        QWidget small;
+        small.resize(300, 200);
+        RegWriteString(reg::General, "WindowPlacement",
+                       small.saveGeometry().toBase64().toStdString());
+    }
+    auto w = Make();
+    EXPECT_GE(w->minimumWidth(), 602);
+    EXPECT_GE(w->minimumHeight(), 429);
+    EXPECT_EQ(w->minimumSize(), w->minimumSize().expandedTo(w->minimumSizeHint()));
+    EXPECT_GE(w->width(), w->minimumWidth());
+    EXPECT_GE(w->height(), w->minimumHeight());
+    w->resize(100, 100);
+    EXPECT_EQ(w->size(), w->minimumSize());
+}
+
+TEST_F(HelpPages, TimecodeEditsTakeTheWidthOfTheirText)
+{
+    auto w = Make();
+    auto *row = new QWidget(w->paMainBottom);
+    auto *h = new QHBoxLayout(row);
+    std::vector<QWidget *> panels;
+    std::vector<QLineEdit *> edits;
+    for (const char *kind : {"DV", "Ext", "Shift"}) {
+        auto *panel = new QWidget(row);
+        panel->setObjectName(QStringLiteral("paTimeCode") + QLatin1String(kind));
+        auto *edit = new QLineEdit(QStringLiteral(" 00:00:00.00"), panel);
+        edit->setObjectName(QStringLiteral("edTimeCode") + QLatin1String(kind));
+        h->addWidget(panel);
+        panels.push_back(panel);
+        edits.push_back(edit);
+    }
+    w->AdjustTimecodeLayout();
+    const int text = edits[1]->fontMetrics().horizontalAdvance(QStringLiteral(" 00:00:00.00-"));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_GT(edits[i]->width(), text);
+        EXPECT_EQ(edits[i]->width(), edits[1]->width());
+        EXPECT_EQ(panels[i]->width(), edits[i]->width() + 2);
+    }
+}
+
+TEST_F(HelpPages, SpeedMarkersStandUnderTheirBarPositions)
+{
+    auto w = Make();
+    auto *panel = new QWidget(w->paMainBottom);
+    panel->setObjectName(QStringLiteral("paTbSpeed"));
+    panel->setGeometry(0, 0, 420, 40);
+    auto *bar = new QSlider(Qt::Horizontal, panel);
+    bar->setObjectName(QStringLiteral("tbSpeed"));
+    bar->setRange(-30, 30);
+    bar->setGeometry(10, 0, 400, 24);
+    std::array<QWidget *, 5> markers{};
+    std::array<QLabel *, 5> labels{};
+    const char *names[] = {"M20", "M1", "0", "P1", "P20"};
+    const char *texts[] = {"-20", "-1", "0", "1", "20"};
+    for (size_t i = 0; i < 5; ++i) {
+        markers[i] = new QWidget(panel);
+        markers[i]->setObjectName(QStringLiteral("paTick") + QLatin1String(names[i]));
+        markers[i]->resize(1, 4);
+        labels[i] = new QLabel(QLatin1String(texts[i]), panel);
+        labels[i]->setObjectName(QStringLiteral("laTick") + QLatin1String(names[i]));
+    }
+    w->LayoutSpeedTicks();
+
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(markers[i]->width(), 1);
+        if (i > 0)
+            EXPECT_LT(markers[i - 1]->x(), markers[i]->x());
+        EXPECT_EQ(labels[i]->y(), markers[i]->y() + markers[i]->height() + 3);
+    }
+    EXPECT_EQ(markers[4]->x() - markers[2]->x(), markers[2]->x() - markers[0]->x());
+    // The middle labels centred under their markers, the outer ones inside the bar.
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_LE(std::abs(labels[i]->geometry().center().x() - markers[i]->x()), 1) << i;
+    EXPECT_GE(labels[0]->x(), bar->x() + 1);
+    EXPECT_LE(labels[4]->x() + labels[4]->width(), bar->x() + bar->width() - 1);
+    // The marker of 0 under the bar's middle, the bar reaching just below the labels.
+    EXPECT_LE(std::abs(markers[2]->x() - (bar->x() + bar->width() / 2)), 1);
+    EXPECT_EQ(bar->y() + bar->height(), labels[0]->y() + labels[0]->height() + 1);
+    EXPECT_EQ(panel->height(), bar->y() + bar->height());
+}
+
+} // namespace
+} // namespace orvane
