@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +82,7 @@ TfmProp::TfmProp(Options Opts)
     qApp->installEventFilter(this);
 
     FCore.FormCreate(FOptions.Params);
+    BindConnections();
     // Never smaller than the design size, nor than what the filled pages need.
     setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 
