@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -194,8 +195,16 @@ void TConnectionsPage::Bind(TConnectionsHost &Host)
     FModel = std::make_unique<TConnectionTableModel>(Host.List());
     VST->setModel(FModel.get());
     QHeaderView *header = VST->horizontalHeader();
+    const QFontMetrics metrics = VST->fontMetrics();
     for (int c = 0; c < colCount; ++c) {
-        header->resizeSection(c, ConnectionColumns[size_t(c)].Width);
+        // Never narrower than its caption, nor the Time column than a signed timecode.
+        int width = std::max(
+            ConnectionColumns[size_t(c)].Width,
+            metrics.horizontalAdvance(QString::fromLatin1(ConnectionColumns[size_t(c)].Caption)) +
+                14);
+        if (c == colTime)
+            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("-00:00:00.00")) + 14);
+        header->resizeSection(c, width);
         header->setSectionResizeMode(c, c == colN || c == colName || c == colProject
                                             ? QHeaderView::Interactive
                                             : QHeaderView::Fixed);

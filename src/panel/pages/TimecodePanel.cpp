@@ -61,7 +61,8 @@ TTimecodePanel::TTimecodePanel(QWidget *Parent) : QFrame(Parent)
     buLockShift->setObjectName(QStringLiteral("buLockShift"));
     buLockShift->setToolTip(QStringLiteral("Lock Shift"));
     buLockShift->setCheckable(true);
-    buLockShift->setAutoRaise(true);
+    // Drawn as the window's other latching buttons: down stands out.
+    buLockShift->setProperty("pageButton", true);
     buLockShift->setText(QStringLiteral("Lock"));
     layout->addWidget(paTimeCodeDV);
     layout->addWidget(paTimeCodeExt);
