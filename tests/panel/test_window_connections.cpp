@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -128,6 +129,46 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(vst->model()->rowCount(), 1);
     EXPECT_EQ(w->tsOptConnections->VCT->model()->rowCount(), 2);
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveARestart)
+{
+    auto w = Make();
+    Hello(*w, "Editor");
+    QTableView *vst = w->tsConn->VST;
+    const QModelIndex project = vst->model()->index(0, colProject);
+    vst->setCurrentIndex(project);
+    vst->edit(project);
+    auto *line = qobject_cast<QLineEdit *>(vst->indexWidget(project));
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("Reel 2"));
+    emit vst->itemDelegate()->commitData(line);
+    emit vst->itemDelegate()->closeEditor(line);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project.data().toString(), "Reel 2");
+    // The focus stays in the Project column.
+    vst->setCurrentIndex(vst->model()->index(0, colName));
+    EXPECT_EQ(vst->currentIndex().column(), int(colProject));
+
+    // The automatic rules exclude each other; the boxes show what the list holds.
+    w->tsConn->ckAutoSelLastNewCon->setChecked(true);
+    EXPECT_FALSE(w->tsConn->ckAutoSelLastActiveCon->isChecked());
+    w->tsConn->ckAutoSelSeeking->setChecked(true);
+    w->tsConn->ckVSTOnlyActive->setChecked(true);
+    QTest::mouseClick(w->tsConn->buShowConnOptions, Qt::LeftButton);
+    EXPECT_TRUE(w->tsConn->paConnOptions->isHidden());
+    EXPECT_EQ(w->tsConn->buShowConnOptions->text(), ">>");
+    ExitAndDestroy(w);
+
+    UseSettingsFolder(dir / "settings");
+    w = Make();
+    const TConnectionList &list = w->Core().Host().List();
+    EXPECT_TRUE(list.AutoSelLastNewCon());
+    EXPECT_FALSE(list.AutoSelLastActiveCon());
+    EXPECT_TRUE(list.ActiveWhenSeeking());
+    EXPECT_TRUE(list.OnlyActive());
+    EXPECT_TRUE(w->tsConn->paConnOptions->isHidden());
     ExitAndDestroy(w);
 }
 

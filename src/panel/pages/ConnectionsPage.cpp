@@ -142,7 +142,9 @@ TConnectionsPage::TConnectionsPage(QWidget *Parent) : QWidget(Parent)
     layout->addWidget(paConnOptions);
     ShowListOptions();
 
+    // Loading the stored state sets the button quietly and then sends its click.
     connect(buShowConnOptions, &QToolButton::toggled, this, [this] { ShowListOptions(); });
+    connect(buShowConnOptions, &QToolButton::clicked, this, [this] { ShowListOptions(); });
     connect(buVSTHide, &QPushButton::clicked, this, [this] {
         if (FHost)
             FHost->List().HideAll();
