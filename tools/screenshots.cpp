@@ -65,6 +65,11 @@ int main(int argc, char **argv)
         QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();
     TfmProp window(std::move(options));
     window.show();
+    // Two editors connected, the second one followed, so that the connection lists show rows.
+    int32_t id = -1;
+    window.Transport().ID("Editor One", "Filter", "/nonexistent/one.avi", 1, 0, &id);
+    window.Transport().ID("Editor Two", "Filter", "/nonexistent/two.avi", 1, 0, &id);
+    window.Core().Host().List().ToggleRow(1);
 
     bool ok = true;
     struct Page {

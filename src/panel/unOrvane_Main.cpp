@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +89,7 @@ TfmProp::TfmProp(Options Opts)
     qApp->installEventFilter(this);
 
     FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
+    BindConnections();
 
     // Without a notification area a hidden window could not be reached again.
     if (FCore.ShowAtStart() || !FTrayAvailable)

@@ -24,13 +24,8 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     // Only an exact "/show" as the first parameter shows the window.
     FShowAtStart = !Params.empty() && Params.front() == "/show";
     EnsureDecoderRegistered();
-    Sync = TMainSyncParams{};
     Hooks.ShowFirstPages();
     Hooks.ResetPlayState();
-
-    Records = std::make_unique<TConnectionRecords>(
-        Clock, TConnectionParts{.Events = &Hooks, .Deferred = Hooks.DeferredCalls()});
-    SelfTransport = std::make_unique<TOrvaneTransport>(*Records);
 
     FSeekTimer = std::make_unique<TSeekTimer>(Clock);
     FSeekTimer2 = std::make_unique<TSeekTimer2>();
@@ -38,8 +33,25 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     FPlayer = std::make_unique<TDVPlayer>(Loop);
     Hooks.BindPlayerEvents(*FPlayer);
 
+    // The connections come after the player they drive and load their stored rows before the
+    // settings, whose default edits then reach them.
+    TMainConnectionsViews views = Hooks.ConnectionsViews();
+    FPlayState = std::make_unique<TConnectionPlayStateAdapter>(views.PlayState ? *views.PlayState
+                                                                               : FClosedPlayState);
+    FHost = std::make_unique<TConnectionsHost>(TConnectionsHostParts{
+        .Loop = Loop,
+        .Player = *FPlayer,
+        .Clock = Clock,
+        .PlayState = *FPlayState,
+        .TimecodeView = views.TimecodeView ? *views.TimecodeView : FNoTimecodeView,
+        .ParamsStorage = FParamsStorage,
+        .Deferred = views.Deferred,
+        .Events = &Hooks,
+        .Hiding = views.Hiding,
+        .ShowError = std::move(views.ShowError)});
+    SelfTransport = std::make_unique<TOrvaneTransport>(FHost->Handlers());
+
     Hooks.ResetDeviceAndRewind();
-    Sync.UseConnParams = false;
 
     Hooks.FillHotKeyCombo();
     Hooks.LoadCmdLists();
@@ -55,6 +67,7 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     Hooks.cbOPTPriorityChange();
     Hooks.ShowCapFileTypeHint();
     Hooks.ShowTrayIcon();
+    FHost->ApplyConnectionParams();
     Hooks.ApplyConnectionParams();
     Hooks.RunCmdEvent(cmdListOnStart, 0);
     Hooks.AdjustTimecodeLayout();
@@ -115,8 +128,9 @@ void TMainCore::FormDestroy()
         return;
     FDestroyed = true;
     FDestroying = true;
-    if (Records)
-        Records->BeginShutdown();
+    // From here on a connection that goes away is not removed from a list being freed.
+    if (FHost)
+        FHost->BeginShutdown();
     Hooks.FreeDeviceWatcher();
     if (FPlayer) {
         // Nothing the closing player reports may reach a window that is going away.
@@ -133,21 +147,24 @@ void TMainCore::FormDestroy()
     FSeekTimer2.reset();
     if (Hooks.CapturePrepared())
         Hooks.FinishCapture();
-    FPlayer.reset();
     SelfTransport.reset();
-    Records.reset();
+    if (FHost)
+        Hooks.UnbindConnections();
+    FHost.reset();
+    FPlayState.reset();
+    FPlayer.reset();
 }
 
 void TMainCore::edSyncOffsetChange(int32_t Value)
 {
-    if (!Sync.UseConnParams)
-        Sync.SyncOffset = Value;
+    if (FHost)
+        FHost->Parameters().edSyncOffsetChange(Value);
 }
 
 void TMainCore::edSyncSensitivityChange(int32_t Value)
 {
-    if (!Sync.UseConnParams)
-        Sync.SyncSensitivity = Value;
+    if (FHost)
+        FHost->Parameters().edSyncSensitivityChange(Value);
 }
 
 } // namespace orvane

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "connections/ConnectionParts.h"
-#include "connections/ConnectionRecords.h"
+#include "connections/ConnectionsHost.h"
 #include "connections/unOrvaneTransport.h"
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Timers.h"
+#include "panel/ConnectionParamsReg.h"
+#include "panel/ConnectionPlayState.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/automation/timer.h"
 #include "platform/desktop/message_loop.h"
@@ -41,6 +43,16 @@ public:
     virtual void LoadControl(const reg::OptionControl &Control) = 0;
     // Stores the control's state; a control the window does not have keeps its stored value.
     virtual void SaveControl(const reg::OptionControl &Control) = 0;
+};
+
+// What the window hands the connections host; a null part is left out (play state: closed,
+// timecode view: none).
+struct TMainConnectionsViews {
+    IMainPlayState *PlayState = nullptr;
+    ITimecodeView *TimecodeView = nullptr;
+    IDeferredCalls *Deferred = nullptr;
+    IConnectionWindowHiding *Hiding = nullptr;
+    std::function<void(const std::string &)> ShowError = {};
 };
 
 class TMainHooks : public IConnectionCommandEvents {
@@ -89,14 +101,11 @@ public:
         return false;
     }
     virtual void ShowMessage(const std::string &Text) {}
-};
 
-// The default sync parameters, set by the "Default" edits unless a connection's own are used.
-struct TMainSyncParams {
-    bool UseConnParams = false;
-    int32_t SyncOffset = 0;
-    int32_t SyncSensitivity = 0;
-    int32_t TCComp = 0;
+    // The connections host's views, asked for once when start-up makes the host; at Exit the
+    // window lets go of the host just before it is freed.
+    virtual TMainConnectionsViews ConnectionsViews() { return {}; }
+    virtual void UnbindConnections() {}
 };
 
 class TMainCore {
@@ -123,18 +132,18 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // The "Default" sync edits changed.
+    // The "Default" sync edits changed: they reach the connection parameters.
     void edSyncOffsetChange(int32_t Value);
     void edSyncSensitivityChange(int32_t Value);
 
     bool ShowAtStart() const { return FShowAtStart; }
     bool ShuttingDown() const { return FDestroying; }
-    TConnectionRecords &Connections() { return *Records; }
+    TConnectionRecords &Connections() { return FHost->Records(); }
+    TConnectionsHost &Host() { return *FHost; }
     IOrvaneTransport &Transport() { return *SelfTransport; }
     TDVPlayer *Player() { return FPlayer.get(); }
 
     bool FSwitchedOff = false;
-    TMainSyncParams Sync;
     std::string DeviceUID;     // the remembered DV device
     uint32_t FOnOffHotKey = 0; // 0: none
     int32_t SelfConnID = -1;
@@ -150,7 +159,20 @@ private:
     bool FClosed = false;
     bool FDestroying = false;
     bool FDestroyed = false;
-    std::unique_ptr<TConnectionRecords> Records;
+    // What stands in for the window's parts the host needs that the window does not give.
+    class TNoTimecodeView final : public ITimecodeView {
+        void ShowTimecode(TTimecodeKind) override {}
+        void ShowPositionBar(RefTime) override {}
+        void ShowShiftLock(bool) override {}
+        void StopShuttle() override {}
+        void LeaveEdit() override {}
+    };
+    TClosedPlayState FClosedPlayState;
+    TNoTimecodeView FNoTimecodeView;
+    std::unique_ptr<TConnectionPlayStateAdapter> FPlayState;
+    TConnectionParamsRegStorage FParamsStorage;
+    // Made after the player it drives, freed before it.
+    std::unique_ptr<TConnectionsHost> FHost;
     // The window's own client: it calls the handlers in-process and is never on the bus.
     std::unique_ptr<TOrvaneTransport> SelfTransport;
     std::unique_ptr<TDVPlayer> FPlayer;

@@ -7,7 +7,8 @@ add_library(orvane_panel_shell
 )
 target_include_directories(orvane_panel_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_panel_shell PUBLIC
-  orvane_connections_core orvane_player orvane_regutils orvane_filter_catalog)
+  orvane_connections_core orvane_connections_host orvane_conn_params_reg orvane_player
+  orvane_regutils orvane_filter_catalog)
 
 add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/KTop.cpp

@@ -234,9 +234,19 @@ TEST_F(HelpPages, WindowNeverSmallerThanItsMinimumAndASmallPlacementGrows)
     EXPECT_EQ(w->size(), w->minimumSize());
 }
 
+// The layout steps find their controls by name: the test's own stand in for the window's.
+void ForgetNamed(QWidget *W, std::initializer_list<const char *> Names)
+{
+    for (const char *name : Names)
+        for (QWidget *c : W->findChildren<QWidget *>(QLatin1String(name)))
+            c->setObjectName(QString());
+}
+
 TEST_F(HelpPages, TimecodeEditsTakeTheWidthOfTheirText)
 {
     auto w = Make();
+    ForgetNamed(w.get(), {"edTimeCodeDV", "edTimeCodeExt", "edTimeCodeShift", "paTimeCodeDV",
+                          "paTimeCodeExt", "paTimeCodeShift"});
     auto *row = new QWidget(w->paMainBottom);
     auto *h = new QHBoxLayout(row);
     std::vector<QWidget *> panels;
@@ -262,6 +272,7 @@ TEST_F(HelpPages, TimecodeEditsTakeTheWidthOfTheirText)
 TEST_F(HelpPages, SpeedMarkersStandUnderTheirBarPositions)
 {
     auto w = Make();
+    ForgetNamed(w.get(), {"tbSpeed", "paTbSpeed"});
     auto *panel = new QWidget(w->paMainBottom);
     panel->setObjectName(QStringLiteral("paTbSpeed"));
     panel->setGeometry(0, 0, 420, 40);

@@ -248,13 +248,14 @@ TEST_F(MainCore, DefaultSyncEditsApplyUnlessAConnectionsOwnAreUsed)
     core.FormCreate({});
     core.edSyncOffsetChange(-3);
     core.edSyncSensitivityChange(7);
-    EXPECT_EQ(core.Sync.SyncOffset, -3);
-    EXPECT_EQ(core.Sync.SyncSensitivity, 7);
-    core.Sync.UseConnParams = true;
+    const TSyncParams &sync = core.Host().Engine().Params;
+    EXPECT_EQ(sync.SyncOffset, -3);
+    EXPECT_EQ(sync.SyncSensitivity, 7);
+    core.Host().Parameters().UseConnParams = true;
     core.edSyncOffsetChange(5);
     core.edSyncSensitivityChange(1);
-    EXPECT_EQ(core.Sync.SyncOffset, -3);
-    EXPECT_EQ(core.Sync.SyncSensitivity, 7);
+    EXPECT_EQ(sync.SyncOffset, -3);
+    EXPECT_EQ(sync.SyncSensitivity, 7);
 }
 
 } // namespace

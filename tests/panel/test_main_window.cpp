@@ -220,8 +220,8 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "Capture");
     EXPECT_FALSE(w->paTop->buOnTop->isChecked());
     // The handlers ran with the loaded values.
-    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 2);
-    EXPECT_EQ(w->Core().Sync.SyncOffset, 0);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 2);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, 0);
     EXPECT_FALSE(w->OnTop().KTop());
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     // A first start plays to the virtual deck.
@@ -238,7 +238,7 @@ TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
     w->tsOptCature->edDefCapFolder->setText("/media/capture");
     TfmProp::SetButtonDownAndClick(w->paTop->buOnTop, true);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 7);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 7);
     w->resize(700, 520);
     w->Core().FOnOffHotKey = 0x20043;
 
@@ -258,8 +258,8 @@ TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
     EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "/media/capture");
     EXPECT_TRUE(w->paTop->buOnTop->isChecked());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->Core().Sync.SyncOffset, -4);
-    EXPECT_EQ(w->Core().Sync.SyncSensitivity, 7);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -4);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 7);
     EXPECT_EQ(w->Core().FOnOffHotKey, 0x20043u);
     EXPECT_EQ(w->size(), QSize(700, 520));
 }

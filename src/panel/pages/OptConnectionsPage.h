@@ -1,42 +1,49 @@
-// The options tab "Connections": the default sync parameters, which a connection's own
-// parameters may replace.
+// The options tab "Connections": the parameter table VCT, one row per connection name, the
+// default sync parameters, which a connection's own parameters may replace, and the info line
+// saying which are in force. Bind hands it the connection parameters it shows and edits.
 #pragma once
 
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QSpinBox>
-#include <QVBoxLayout>
 #include <QWidget>
-#include <limits>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
 
 namespace orvane {
 
+class TConnectionParameters;
+class TConnectionParamsModel;
+
 class TOptConnectionsPage : public QWidget {
 public:
-    explicit TOptConnectionsPage(QWidget *Parent = nullptr) : QWidget(Parent)
-    {
-        setObjectName(QStringLiteral("tsOptConnections"));
-        auto *layout = new QVBoxLayout(this);
-        gbDefault = new QGroupBox(QStringLiteral("Default"), this);
-        gbDefault->setObjectName(QStringLiteral("gbDefault"));
-        auto *form = new QFormLayout(gbDefault);
-        edSyncOffset = new QSpinBox(gbDefault);
-        edSyncOffset->setObjectName(QStringLiteral("edSyncOffset"));
-        edSyncOffset->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        edSyncOffset->setValue(0);
-        form->addRow(QStringLiteral("Sync offset, frames"), edSyncOffset);
-        edSyncSensitivity = new QSpinBox(gbDefault);
-        edSyncSensitivity->setObjectName(QStringLiteral("edSyncSensitivity"));
-        edSyncSensitivity->setRange(1, 10);
-        edSyncSensitivity->setValue(2);
-        form->addRow(QStringLiteral("Sensitivity, frames"), edSyncSensitivity);
-        layout->addWidget(gbDefault, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-    }
+    explicit TOptConnectionsPage(QWidget *Parent = nullptr);
+    ~TOptConnectionsPage() override;
 
-    QGroupBox *gbDefault;
-    QSpinBox *edSyncOffset;
-    QSpinBox *edSyncSensitivity;
+    // SelectedName gives the selected connection's Name, or nothing. Unbind before the
+    // parameters go.
+    void Bind(TConnectionParameters &Params,
+              std::function<std::optional<std::string>()> SelectedName);
+    void Unbind();
+    TConnectionParamsModel *Model() { return FModel.get(); }
+
+    QTableView *VCT = nullptr;
+    QPushButton *buVCT_DelCmd = nullptr;
+    QGroupBox *gbDefault = nullptr;
+    QSpinBox *edSyncOffset = nullptr;
+    QSpinBox *edSyncSensitivity = nullptr;
+    QLabel *edDVCustomInfo = nullptr;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    std::unique_ptr<TConnectionParamsModel> FModel;
 };
 
 } // namespace orvane

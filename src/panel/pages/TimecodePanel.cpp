@@ -1,0 +1,213 @@
+#include "panel/pages/TimecodePanel.h"
+
+#include "connections/TimecodeEdit.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace orvane {
+
+namespace {
+
+TEditKey KeyOf(const QKeyEvent *Event)
+{
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+        return TEditKey::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TEditKey::Enter;
+    default:
+        return TEditKey::Other;
+    }
+}
+
+bool Contains(const QWidget *W, const QPoint &GlobalPos)
+{
+    return W->isVisible() && QRect(W->mapToGlobal(QPoint(0, 0)), W->size()).contains(GlobalPos);
+}
+
+std::string TextOf(const QLineEdit *Edit)
+{
+    // The shown text, blanks included: the edit's own text drops unfilled positions.
+    return Edit->displayText().toStdString();
+}
+
+} // namespace
+
+TTimecodePanel::TTimecodePanel(QWidget *Parent) : QFrame(Parent)
+{
+    setObjectName(QStringLiteral("paTimeCodes"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    edTimeCodeDV = MakeEdit(QStringLiteral("DV"), QStringLiteral("edTimeCodeDV"), paTimeCodeDV);
+    edTimeCodeExt = MakeEdit(QStringLiteral("Ext"), QStringLiteral("edTimeCodeExt"), paTimeCodeExt);
+    edTimeCodeShift =
+        MakeEdit(QStringLiteral("Shift"), QStringLiteral("edTimeCodeShift"), paTimeCodeShift);
+    // The Ext edit only shows.
+    paTimeCodeExt->setEnabled(false);
+    QPalette navy = edTimeCodeShift->palette();
+    navy.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80));
+    edTimeCodeShift->setPalette(navy);
+
+    buLockShift = new QToolButton(this);
+    buLockShift->setObjectName(QStringLiteral("buLockShift"));
+    buLockShift->setToolTip(QStringLiteral("Lock Shift"));
+    buLockShift->setCheckable(true);
+    // Drawn as the window's other latching buttons: down stands out.
+    buLockShift->setProperty("pageButton", true);
+    buLockShift->setText(QStringLiteral("Lock"));
+    layout->addWidget(paTimeCodeDV);
+    layout->addWidget(paTimeCodeExt);
+    layout->addWidget(paTimeCodeShift);
+    layout->addWidget(buLockShift);
+    layout->addStretch(1);
+
+    connect(buLockShift, &QToolButton::clicked, this, [this](bool Down) {
+        if (FTimecodes)
+            FTimecodes->buLockShiftClick(true, Down, TextOf(edTimeCodeShift));
+    });
+    qApp->installEventFilter(this);
+}
+
+TTimecodePanel::~TTimecodePanel()
+{
+    qApp->removeEventFilter(this);
+}
+
+QLineEdit *TTimecodePanel::MakeEdit(const QString &Label, const QString &Name, QFrame *&Panel)
+{
+    Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("pa") + Name.mid(2));
+    Panel->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QHBoxLayout(Panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    layout->addWidget(new QLabel(Label, Panel));
+    auto *edit = new QLineEdit(Panel);
+    edit->setObjectName(Name);
+    edit->setFrame(false);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setInputMask(QString::fromLatin1(kTimecodeEditInputMask));
+    edit->setText(QString::fromLatin1(kTimecodeEditInitialText));
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("W00:00:00.00")) + 8);
+    ShowEditing(edit, false);
+    edit->installEventFilter(this);
+    // Blanks read as zeros and the first position is only ever the sign.
+    connect(edit, &QLineEdit::textChanged, this, [edit] {
+        const std::string shown = TextOf(edit);
+        const std::string ruled = TimecodeEditChange(shown);
+        if (ruled == shown)
+            return;
+        const int caret = edit->cursorPosition();
+        edit->setText(QString::fromStdString(ruled));
+        edit->setCursorPosition(caret);
+    });
+    layout->addWidget(edit);
+    return edit;
+}
+
+void TTimecodePanel::Bind(TTimecodes &Timecodes)
+{
+    FTimecodes = &Timecodes;
+    for (TTimecodeKind kind : {tcDV, tcExt, tcShift})
+        ShowTimecode(kind);
+    ShowShiftLock(Timecodes.ShiftLocked());
+}
+
+void TTimecodePanel::ShowTimecode(TTimecodeKind Kind)
+{
+    if (!FTimecodes)
+        return;
+    QLineEdit *edit = Kind == tcDV ? edTimeCodeDV : Kind == tcExt ? edTimeCodeExt : edTimeCodeShift;
+    // The user's typing is not overwritten.
+    if (Kind == tcShift && edit->hasFocus())
+        return;
+    edit->setText(QString::fromStdString(FTimecodes->TimecodeText(Kind)));
+}
+
+void TTimecodePanel::ShowShiftLock(bool Locked)
+{
+    {
+        const QSignalBlocker block(buLockShift);
+        buLockShift->setChecked(Locked);
+    }
+    buLockShift->setText(Locked ? QStringLiteral("Locked") : QStringLiteral("Lock"));
+    paTimeCodeShift->setEnabled(!Locked);
+    paTimeCodeDV->setEnabled(!Locked);
+}
+
+void TTimecodePanel::LeaveEdit()
+{
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+void TTimecodePanel::ShowEditing(QLineEdit *Edit, bool Editing)
+{
+    QPalette p = Edit->palette();
+    p.setColor(QPalette::Base,
+               QApplication::palette().color(Editing ? QPalette::Base : QPalette::Button));
+    Edit->setPalette(p);
+    if (auto *panel = qobject_cast<QFrame *>(Edit->parentWidget())) {
+        panel->setFrameShape(Editing ? QFrame::Panel : QFrame::NoFrame);
+        panel->setFrameShadow(QFrame::Sunken);
+    }
+}
+
+void TTimecodePanel::MouseActivate(const QPoint &GlobalPos)
+{
+    if (!FTimecodes)
+        return;
+    TMouseActivate hit;
+    hit.ShiftEditFocused = edTimeCodeShift->hasFocus();
+    hit.CursorInShiftEdit = Contains(edTimeCodeShift, GlobalPos);
+    hit.CursorInLockShift = Contains(buLockShift, GlobalPos);
+    hit.DVEditFocused = edTimeCodeDV->hasFocus();
+    hit.CursorInDVEdit = Contains(edTimeCodeDV, GlobalPos);
+    hit.ShiftEditText = TextOf(edTimeCodeShift);
+    hit.DVEditText = TextOf(edTimeCodeDV);
+    if (hit.ShiftEditFocused || hit.DVEditFocused)
+        FTimecodes->WMMouseActivate(hit);
+}
+
+bool TTimecodePanel::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Watched);
+    const bool ours = edit == edTimeCodeDV || edit == edTimeCodeExt || edit == edTimeCodeShift;
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+        if (ours && FTimecodes) {
+            const TEditKey key = KeyOf(static_cast<QKeyEvent *>(Event));
+            const bool swallowed = edit == edTimeCodeShift
+                                       ? FTimecodes->edTimeCodeShiftKeyDown(key, TextOf(edit))
+                                       : FTimecodes->edTimeCodeDVKeyDown(key, TextOf(edit));
+            if (swallowed)
+                return true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (ours)
+            ShowEditing(edit, Event->type() == QEvent::FocusIn);
+        break;
+    case QEvent::MouseButtonPress:
+        // A press anywhere in the window commits a focused edit it is not in.
+        if (auto *w = qobject_cast<QWidget *>(Watched); w && w->window() == window())
+            MouseActivate(static_cast<QMouseEvent *>(Event)->globalPosition().toPoint());
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(Watched, Event);
+}
+
+} // namespace orvane

@@ -1,0 +1,323 @@
+// The main window with its connections host, offscreen: a hello through the window's automation
+// object shows a row, a click in the Ext column selects it, the parameter table's editors store
+// rows that a new window finds again, and the timecode edits apply what is typed.
+#include "connections/ConnectionParams.h"
+#include "connections/TimecodeEdit.h"
+#include "engine/unOrvane_DSF_Consts.h"
+#include "panel/ConnectionParamsModel.h"
+#include "panel/ConnectionTableModel.h"
+#include "panel/pages/ConnectionsPage.h"
+#include "panel/pages/MainBottomPanel.h"
+#include "panel/pages/OptConnectionsPage.h"
+#include "panel/pages/TimecodePanel.h"
+#include "panel/unOrvane_Main.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <unistd.h>
+
+namespace orvane {
+namespace {
+
+class WindowConnections : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::App();
+        UseSettingsFolder(dir / "settings");
+        std::filesystem::create_directories(dir / "filters");
+        std::ofstream(dir / "filters/Orvane Video Decoder");
+    }
+    void TearDown() override { CloseSettingsRegistry(); }
+
+    std::unique_ptr<TfmProp> Make()
+    {
+        TfmProp::Options o;
+        o.Params = {"/show"};
+        o.FilterCatalog = dir / "filters";
+        o.ProgramFolder = dir.Path();
+        o.TrayAvailable = true;
+        auto w = std::make_unique<TfmProp>(std::move(o));
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    {
+        w->TrayMenu()->findChild<QAction *>(QStringLiteral("miExit"))->trigger();
+        w.reset();
+    }
+    // A client's hello through the object the window serves on the bus. Its special AVI
+    // gives nothing, so its row has the defaults.
+    static int32_t Hello(TfmProp &w, const std::string &Desc)
+    {
+        int32_t id = -1;
+        EXPECT_EQ(w.Transport().ID(Desc, "Filter", "/nonexistent/special.avi", uint32_t(getpid()),
+                                   0, &id),
+                  S_OK);
+        QCoreApplication::processEvents();
+        return id;
+    }
+    static void ClickCell(QTableView *View, int Row, int Column)
+    {
+        const QRect r = View->visualRect(View->model()->index(Row, Column));
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
+{
+    auto w = Make();
+    QTableView *vst = w->tsConn->VST;
+    // The window's own client has no row.
+    ASSERT_EQ(vst->model()->rowCount(), 0);
+    const int32_t a = Hello(*w, "Editor A");
+    const int32_t b = Hello(*w, "Editor B");
+    ASSERT_EQ(vst->model()->rowCount(), 2);
+    EXPECT_EQ(vst->model()->index(0, colName).data().toString(), "Editor A");
+    EXPECT_EQ(vst->model()->index(1, colName).data().toString(), "Editor B");
+    EXPECT_TRUE(vst->isColumnHidden(colCmd));
+    QStringList captions;
+    for (int c = colExt; c < colCount; ++c)
+        captions << vst->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"Ext", "N", "Name", "Project", "Play", "Seek", "Time"}));
+
+    TConnectionsHost &host = w->Core().Host();
+    // A click elsewhere in the row does not select; the Ext cell toggles.
+    ClickCell(vst, 1, colName);
+    EXPECT_EQ(host.Records().ExtConnID(), -1);
+    ClickCell(vst, 1, colExt);
+    EXPECT_EQ(host.Records().ExtConnID(), b);
+    EXPECT_TRUE(vst->model()->index(1, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    ClickCell(vst, 0, colExt);
+    EXPECT_EQ(host.Records().ExtConnID(), a);
+    EXPECT_FALSE(vst->model()->index(1, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    ClickCell(vst, 0, colExt);
+    EXPECT_EQ(host.Records().ExtConnID(), -1);
+
+    // "Hide all" keeps only the selected row; "Show all" brings the others back.
+    ClickCell(vst, 1, colExt);
+    QTest::mouseClick(w->tsConn->buVSTHide, Qt::LeftButton);
+    EXPECT_TRUE(vst->isRowHidden(0));
+    EXPECT_FALSE(vst->isRowHidden(1));
+    QTest::mouseClick(w->tsConn->buVSTShow, Qt::LeftButton);
+    EXPECT_FALSE(vst->isRowHidden(0));
+    // "Show only active" hides every row but the selected one.
+    w->tsConn->ckVSTOnlyActive->setChecked(true);
+    EXPECT_TRUE(vst->isRowHidden(0));
+    EXPECT_FALSE(vst->isRowHidden(1));
+
+    // A bye removes the row; the parameter table keeps the names it has seen.
+    EXPECT_EQ(w->Transport().ByeBye(a), S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vst->model()->rowCount(), 1);
+    EXPECT_EQ(w->tsOptConnections->VCT->model()->rowCount(), 2);
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveARestart)
+{
+    auto w = Make();
+    Hello(*w, "Editor");
+    QTableView *vst = w->tsConn->VST;
+    const QModelIndex project = vst->model()->index(0, colProject);
+    vst->setCurrentIndex(project);
+    vst->edit(project);
+    auto *line = qobject_cast<QLineEdit *>(vst->indexWidget(project));
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("Reel 2"));
+    emit vst->itemDelegate()->commitData(line);
+    emit vst->itemDelegate()->closeEditor(line);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project.data().toString(), "Reel 2");
+    // The focus stays in the Project column.
+    vst->setCurrentIndex(vst->model()->index(0, colName));
+    EXPECT_EQ(vst->currentIndex().column(), int(colProject));
+
+    // The automatic rules exclude each other; the boxes show what the list holds.
+    w->tsConn->ckAutoSelLastNewCon->setChecked(true);
+    EXPECT_FALSE(w->tsConn->ckAutoSelLastActiveCon->isChecked());
+    w->tsConn->ckAutoSelSeeking->setChecked(true);
+    w->tsConn->ckVSTOnlyActive->setChecked(true);
+    QTest::mouseClick(w->tsConn->buShowConnOptions, Qt::LeftButton);
+    EXPECT_TRUE(w->tsConn->paConnOptions->isHidden());
+    EXPECT_EQ(w->tsConn->buShowConnOptions->text(), ">>");
+    ExitAndDestroy(w);
+
+    UseSettingsFolder(dir / "settings");
+    w = Make();
+    const TConnectionList &list = w->Core().Host().List();
+    EXPECT_TRUE(list.AutoSelLastNewCon());
+    EXPECT_FALSE(list.AutoSelLastActiveCon());
+    EXPECT_TRUE(list.ActiveWhenSeeking());
+    EXPECT_TRUE(list.OnlyActive());
+    EXPECT_TRUE(w->tsConn->paConnOptions->isHidden());
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
+{
+    auto w = Make();
+    Hello(*w, "Editor");
+    QTableView *vct = w->tsOptConnections->VCT;
+    w->SelectPage(2);
+    ASSERT_EQ(vct->model()->rowCount(), 1);
+    EXPECT_EQ(vct->model()->index(0, pcConnection).data().toString(), "Editor");
+    QLabel *info = w->tsOptConnections->edDVCustomInfo;
+    EXPECT_EQ(info->text(), "Using default parameters");
+
+    // Each editable column through its own editor, which holds the column's range.
+    const struct {
+        int column;
+        QString typed;
+        int min, max; // spin editors only
+    } edits[] = {
+        {pcSyncOffset, "-7", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+        {pcSensitivity, "10", 1, 10},
+        {pcHideType, "Caption", 0, 0},
+        {pcMask, "Win*", 0, 0},
+        {pcTCComp, "3", -10, 10},
+    };
+    for (const auto &e : edits) {
+        const QModelIndex index = vct->model()->index(0, e.column);
+        vct->setCurrentIndex(index);
+        vct->edit(index);
+        QWidget *editor = vct->indexWidget(index);
+        ASSERT_NE(editor, nullptr) << e.column;
+        if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+            EXPECT_EQ(spin->minimum(), e.min) << e.column;
+            EXPECT_EQ(spin->maximum(), e.max) << e.column;
+            spin->selectAll();
+            QTest::keyClicks(spin, e.typed);
+        } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            EXPECT_EQ(combo->count(), 2);
+            combo->setCurrentText(e.typed);
+        } else {
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            ASSERT_NE(line, nullptr);
+            line->setText(e.typed);
+        }
+        // As the delegate ends an edit that is committed.
+        emit vct->itemDelegate()->commitData(editor);
+        emit vct->itemDelegate()->closeEditor(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vct->model()->index(0, e.column).data().toString(), e.typed) << e.column;
+    }
+    // The Connection column cannot be edited.
+    vct->edit(vct->model()->index(0, pcConnection));
+    EXPECT_EQ(vct->indexWidget(vct->model()->index(0, pcConnection)), nullptr);
+
+    // Clicking the "Use default" cell turns the row's own values on.
+    ClickCell(vct, 0, pcUseDefault);
+    EXPECT_FALSE(
+        vct->model()->index(0, pcUseDefault).data(TConnectionParamsModel::CheckedRole).toBool());
+    // Selecting the connection puts them in force.
+    w->SelectPage(1);
+    ClickCell(w->tsConn->VST, 0, colExt);
+    EXPECT_EQ(info->text(), "Using custom parameters. Connection: Editor");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -7);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 10);
+    EXPECT_EQ(w->Core().Host().Engine().Params.TCComp, 3);
+
+    ExitAndDestroy(w);
+    UseSettingsFolder(dir / "settings"); // through the file, as the next start reads it
+    w = Make();
+    vct = w->tsOptConnections->VCT;
+    ASSERT_EQ(vct->model()->rowCount(), 1);
+    QStringList texts;
+    for (int c = 0; c < pcCount; ++c)
+        texts << vct->model()->index(0, c).data().toString();
+    EXPECT_EQ(texts, (QStringList{"Editor", "-7", "10", "", "Caption", "Win*", "", "3"}));
+    EXPECT_FALSE(
+        vct->model()->index(0, pcUseDefault).data(TConnectionParamsModel::CheckedRole).toBool());
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, TheDefaultEditsReachTheParametersUnlessARowsOwnAreInForce)
+{
+    auto w = Make();
+    w->tsOptConnections->edSyncOffset->setValue(-2);
+    EXPECT_EQ(w->Core().Host().Parameters().DefaultOffset, -2);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -2);
+    w->Core().Host().Parameters().UseConnParams = true;
+    w->tsOptConnections->edSyncOffset->setValue(6);
+    EXPECT_EQ(w->Core().Host().Parameters().DefaultOffset, 6);
+    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -2);
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, TimecodeEditsApplyWhatIsTypedAndTheLockButtonLocks)
+{
+    auto w = Make();
+    TTimecodePanel *tc = w->paTimeCodes;
+    ASSERT_NE(tc, nullptr);
+    EXPECT_TRUE(w->paMainBottom->isAncestorOf(tc));
+    TTimecodes &times = w->Core().Host().Timecodes();
+    QLineEdit *shift = tc->edTimeCodeShift;
+    EXPECT_EQ(shift->displayText(), " 00:00:00.00");
+    EXPECT_FALSE(tc->paTimeCodeExt->isEnabled());
+
+    // The change rule: a "+" in the sign position turns into a blank, blanks into zeros.
+    shift->setText(QStringLiteral("+12:34:5 .1 "));
+    EXPECT_EQ(shift->displayText(), " 12:34:50.10");
+
+    // Typed and entered: the Shift is applied and the edit is left.
+    shift->setFocus();
+    shift->setText(QStringLiteral(" 00:00:00.00"));
+    shift->setCursorPosition(1);
+    QTest::keyClicks(shift, QStringLiteral("00010000"));
+    EXPECT_EQ(shift->displayText(), " 00:01:00.00");
+    QTest::keyClick(shift, Qt::Key_Return);
+    EXPECT_EQ(times.ShiftTime, 60 * RefTime(10000000));
+    EXPECT_FALSE(shift->hasFocus());
+
+    // Esc shows the Shift again without changing it.
+    shift->setFocus();
+    shift->setText(QStringLiteral("-00:00:05.00"));
+    QTest::keyClick(shift, Qt::Key_Escape);
+    EXPECT_EQ(shift->displayText(), " 00:01:00.00");
+    EXPECT_EQ(times.ShiftTime, 60 * RefTime(10000000));
+    EXPECT_TRUE(w->isVisible()); // the window kept Esc from hiding it
+
+    // Unlocked the Shift follows DV - Ext.
+    times.SetTimecode(tcExt, 4 * RefTime(10000000));
+    times.UpdateTimecodeDisplays(tcExt);
+    EXPECT_EQ(tc->edTimeCodeExt->displayText(), " 00:00:04.00");
+    EXPECT_EQ(shift->displayText(), "-00:00:04.00");
+
+    // The lock button, clicked while the Shift edit holds a typed value, locks with that value.
+    shift->setFocus();
+    shift->setText(QStringLiteral(" 00:00:06.00"));
+    QTest::mouseClick(tc->buLockShift, Qt::LeftButton);
+    EXPECT_TRUE(times.ShiftLocked());
+    EXPECT_EQ(times.ShiftTime, 6 * RefTime(10000000));
+    EXPECT_FALSE(tc->paTimeCodeShift->isEnabled());
+    EXPECT_FALSE(tc->paTimeCodeDV->isEnabled());
+    times.SetTimecode(tcExt, 9 * RefTime(10000000)); // locked: the Shift stays
+    EXPECT_EQ(times.ShiftTime, 6 * RefTime(10000000));
+    QTest::mouseClick(tc->buLockShift, Qt::LeftButton);
+    EXPECT_FALSE(times.ShiftLocked());
+    EXPECT_TRUE(tc->paTimeCodeShift->isEnabled());
+    ExitAndDestroy(w);
+}
+
+} // namespace
+} // namespace orvane
