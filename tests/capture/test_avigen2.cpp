@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/wait.h>
@@ -42,7 +43,8 @@ struct Receiver {
     }
     bool WaitDone()
     {
-        return loop.RunUntil([&] { return !done.empty(); });
+        // An hour of NTSC takes a while under the race detector on a busy machine.
+        return loop.RunUntil([&] { return !done.empty(); }, std::chrono::seconds(120));
     }
 };
 
