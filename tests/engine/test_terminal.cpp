@@ -283,6 +283,15 @@ TEST_P(TerminalTest, TrackOnlyMovesThePositionAndNotTheDevice)
     p = term.FPosition;
     term.SetPosition(p, 1);
     EXPECT_EQ(NextShown(count), f.timecodes[12]);
+    // A step after tracking moves on from the tracked position, not from the frame shown last.
+    term.FTrackOnly = true;
+    p = Frame(20);
+    term.SetPosition(p, 1);
+    term.FTrackOnly = false;
+    const uint64_t shown = Settle();
+    term.StepNext();
+    EXPECT_EQ(NextShown(shown), f.timecodes[21]);
+    EXPECT_EQ(LastReported(), Frame(21));
 }
 
 TEST_P(TerminalTest, ASeekOrStepReadsOnlyTheFrameItDelivers)
@@ -427,10 +436,23 @@ TEST_F(TerminalResults, AFileOfTheOtherStandardRetimesTheRunningOutput)
     ASSERT_TRUE(sink->WaitForCount(1));
     term.OpenFile(files.ntscType2.path, 0, stdNTSC); // the output keeps running
     ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
-    const size_t palCount = sink->Count();
+    // The one-frame queue hands the device the newest frame, so a frame stepped past before
+    // the device took it never reaches it: wait for each frame before the next step.
+    const auto reached = [&](size_t frame) {
+        for (int i = 0; i < 2500; ++i) {
+            const auto all = sink->Samples();
+            if (!all.empty() &&
+                orvane::testing::TimecodeOf(all.back().data) == files.ntscType2.timecodes[frame])
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(reached(0));
     term.StepNext();
+    ASSERT_TRUE(reached(1));
     term.StepNext();
-    ASSERT_TRUE(sink->WaitForCount(palCount + 2));
+    ASSERT_TRUE(reached(2));
     const auto samples = sink->Samples();
     ASSERT_TRUE(samples.front().time.has_value());
     EXPECT_EQ(samples.front().time->second - samples.front().time->first, 400000);
