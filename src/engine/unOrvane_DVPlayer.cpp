@@ -78,7 +78,7 @@ void TDVPlayer::ProcessRequest()
         // Through the terminal, behind the seek: "opened" then finds the player on the new
         // position, and no report of the move comes after it.
         if (!terminal->PostNotify(WM_PLAYERREOPENED, 0, 0))
-            PostMessage(Window, WM_PLAYERREOPENED, 0, 0); // finishing: it ends the terminal
+            PostMessage(Window, WM_PLAYERREOPENED, 0, 0); // the terminal is finishing
         return;
     }
     State = PLAYER_OPENING;

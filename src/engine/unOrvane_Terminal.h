@@ -110,8 +110,8 @@ public:
     void PostSeekFraction(int Num, int Den);
     void PostSeekTimecode(int H, int M, int S, int F);
     // Posts Msg to the window once the commands posted before it have run, so that it arrives
-    // after every result and position those commands post.
-    // False when the terminal is finishing and the message will not come.
+    // after every result and position those commands post. False when the terminal is
+    // finishing and the message will not come.
     bool PostNotify(uint32_t Msg, uint64_t wParam, int64_t lParam);
     // Runs the commands posted so far and waits for them (for tests and benchmarks).
     void WaitIdle();

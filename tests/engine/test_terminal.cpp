@@ -356,6 +356,52 @@ TEST_P(TerminalTest, AnOpenShowsItsStartFrameOnce)
     }
 }
 
+TEST_P(TerminalTest, AStepQueuedBehindAnOpenMovesOnFromItsStart)
+{
+    // Open and step posted together, so the step runs the moment the open is done: with the
+    // output running, stopped (the open starts it) and unable to start (the device serves a
+    // capture, so the open shows nothing). The step always lands on the frame after the start,
+    // and the last report says so.
+    const Fixture &f = File();
+    enum Output { Running, Stopped, Held };
+    struct Round {
+        Output output;
+        int64_t start;
+    };
+    const Round rounds[] = {{Running, 3}, {Stopped, 9},  {Held, 14}, {Running, 6},
+                            {Held, 2},    {Stopped, 11}, {Held, 7},  {Running, 20}};
+    TDVTerminal term(wnd_, stdPAL);
+    term.PostStartOutput(device_); // remembered until an open learns the type
+    FilterGraph captureGraph;
+    for (const Round &r : rounds) {
+        const std::string what = "start " + std::to_string(r.start);
+        if (r.output != Running)
+            term.PostStopOutput();
+        if (r.output == Held) {
+            term.WaitIdle();
+            ASSERT_TRUE(deck_->ClaimCapture(&captureGraph));
+        }
+        term.PostOpenFile(f.path, Frame(r.start), Standard());
+        term.PostStepBy(1);
+        term.WaitIdle();
+        EXPECT_EQ(term.FPosition.load(), Frame(r.start + 1)) << what;
+        EXPECT_EQ(LastReported(), Frame(r.start + 1)) << what;
+        messages_.clear();
+        if (r.output == Held) {
+            deck_->Release(&captureGraph);
+            term.PostStartOutput(device_); // shows the position
+            term.WaitIdle();
+        }
+        long shown = -1;
+        for (int i = 0; i < 1000 && shown != f.timecodes[size_t(r.start + 1)]; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto received = deck_->Received();
+            shown = received.empty() ? -1 : orvane::testing::TimecodeOf(received.back().data);
+        }
+        EXPECT_EQ(shown, f.timecodes[size_t(r.start + 1)]) << what;
+    }
+}
+
 std::string FileName(const ::testing::TestParamInfo<int> &Info)
 {
     static const char *const names[] = {"PalType1", "PalType2", "NtscType1", "NtscType2"};
