@@ -282,6 +282,7 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
             EXPECT_EQ(previous, 400000 * next) << what;
         }
     }
+    player_->OnOpened = nullptr; // it refers to this test's locals
 }
 
 } // namespace
