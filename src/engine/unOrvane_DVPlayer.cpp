@@ -75,7 +75,10 @@ void TDVPlayer::ProcessRequest()
         terminal->PostStartOutput(Device, true);
         State = PLAYER_READY;
         FDeferredOpened.push_back(Current);
-        PostMessage(Window, WM_PLAYERREOPENED, 0, 0);
+        // Through the terminal, behind the seek: "opened" then finds the player on the new
+        // position, and no report of the move comes after it.
+        if (!terminal->PostNotify(WM_PLAYERREOPENED, 0, 0))
+            PostMessage(Window, WM_PLAYERREOPENED, 0, 0); // the terminal is finishing
         return;
     }
     State = PLAYER_OPENING;
@@ -188,6 +191,10 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
             FDeferredOpened.pop_front();
             if (OnOpened)
                 OnOpened(0, request);
+            // As after an open: the real position, also when the move clamped it or found the
+            // player already there (then the terminal reports nothing).
+            if (OnPosition && State == PLAYER_READY)
+                OnPosition(request, GetPosition());
         }
         break;
     default:

@@ -213,6 +213,12 @@ void TDVTerminal::PostSeekTimecode(int H, int M, int S, int F)
     Enqueue({TCommand::Seek, 0, [this, H, M, S, F] { SeekTimecode(H, M, S, F); }});
 }
 
+bool TDVTerminal::PostNotify(uint32_t Msg, uint64_t wParam, int64_t lParam)
+{
+    return Enqueue(
+        {TCommand::Other, 0, [this, Msg, wParam, lParam] { Post(Msg, wParam, lParam); }});
+}
+
 uint64_t TDVTerminal::InputBytesRead()
 {
     AutoLock l(FLock);
@@ -327,6 +333,7 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
     FTermIn.reset();
     FSeeking = nullptr;
     FDelivery = nullptr;
+    FNextDelivery = -1;
     [&] {
         FilterPtr source;
         if (Failed(FInputGraph->AddSourceFilter(FileName, FileName, &source)))
@@ -380,6 +387,7 @@ void TDVTerminal::CloseInput()
     FTermIn.reset();
     FSeeking = nullptr;
     FDelivery = nullptr;
+    FNextDelivery = -1;
 }
 
 int32_t TDVTerminal::StartOutput(const FilterPtr &Device)
@@ -511,6 +519,7 @@ void TDVTerminal::Seek(int64_t &Pos, uint32_t Flags, bool Force)
             return;
     }
     if (FTrackOnly) {
+        FNextDelivery = -1;
         ReportPosition(Pos);
         return;
     }
@@ -520,8 +529,9 @@ void TDVTerminal::Seek(int64_t &Pos, uint32_t Flags, bool Force)
             FInputGraph->Run();
         FTermIn->SetSegmentStart(Pos);
         FTermIn->Step();
-        FDelivery->DeliverFrameAt(Pos);
+        const HRESULT hr = FDelivery->DeliverFrameAt(Pos);
         FTermIn->Pin()->SetGate(true);
+        FNextDelivery = hr == S_OK ? (Pos / FrameTime() + 1) * FrameTime() : -1;
         return;
     }
     FInputGraph->Stop();
@@ -539,16 +549,28 @@ void TDVTerminal::Step()
         return;
     if (FTrackOnly) {
         const int64_t pos = std::clamp<int64_t>(FPosition + FrameTime(), 0, FLastFrame);
+        FNextDelivery = -1;
         ReportPosition(pos);
         return;
     }
     if (FDelivery) {
+        const int64_t next = FPosition + FrameTime();
+        if (next > FLastFrame)
+            return; // on the last frame
+        if (next != FNextDelivery) {
+            // The splitter does not stand after the position (nothing shown since the open,
+            // or moved while tracking only): read the frame after the position itself.
+            int64_t pos = next;
+            Seek(pos, AM_SEEKING_AbsolutePositioning, true);
+            return;
+        }
         // Running closes the gate, so run first.
         if (FInputGraph->GetState() != FilterState::Running)
             FInputGraph->Run();
         FTermIn->Step();
-        FDelivery->DeliverNextFrame();
+        const HRESULT hr = FDelivery->DeliverNextFrame();
         FTermIn->Pin()->SetGate(true);
+        FNextDelivery = hr == S_OK ? next + FrameTime() : -1;
         return;
     }
     FTermIn->Step();

@@ -109,6 +109,10 @@ public:
     void PostSeekLast();
     void PostSeekFraction(int Num, int Den);
     void PostSeekTimecode(int H, int M, int S, int F);
+    // Posts Msg to the window once the commands posted before it have run, so that it arrives
+    // after every result and position those commands post. False when the terminal is
+    // finishing and the message will not come.
+    bool PostNotify(uint32_t Msg, uint64_t wParam, int64_t lParam);
     // Runs the commands posted so far and waits for them (for tests and benchmarks).
     void WaitIdle();
     // Commands waiting, not counting the one that runs (for tests and diagnostics).
@@ -171,6 +175,10 @@ private:
     bool FRunning = false;   // a command runs now; under FCommandMutex
     std::atomic<int64_t> FLastFrame{0};
     int64_t FStartPos = 0;
+    // Where the splitter's next on-demand frame lies, or -1 when unknown (nothing delivered
+    // since the open, or a track-only move): a step delivers the next frame only from there,
+    // and otherwise reads the frame after the position itself. Under FLock.
+    int64_t FNextDelivery = -1;
     std::thread FThread;
 };
 

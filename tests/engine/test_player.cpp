@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -25,7 +26,10 @@ protected:
             return;
         dir_ = new orvane::testing::TempDir();
         const std::string raw = dir_->File("a.dv");
+        timecodes_.clear();
         if (orvane::testing::MakeRawDv(raw, true, 1)) {
+            for (const auto &f : orvane::testing::ReadRawFrames(raw, true))
+                timecodes_.push_back(orvane::testing::TimecodeOf(f));
             a_ = dir_->File("a.avi");
             b_ = dir_->File("b.avi");
             orvane::testing::MakeType2(raw, a_);
@@ -87,6 +91,7 @@ protected:
 
     static inline orvane::testing::TempDir *dir_ = nullptr;
     static inline std::string a_, b_;
+    static inline std::vector<long> timecodes_; // of the frames of both files
     QueuedMessageLoop loop_;
     std::shared_ptr<dv::VirtualDevice> deck_;
     FilterPtr device_;
@@ -213,6 +218,71 @@ TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
     player_->Active = true;
     player_->StepBy(2);
     EXPECT_TRUE(loop_.RunUntil([&] { return player_->GetPosition() == before + 2 * 400000; }));
+}
+
+TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
+{
+    // A step given the moment "opened" arrives, over and over: new files, the same file at
+    // another position, a start past the end. Each time the player already stands on the start
+    // when it says "opened", the step is never lost, the positions after "opened" never go
+    // back, and the deck ends on the frame after the start, read from the frame itself.
+    ASSERT_GE(timecodes_.size(), 20u);
+    const int64_t last = int64_t(timecodes_.size()) - 1;
+    struct Round {
+        const std::string *file;
+        int64_t start;
+    };
+    const Round rounds[] = {{&a_, 3}, {&a_, 11}, {&b_, 5},  {&a_, 2},   {&a_, 2}, {&b_, 17},
+                            {&b_, 4}, {&a_, 9},  {&a_, 15}, {&b_, 100}, {&b_, 6}, {&b_, 1}};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Round &r : rounds) {
+            const int64_t start = std::min(r.start, last);
+            const int64_t next = std::min(start + 1, last);
+            const std::string what = *r.file + " at " + std::to_string(r.start);
+            events_.clear();
+            int64_t atOpened = -1;
+            player_->OnOpened = [&](int32_t c, TDVPlayerFileInfo req) {
+                events_.push_back({"opened", c, req.FileName, req.Position});
+                atOpened = player_->GetPosition();
+                player_->StepNext();
+            };
+            player_->Open(*r.file, stdPAL, 1, device_, 400000 * r.start);
+            ASSERT_TRUE(RunUntil("opened")) << what;
+            EXPECT_EQ(atOpened, 400000 * start) << what << ": \"opened\" before the move";
+            ASSERT_TRUE(loop_.RunUntil(
+                [&] {
+                    return !events_.empty() && events_.back().kind == "position" &&
+                           events_.back().position == 400000 * next;
+                },
+                std::chrono::seconds(5)))
+                << what << ": the step after \"opened\" was lost";
+            for (int i = 0;
+                 i < 500 && (deck_->Received().empty() ||
+                             orvane::testing::TimecodeOf(deck_->Received().back().data) !=
+                                 timecodes_[size_t(next)]);
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Drain();
+            ASSERT_FALSE(deck_->Received().empty());
+            EXPECT_EQ(orvane::testing::TimecodeOf(deck_->Received().back().data),
+                      timecodes_[size_t(next)])
+                << what;
+            EXPECT_EQ(player_->GetPosition(), 400000 * next) << what;
+            // After "opened" the positions run forward only, from the start to the next frame.
+            auto it = std::find_if(events_.begin(), events_.end(),
+                                   [](const Event &e) { return e.kind == "opened"; });
+            int64_t previous = 400000 * start;
+            for (; it != events_.end(); ++it) {
+                if (it->kind != "position")
+                    continue;
+                EXPECT_GE(it->position, previous) << what << ": a late report went back";
+                EXPECT_LE(it->position, 400000 * next) << what;
+                previous = it->position;
+            }
+            EXPECT_EQ(previous, 400000 * next) << what;
+        }
+    }
+    player_->OnOpened = nullptr; // it refers to this test's locals
 }
 
 } // namespace

@@ -283,6 +283,15 @@ TEST_P(TerminalTest, TrackOnlyMovesThePositionAndNotTheDevice)
     p = term.FPosition;
     term.SetPosition(p, 1);
     EXPECT_EQ(NextShown(count), f.timecodes[12]);
+    // A step after tracking moves on from the tracked position, not from the frame shown last.
+    term.FTrackOnly = true;
+    p = Frame(20);
+    term.SetPosition(p, 1);
+    term.FTrackOnly = false;
+    const uint64_t shown = Settle();
+    term.StepNext();
+    EXPECT_EQ(NextShown(shown), f.timecodes[21]);
+    EXPECT_EQ(LastReported(), Frame(21));
 }
 
 TEST_P(TerminalTest, ASeekOrStepReadsOnlyTheFrameItDelivers)
@@ -344,6 +353,52 @@ TEST_P(TerminalTest, AnOpenShowsItsStartFrameOnce)
         ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
         EXPECT_EQ(NextShown(count), f.timecodes[size_t(start)]);
         EXPECT_EQ(Settle(), count + 1) << "round " << round;
+    }
+}
+
+TEST_P(TerminalTest, AStepQueuedBehindAnOpenMovesOnFromItsStart)
+{
+    // Open and step posted together, so the step runs the moment the open is done: with the
+    // output running, stopped (the open starts it) and unable to start (the device serves a
+    // capture, so the open shows nothing). The step always lands on the frame after the start,
+    // and the last report says so.
+    const Fixture &f = File();
+    enum Output { Running, Stopped, Held };
+    struct Round {
+        Output output;
+        int64_t start;
+    };
+    const Round rounds[] = {{Running, 3}, {Stopped, 9},  {Held, 14}, {Running, 6},
+                            {Held, 2},    {Stopped, 11}, {Held, 7},  {Running, 20}};
+    TDVTerminal term(wnd_, stdPAL);
+    term.PostStartOutput(device_); // remembered until an open learns the type
+    FilterGraph captureGraph;
+    for (const Round &r : rounds) {
+        const std::string what = "start " + std::to_string(r.start);
+        if (r.output != Running)
+            term.PostStopOutput();
+        if (r.output == Held) {
+            term.WaitIdle();
+            ASSERT_TRUE(deck_->ClaimCapture(&captureGraph));
+        }
+        term.PostOpenFile(f.path, Frame(r.start), Standard());
+        term.PostStepBy(1);
+        term.WaitIdle();
+        EXPECT_EQ(term.FPosition.load(), Frame(r.start + 1)) << what;
+        EXPECT_EQ(LastReported(), Frame(r.start + 1)) << what;
+        messages_.clear();
+        if (r.output == Held) {
+            deck_->Release(&captureGraph);
+            term.PostStartOutput(device_); // shows the position
+            term.WaitIdle();
+        }
+        long shown = -1;
+        for (int i = 0; i < 1000 && shown != f.timecodes[size_t(r.start + 1)]; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto received = deck_->Received();
+            shown = received.empty() ? -1 : orvane::testing::TimecodeOf(received.back().data);
+        }
+        EXPECT_EQ(shown, f.timecodes[size_t(r.start + 1)]) << what;
     }
 }
 
@@ -427,10 +482,23 @@ TEST_F(TerminalResults, AFileOfTheOtherStandardRetimesTheRunningOutput)
     ASSERT_TRUE(sink->WaitForCount(1));
     term.OpenFile(files.ntscType2.path, 0, stdNTSC); // the output keeps running
     ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
-    const size_t palCount = sink->Count();
+    // The one-frame queue hands the device the newest frame, so a frame stepped past before
+    // the device took it never reaches it: wait for each frame before the next step.
+    const auto reached = [&](size_t frame) {
+        for (int i = 0; i < 2500; ++i) {
+            const auto all = sink->Samples();
+            if (!all.empty() &&
+                orvane::testing::TimecodeOf(all.back().data) == files.ntscType2.timecodes[frame])
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(reached(0));
     term.StepNext();
+    ASSERT_TRUE(reached(1));
     term.StepNext();
-    ASSERT_TRUE(sink->WaitForCount(palCount + 2));
+    ASSERT_TRUE(reached(2));
     const auto samples = sink->Samples();
     ASSERT_TRUE(samples.front().time.has_value());
     EXPECT_EQ(samples.front().time->second - samples.front().time->first, 400000);
