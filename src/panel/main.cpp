@@ -4,6 +4,7 @@
 #include "connections/Orvane_Config_TLB.h"
 #include "panel/ExitRequests.h"
 #include "panel/Orvane_Config.h"
+#include "panel/QtLogSink.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/desktop/filter_catalog.h"
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
     // Closing the window only hides it; the program ends by Exit.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // LOGGING: the place where the program's log sink is installed, once the platform has one.
+    InstallQtLogSink();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     // A copy started by the bus while another copy serves it would only run a second window,

@@ -24,3 +24,5 @@ orvane_add_test(test_main_window_hidevw
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_window_hidevw.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
   LIBS orvane_window orvane_wm_fixture orvane_x11 THREADED)
 set_property(TEST test_main_window_hidevw APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+orvane_add_test(test_qt_log_sink SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_qt_log_sink.cpp
+  LIBS orvane_window THREADED)
