@@ -4,10 +4,10 @@
 #include "platform/media/media_test_util.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/wait.h>

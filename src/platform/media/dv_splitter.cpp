@@ -125,7 +125,8 @@ public:
             return E_INVALIDARG;
         if (Position > 0 || !owner_->input_->IsConnected())
             return VFW_S_NO_MORE_ITEMS;
-        *Type = DvVideoMediaType(owner_->input_->CurrentMediaType().lSampleSize != dv::kNtscFrameSize);
+        *Type =
+            DvVideoMediaType(owner_->input_->CurrentMediaType().lSampleSize != dv::kNtscFrameSize);
         return S_OK;
     }
     HRESULT CheckMediaType(const MediaType *Type) override
