@@ -16,19 +16,23 @@ namespace orvane {
 
 TCapturePageHostQt::TCapturePageHostQt(TfmProp &Window, TCapturePanel &Panel) : W(Window), P(Panel)
 {
-    sdCapFileName = new QFileDialog(&W, QStringLiteral("Choose DV AVI file for capture"));
-    sdCapFileName->setObjectName(QStringLiteral("sdCapFileName"));
-    sdCapFileName->setAcceptMode(QFileDialog::AcceptSave);
-    sdCapFileName->setDefaultSuffix(QStringLiteral("avi"));
-    sdCapFileName->setNameFilters(
-        {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
-    // Never over an existing file: the naming numbers it instead, so no question is needed.
-    sdCapFileName->setOption(QFileDialog::DontConfirmOverwrite, true);
     ClearDroppedFrames();
 }
 
 bool TCapturePageHostQt::RunSaveDialog()
 {
+    // Made at first use: a file dialog starts a watcher thread, which the window need not
+    // carry until the user asks for a name.
+    if (!sdCapFileName) {
+        sdCapFileName = new QFileDialog(&W, QStringLiteral("Choose DV AVI file for capture"));
+        sdCapFileName->setObjectName(QStringLiteral("sdCapFileName"));
+        sdCapFileName->setAcceptMode(QFileDialog::AcceptSave);
+        sdCapFileName->setDefaultSuffix(QStringLiteral("avi"));
+        sdCapFileName->setNameFilters(
+            {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
+        // Never over an existing file: the naming numbers it instead, so no question is needed.
+        sdCapFileName->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
     if (sdCapFileName->exec() != QDialog::Accepted || sdCapFileName->selectedFiles().isEmpty())
         return false;
     FDialogFileName = sdCapFileName->selectedFiles().first().toStdString();

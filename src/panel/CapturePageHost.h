@@ -22,7 +22,7 @@ public:
 
     // "Save as": runs the dialog; true when the user confirmed a name.
     bool RunSaveDialog();
-    QFileDialog *sdCapFileName = nullptr;
+    QFileDialog *sdCapFileName = nullptr; // made at the first "Save as"
 
     void SetStatus(int Kind, const std::string &Text) override;
     bool GetDVDevice(FilterPtr &Filter) override;

@@ -177,16 +177,6 @@ void TPlayUI::Build()
     if (auto *general = qobject_cast<QVBoxLayout *>(W.tsOptGeneral->layout()))
         general->insertWidget(general->count() - 1, EditorOptions);
 
-    FOpenDialog = new QFileDialog(&W, QString::fromLatin1(OpenDialogTitle));
-    FOpenDialog->setObjectName(QStringLiteral("odPlayFileName"));
-    FOpenDialog->setNameFilters(
-        {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
-    FOpenDialog->setDefaultSuffix(QStringLiteral("avi"));
-    FOpenDialog->setFileMode(QFileDialog::ExistingFile);
-    FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    FOpenDialog->setSizeGripEnabled(true);
-    FOpenDialog->setWindowModality(Qt::WindowModal);
-
     // The hidden shortcuts of the position bar, live anywhere in the window.
     for (size_t i = 0; i < miVK.size(); ++i) {
         const HiddenShortcut &s = HiddenShortcuts[i];
@@ -200,14 +190,32 @@ void TPlayUI::Build()
     }
 }
 
+QFileDialog *TPlayUI::odPlayFileName()
+{
+    // Made at first use: a file dialog starts a watcher thread, which the window need not
+    // carry until the user opens a file.
+    if (!FOpenDialog) {
+        FOpenDialog = new QFileDialog(&W, QString::fromLatin1(OpenDialogTitle));
+        FOpenDialog->setObjectName(QStringLiteral("odPlayFileName"));
+        FOpenDialog->setNameFilters(
+            {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
+        FOpenDialog->setDefaultSuffix(QStringLiteral("avi"));
+        FOpenDialog->setFileMode(QFileDialog::ExistingFile);
+        FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        FOpenDialog->setSizeGripEnabled(true);
+        FOpenDialog->setWindowModality(Qt::WindowModal);
+        connect(FOpenDialog, &QFileDialog::fileSelected, this,
+                [this](const QString &f) { FPlay->OpenChosenFile(f.toStdString()); });
+    }
+    return FOpenDialog;
+}
+
 void TPlayUI::Connect()
 {
     TControlAVIPage &p = Page;
     TPlayControl &c = *FPlay;
     connect(p.buOpenStartPlayFile, &QPushButton::clicked, this,
             [this] { buOpenStartPlayFileClick(); });
-    connect(FOpenDialog, &QFileDialog::fileSelected, this,
-            [this](const QString &f) { FPlay->OpenChosenFile(f.toStdString()); });
     connect(p.buStartPlayFile, &QPushButton::clicked, this, [&c] { c.buDVStartClick(); });
     connect(p.buPlay, &QToolButton::clicked, this, [&c] { c.buPlayClick(); });
     connect(p.buPause, &QToolButton::clicked, this, [&c] { c.buPauseClick(); });
@@ -340,8 +348,8 @@ void TPlayUI::buOpenStartPlayFileClick()
 {
     const std::string &current = FPlay->FGraphReady.PlayFile;
     if (!current.empty())
-        FOpenDialog->setDirectory(QFileInfo(QString::fromStdString(current)).absolutePath());
-    FOpenDialog->open();
+        odPlayFileName()->setDirectory(QFileInfo(QString::fromStdString(current)).absolutePath());
+    odPlayFileName()->open();
 }
 
 // IPlayView -------------------------------------------------------------------------------

@@ -48,7 +48,8 @@ public:
     void FormKeyUp(QKeyEvent *Event);
 
     void buOpenStartPlayFileClick();
-    QFileDialog *odPlayFileName() { return FOpenDialog; }
+    // The open dialog, made at first use.
+    QFileDialog *odPlayFileName();
 
     QLabel *imDVStat = nullptr;
     QLabel *imAVIStat = nullptr;
