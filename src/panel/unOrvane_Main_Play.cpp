@@ -146,13 +146,48 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
     };
     Build();
     Connect();
+    W.SetDVDeviceSource(&FSource);
 }
 
 TPlayUI::~TPlayUI()
 {
+    if (W.DVDeviceSource() == &FSource)
+        W.SetDVDeviceSource(nullptr);
     FDeviceList.reset();
     FPlay.reset();
     FDevices.reset();
+}
+
+bool TPlayUI::TListSource::GetDVDevice(FilterPtr &Filter)
+{
+    Filter = nullptr;
+    return UI.FDeviceList && UI.FDeviceList->GetDVDevice(Filter);
+}
+
+std::string TPlayUI::TListSource::DeviceUID() const
+{
+    return UI.Core.DeviceUID;
+}
+
+bool TPlayUI::TMainState::IsPlayerReady()
+{
+    return UI.FPlay->IsPlayerReady();
+}
+
+TDVStandard TPlayUI::TMainState::PlayStandard()
+{
+    return UI.FPlay->FGraphReady.Standard;
+}
+
+std::string TPlayUI::TMainState::PlayFile()
+{
+    return UI.FPlay->FGraphReady.PlayFile;
+}
+
+void TPlayUI::TMainState::PlayConnectionFile(const TConnectionInfo &Info)
+{
+    UI.FPlay->SetPlayFileFromConnection(Info.DVFile, Info.ID, Info.Standard, Info.TCStart);
+    UI.FPlay->SwitchToPlay();
 }
 
 void TPlayUI::Build()
