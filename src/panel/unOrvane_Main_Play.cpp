@@ -433,6 +433,34 @@ bool TPlayUI::AVIControlDown()
     return W.buOpt[0]->isChecked();
 }
 
+void TPlayUI::StopPlayerForCapture()
+{
+    SetSpeedBar(0);
+    FPlay->FGraphReady.Mode = gmClosed;
+    if (TDVPlayer *player = Core.Player())
+        player->Close();
+}
+
+void TPlayUI::ShowStatusImages(bool Ok)
+{
+    SetStatusImage(Ok, siDVDevice);
+    SetStatusImage(Ok, siDVAVI);
+}
+
+void TPlayUI::EnablePlayControls(bool Enabled)
+{
+    Page.paPlayCtrls->setEnabled(Enabled);
+    Page.buOpenStartPlayFile->setEnabled(Enabled);
+    Page.buStartPlayFile->setEnabled(Enabled);
+}
+
+// A capture waiting for the device starts once the player has let go of it.
+void TPlayUI::AfterPlayerRelease()
+{
+    if (W.CapturePageReady())
+        W.CapturePage().AfterCaptureReleased();
+}
+
 void TPlayUI::DVTimeChanged(int64_t Position)
 {
     // The bar follows the picture, except while the user drags it.

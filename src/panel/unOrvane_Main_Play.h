@@ -52,6 +52,13 @@ public:
     void FormKeyUp(QKeyEvent *Event);
 
     void buOpenStartPlayFileClick();
+
+    // For the capture page: the play state closed, the shuttle stopped and the player closed
+    // (its close report then hands the device to the capture); both status images; the play
+    // controls and Open buttons.
+    void StopPlayerForCapture();
+    void ShowStatusImages(bool Ok);
+    void EnablePlayControls(bool Enabled);
     QFileDialog *odPlayFileName() { return FOpenDialog; }
 
     QLabel *imDVStat = nullptr;
@@ -75,6 +82,7 @@ private:
     bool PlayCtrlsEnabled() override;
     bool AVIControlDown() override;
     void DVTimeChanged(int64_t Position) override;
+    void AfterPlayerRelease() override;
 
     void Build();
     void Connect();
