@@ -6,6 +6,7 @@
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "panel/unOrvane_Status.h"
 
@@ -459,6 +460,14 @@ void TPlayUI::AfterPlayerRelease()
 {
     if (W.CapturePageReady())
         W.CapturePage().AfterCaptureReleased();
+}
+
+// A file opened: a list waiting for it goes on, and a finished capture is no longer news.
+void TPlayUI::ResumeCmdList()
+{
+    if (W.CapturePageReady())
+        W.CapturePage().ClearCaptureFileReady();
+    W.CmdParts().ResumeCmdRun();
 }
 
 void TPlayUI::DVTimeChanged(int64_t Position)

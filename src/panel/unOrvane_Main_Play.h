@@ -83,6 +83,7 @@ private:
     bool AVIControlDown() override;
     void DVTimeChanged(int64_t Position) override;
     void AfterPlayerRelease() override;
+    void ResumeCmdList() override;
 
     void Build();
     void Connect();
