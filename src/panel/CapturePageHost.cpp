@@ -1,8 +1,10 @@
 #include "panel/CapturePageHost.h"
 
 #include "panel/pages/CapturePanel.h"
+#include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/OptCapturePage.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
 
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 namespace orvane {
@@ -132,8 +135,10 @@ void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
     box->open();
 }
 
-// The status images come with the play state's page.
-void TCapturePageHostQt::ShowStatusImages(bool) {}
+void TCapturePageHostQt::ShowStatusImages(bool Ok)
+{
+    W.PlayUI().ShowStatusImages(Ok);
+}
 
 void TCapturePageHostQt::SelectOptionsPage()
 {
@@ -155,16 +160,21 @@ bool TCapturePageHostQt::IsPlayerReady()
     return static_cast<TMainHooks &>(W).IsPlayerReady();
 }
 
-// Filled by the play state: closed, speed 0, shuttle stopped, the player closed; its OnClosed
-// then calls TCapturePage::AfterCaptureReleased.
-void TCapturePageHostQt::StopPlayerForCapture() {}
+// The player's close report then calls TCapturePage::AfterCaptureReleased.
+void TCapturePageHostQt::StopPlayerForCapture()
+{
+    W.PlayUI().StopPlayerForCapture();
+}
 
-// Filled by the play state: opens the play file (does nothing in capture mode).
-void TCapturePageHostQt::SwitchToPlay() {}
+void TCapturePageHostQt::SwitchToPlay()
+{
+    W.PlayUI().Play().SwitchToPlay();
+}
 
-void TCapturePageHostQt::SetPlayFile(const std::string &FileName, int32_t)
+void TCapturePageHostQt::SetPlayFile(const std::string &FileName, int32_t ConnID)
 {
     ShowFileName(FileName);
+    W.PlayUI().Play().SetPlayFile(FileName, ConnID);
 }
 
 void TCapturePageHostQt::SetPlayerActive(bool Active)
@@ -173,25 +183,34 @@ void TCapturePageHostQt::SetPlayerActive(bool Active)
         player->Active = Active;
 }
 
-// Filled by the play state and the connection list: paPlayCtrls, buOpenStartPlayFile,
-// buStartPlayFile and the list VST.
-void TCapturePageHostQt::EnablePlayControls(bool) {}
+void TCapturePageHostQt::EnablePlayControls(bool Enabled)
+{
+    W.PlayUI().EnablePlayControls(Enabled);
+    if (W.tsConn)
+        W.tsConn->VST->setEnabled(Enabled);
+}
 
-// Filled by the connection list: deselects the selected connection.
-void TCapturePageHostQt::DeselectExtConnection() {}
+void TCapturePageHostQt::DeselectExtConnection()
+{
+    W.Core().Host().List().DeselectExt();
+}
 
 void TCapturePageHostQt::RunCmdEvent(int ListID, int StartIndex)
 {
     static_cast<TMainHooks &>(W).RunCmdEvent(ListID, StartIndex);
 }
 
-// Filled by the command lists: resumes a waiting run.
 bool TCapturePageHostQt::ResumeWaitingCmdList()
 {
-    return false;
+    if (!W.CmdParts().Lists().Pending())
+        return false;
+    W.CmdParts().ResumeCmdRun();
+    return true;
 }
 
-// Filled by the special AVI page.
-void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &) {}
+void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
+{
+    W.AskMakeSpecialAVI(FileName);
+}
 
 } // namespace orvane

@@ -1,9 +1,10 @@
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Cmd.h"
+#include "panel/unOrvane_Main_CmdActions.h"
 
+#include "panel/CapturePageHost.h"
 #include "panel/Orvane_Config.h"
 #include "panel/pages/AboutPage.h"
-#include "panel/CapturePageHost.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
@@ -81,6 +82,7 @@ TfmProp::TfmProp(Options Opts)
     FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
     BuildAVIGen();
     FCmdParts = std::make_unique<TMainCmdParts>(*this);
+    ConnectCmdActions();
     ConnectHelpPages();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);

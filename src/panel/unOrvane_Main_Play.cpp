@@ -6,6 +6,7 @@
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "panel/unOrvane_Status.h"
 
@@ -146,13 +147,48 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
     };
     Build();
     Connect();
+    W.SetDVDeviceSource(&FSource);
 }
 
 TPlayUI::~TPlayUI()
 {
+    if (W.DVDeviceSource() == &FSource)
+        W.SetDVDeviceSource(nullptr);
     FDeviceList.reset();
     FPlay.reset();
     FDevices.reset();
+}
+
+bool TPlayUI::TListSource::GetDVDevice(FilterPtr &Filter)
+{
+    Filter = nullptr;
+    return UI.FDeviceList && UI.FDeviceList->GetDVDevice(Filter);
+}
+
+std::string TPlayUI::TListSource::DeviceUID() const
+{
+    return UI.Core.DeviceUID;
+}
+
+bool TPlayUI::TMainState::IsPlayerReady()
+{
+    return UI.FPlay->IsPlayerReady();
+}
+
+TDVStandard TPlayUI::TMainState::PlayStandard()
+{
+    return UI.FPlay->FGraphReady.Standard;
+}
+
+std::string TPlayUI::TMainState::PlayFile()
+{
+    return UI.FPlay->FGraphReady.PlayFile;
+}
+
+void TPlayUI::TMainState::PlayConnectionFile(const TConnectionInfo &Info)
+{
+    UI.FPlay->SetPlayFileFromConnection(Info.DVFile, Info.ID, Info.Standard, Info.TCStart);
+    UI.FPlay->SwitchToPlay();
 }
 
 void TPlayUI::Build()
@@ -404,6 +440,42 @@ bool TPlayUI::PlayCtrlsEnabled()
 bool TPlayUI::AVIControlDown()
 {
     return W.buOpt[0]->isChecked();
+}
+
+void TPlayUI::StopPlayerForCapture()
+{
+    SetSpeedBar(0);
+    FPlay->FGraphReady.Mode = gmClosed;
+    if (TDVPlayer *player = Core.Player())
+        player->Close();
+}
+
+void TPlayUI::ShowStatusImages(bool Ok)
+{
+    SetStatusImage(Ok, siDVDevice);
+    SetStatusImage(Ok, siDVAVI);
+}
+
+void TPlayUI::EnablePlayControls(bool Enabled)
+{
+    Page.paPlayCtrls->setEnabled(Enabled);
+    Page.buOpenStartPlayFile->setEnabled(Enabled);
+    Page.buStartPlayFile->setEnabled(Enabled);
+}
+
+// A capture waiting for the device starts once the player has let go of it.
+void TPlayUI::AfterPlayerRelease()
+{
+    if (W.CapturePageReady())
+        W.CapturePage().AfterCaptureReleased();
+}
+
+// A file opened: a list waiting for it goes on, and a finished capture is no longer news.
+void TPlayUI::ResumeCmdList()
+{
+    if (W.CapturePageReady())
+        W.CapturePage().ClearCaptureFileReady();
+    W.CmdParts().ResumeCmdRun();
 }
 
 void TPlayUI::DVTimeChanged(int64_t Position)

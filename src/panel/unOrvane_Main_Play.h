@@ -7,6 +7,8 @@
 // the window creates its device watcher and freed with this object, after the player.
 #pragma once
 
+#include "capture/unOrvane_DVDeviceSource.h"
+#include "panel/ConnectionPlayState.h"
 #include "panel/unOrvane_DeviceList.h"
 #include "panel/unOrvane_PlayState.h"
 #include "platform/dv/dv_devices.h"
@@ -35,6 +37,8 @@ public:
     TPlayControl &Play() { return *FPlay; }
     TDVDeviceList &DeviceList() { return *FDeviceList; }
     dv::DVDevices *Devices() { return FDevices.get(); }
+    // The play state as the connections read it; a chosen connection's DV file opens here.
+    IMainPlayState &MainPlayState() { return FMainState; }
 
     // Start-up and Exit steps of the window.
     void ResetPlayState();
@@ -48,6 +52,13 @@ public:
     void FormKeyUp(QKeyEvent *Event);
 
     void buOpenStartPlayFileClick();
+
+    // For the capture page: the play state closed, the shuttle stopped and the player closed
+    // (its close report then hands the device to the capture); both status images; the play
+    // controls and Open buttons.
+    void StopPlayerForCapture();
+    void ShowStatusImages(bool Ok);
+    void EnablePlayControls(bool Enabled);
     // The open dialog, made at first use.
     QFileDialog *odPlayFileName();
 
@@ -72,9 +83,22 @@ private:
     bool PlayCtrlsEnabled() override;
     bool AVIControlDown() override;
     void DVTimeChanged(int64_t Position) override;
+    void AfterPlayerRelease() override;
+    void ResumeCmdList() override;
 
     void Build();
     void Connect();
+
+    // The device list as the window's device of transport and capture.
+    class TListSource : public IDVDeviceSource {
+    public:
+        explicit TListSource(TPlayUI &UI) : UI(UI) {}
+        bool GetDVDevice(FilterPtr &Filter) override;
+        std::string DeviceUID() const override;
+
+    private:
+        TPlayUI &UI;
+    };
 
     TfmProp &W;
     TControlAVIPage &Page;
@@ -84,6 +108,20 @@ private:
     std::unique_ptr<dv::DVDevices> FDevices;
     std::unique_ptr<TPlayControl> FPlay;
     std::unique_ptr<TDVDeviceList> FDeviceList;
+    TListSource FSource{*this};
+
+    class TMainState final : public IMainPlayState {
+    public:
+        explicit TMainState(TPlayUI &UI) : UI(UI) {}
+        bool IsPlayerReady() override;
+        TDVStandard PlayStandard() override;
+        std::string PlayFile() override;
+        void PlayConnectionFile(const TConnectionInfo &Info) override;
+
+    private:
+        TPlayUI &UI;
+    };
+    TMainState FMainState{*this};
     QFileDialog *FOpenDialog = nullptr;
 };
 

@@ -10,12 +10,15 @@
 #include "qt_app.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -61,6 +64,7 @@ protected:
     FakeDeviceList devices;
     std::unique_ptr<TfmProp> w;
     TCapturePanel *p = nullptr;
+    int questions = 0;
 };
 
 TEST_F(CaptureControls, StartStateAndOptions)
@@ -105,6 +109,20 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     devices.chosen = deck;
     w->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir / "caps"));
 
+    // A finished capture asks whether to make its special AVI: answer No and count.
+    auto *answer = new QTimer(w.get());
+    QObject::connect(answer, &QTimer::timeout, [this] {
+        // The dropped-frames warning may be up as well: look for the question by its name.
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QDialog *>(t);
+            if (d && d->isVisible() && d->objectName() == QStringLiteral("fmAskForSpecAVI")) {
+                ++questions;
+                d->reject();
+            }
+        }
+    });
+    answer->start(10);
+
     QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
     const std::string file = dir / "caps/DV.avi";
     EXPECT_EQ(p->edPlayFileName->text().toStdString(), file);
@@ -140,12 +158,20 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_EQ(warning->icon(), QMessageBox::Warning);
     warning->accept();
     EXPECT_GT(test::ReaderFrames(file, false), 0);
-    EXPECT_TRUE(w->CapturePage().CaptureFileReady());
+    // The captured file is offered for a special AVI and opened for play.
+    QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 10000);
+    EXPECT_EQ(w->PlayUI().Play().FGraphReady.PlayFile, file);
+    QTRY_VERIFY_WITH_TIMEOUT(w->PlayUI().Play().IsPlayerReady(), 10000);
 
-    // The next capture gets the next number of the series.
+    // The next capture gets the next number of the series; the player lets go of the device
+    // first, and its close starts the preparation.
     QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
-    EXPECT_EQ(p->edPlayFileName->text().toStdString(), dir / "caps/DV_001.avi");
+    EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
+    EXPECT_EQ(p->laMode->text(), "Capture");
+    QTRY_COMPARE_WITH_TIMEOUT(p->edPlayFileName->text().toStdString(), dir / "caps/DV_001.avi",
+                              10000);
     QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 10000);
+    EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
     // Exit with a capture prepared: it is finished and its file closed before the end.
 }
 

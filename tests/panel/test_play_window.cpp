@@ -1,9 +1,14 @@
 // The "AVI file" page and the "DV Device" tab driven through their widgets, offscreen, with
 // the virtual deck and generated PAL and NTSC files: what the deck shows is checked by the
 // timecodes of the frames it received.
+#include "capture/unOrvane_AviGen2.h"
+#include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
+#include "engine/unOrvane_DSF_Consts.h"
 #include "panel/TrackBarEx.h"
+#include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -18,12 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -378,6 +385,72 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
     m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(w_->Core().DeviceUID, "");
     EXPECT_FALSE(w_->PlayUI().DeviceList().FDVDevice());
+}
+
+// A client plays a special AVI of the NTSC file; choosing its row opens the DV file it names
+// in that standard, the deck shows the start frame, and the DV time reaches the timecodes.
+TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
+{
+    const std::string special = dir_.File("special.avi");
+    {
+        QueuedMessageLoop loop;
+        WPARAM result = 99;
+        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
+            if (msg == WM_AVIGENDONE)
+                result = w;
+        });
+        TAVIGen2 gen(special, files_->File("ntsc.avi"), 4000000, stdNTSC, wnd, 100);
+        ASSERT_TRUE(loop.RunUntil([&] { return result != 99; }));
+        ASSERT_EQ(result, 1u);
+    }
+    int32_t id = -1;
+    ASSERT_EQ(w_->Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id), S_OK);
+    QCoreApplication::processEvents();
+    QTableView *vst = w_->tsConn->VST;
+    ASSERT_EQ(vst->model()->rowCount(), 1);
+    EXPECT_FALSE(w_->PlayUI().Play().IsPlayerReady());
+
+    const QRect cell = vst->visualRect(vst->model()->index(0, colExt));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(vst->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w_->Core().Host().Records().ExtConnID(), id);
+    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.PlayFile, files_->File("ntsc.avi"));
+    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, stdNTSC);
+    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.ConnID, id);
+    EXPECT_EQ(page_->edPlayFileName->text().toStdString(), files_->File("ntsc.avi"));
+    EXPECT_TRUE(WaitForTimecode(Tc(0, 30)));
+
+    // A step moves the picture and the DV time with it.
+    QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
+    EXPECT_TRUE(WaitForTimecode(Tc(1, 30)));
+    EXPECT_TRUE(WaitFor([&] { return w_->Core().Host().Timecodes().DVTime > 0; }));
+    EXPECT_EQ(w_->Transport().ByeBye(id), S_OK);
+}
+
+TEST_F(PlayWindow, TransportButtonsReachTheDeckCheckedInTheDeviceList)
+{
+    QAbstractItemModel *m = w_->tsOptDVTransport->VDT->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    const TDVTransportRow *play = FindDVTransportRow(2);
+    ASSERT_TRUE(play);
+    QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
+    EXPECT_NE(Status(), "No DV Device");
+    EXPECT_EQ(Deck()->TransportLog(), std::vector<long>{play->Mode});
+    EXPECT_EQ(w_->DVDeviceSource()->DeviceUID(), "virtual:default");
+
+    // The check moves: so does transport, and the capture's remembered device.
+    m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
+    EXPECT_EQ(Deck("deck2")->TransportLog(), std::vector<long>{play->Mode});
+    EXPECT_EQ(Deck()->TransportLog().size(), 1u);
+    EXPECT_EQ(w_->DVDeviceSource()->DeviceUID(), "virtual:deck2");
+
+    // None checked: no device.
+    m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
+    EXPECT_EQ(Status(), "No DV Device");
+    EXPECT_EQ(Deck("deck2")->TransportLog().size(), 1u);
 }
 
 } // namespace
