@@ -1,9 +1,9 @@
 // The special AVI page and its question, owned by the window.
 #include "panel/pages/OptAVIGenPage.h"
-#include "panel/unOrvane_Main_Play.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Play.h"
 
 namespace orvane {
 

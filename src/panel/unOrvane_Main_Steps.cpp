@@ -8,5 +8,4 @@ void TfmProp::LoadConnectionParams() {}
 
 void TfmProp::ApplyConnectionParams() {}
 
-
 } // namespace orvane
