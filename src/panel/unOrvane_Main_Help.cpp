@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QUrl>
+#include <algorithm>
 
 namespace orvane {
 
@@ -124,7 +125,7 @@ void TfmProp::AdjustTimecodeLayout()
     if (auto *ext = Named<QLineEdit>(this, "edTimeCodeExt")) {
         int w = 0;
         try {
-            w = ext->fontMetrics().horizontalAdvance(ext->text() + QLatin1Char('-'));
+            w = ext->fontMetrics().horizontalAdvance(ext->displayText() + QLatin1Char('-'));
         } catch (...) {
             w = 0;
         }
@@ -133,7 +134,8 @@ void TfmProp::AdjustTimecodeLayout()
             const QMargins m = ext->textMargins() + ext->contentsMargins();
             const int frame =
                 ext->hasFrame() ? 2 * ext->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-            const int edit = w + m.left() + m.right() + frame + 4;
+            // Never narrower than the edit was made for its text.
+            const int edit = std::max(w + m.left() + m.right() + frame + 4, ext->minimumWidth());
             for (const char *name : {"paTimeCodeDV", "paTimeCodeExt", "paTimeCodeShift"})
                 if (auto *panel = Named<QWidget>(this, name))
                     panel->setFixedWidth(edit + 2);

@@ -98,7 +98,9 @@ QLineEdit *TTimecodePanel::MakeEdit(const QString &Label, const QString &Name, Q
     edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edit->setInputMask(QString::fromLatin1(kTimecodeEditInputMask));
     edit->setText(QString::fromLatin1(kTimecodeEditInitialText));
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("W00:00:00.00")) + 8);
+    // The sign, the eleven characters and room for the caret and the edit's own margins.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00.00--")) +
+                        12);
     ShowEditing(edit, false);
     edit->installEventFilter(this);
     // Blanks read as zeros and the first position is only ever the sign.
