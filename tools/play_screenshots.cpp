@@ -6,6 +6,7 @@
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_Main.h"
+#include "screenshot_util.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,28 +17,14 @@
 
 using namespace orvane;
 
+using tools::Run;
+
 namespace {
 
-void Run(int Ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
+// Playback needs a little longer than a still page before its picture is current.
 bool Shoot(QWidget &Window, const QDir &Folder, const QString &Name)
 {
-    Run(200);
-    const QString file = Folder.filePath(Name + ".png");
-    if (!Window.grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
+    return tools::Shoot(Window, Folder, Name, 200);
 }
 
 } // namespace
@@ -49,16 +36,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER DV-AVI-FILE\n", argv[0]);
         return 2;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+    QDir folder;
+    if (!tools::OutputFolder(argv[1], folder))
         return 1;
-    }
-    TfmProp::Options options;
-    options.Params = {"/show"};
-    options.FilterCatalog =
-        QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();
-    TfmProp window(std::move(options));
+    TfmProp window(tools::ScratchWindowOptions());
     window.show();
 
     window.buOpt[size_t(pgControlAVI)]->click();

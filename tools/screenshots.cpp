@@ -5,6 +5,7 @@
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
 #include "panel/unOrvane_Main.h"
+#include "screenshot_util.h"
 
 #include "panel/ButtonTabs.h"
 #include <QApplication>
@@ -22,26 +23,13 @@
 
 using namespace orvane;
 
+using tools::Shoot;
+
 namespace {
 
 void Settle()
 {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-bool Shoot(QWidget &Window, const QDir &Folder, const QString &Name)
-{
-    Settle();
-    const QString file = Folder.filePath(Name + ".png");
-    if (!Window.grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
+    tools::Run(100);
 }
 
 } // namespace
@@ -53,17 +41,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
         return 2;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+    QDir folder;
+    if (!tools::OutputFolder(argv[1], folder))
         return 1;
-    }
 
-    TfmProp::Options options;
-    options.Params = {"/show"};
-    options.FilterCatalog =
-        QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();
-    TfmProp window(std::move(options));
+    TfmProp window(tools::ScratchWindowOptions());
     window.show();
     // Two editors connected, the second one followed, so that the connection lists show rows.
     int32_t id = -1;
