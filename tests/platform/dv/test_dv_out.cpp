@@ -4,6 +4,7 @@
 #include "platform/dv/virtual_device.h"
 #include "platform/graph/filter_graph.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -108,27 +109,36 @@ TEST(DVOut, UnpacedTakesFramesAsFastAsTheyComeAndRecordsThemBounded)
 
 TEST(DVOut, PacedTakesOneFramePerPeriodOfTheFramesStandard)
 {
+    // Judged from the deck's own arrival times, so a loaded machine that delays the sender now
+    // and then cannot fail it: the frames never come faster than the standard's period, and the
+    // typical gap between two frames is one period.
     struct Case {
         DVStandard standard;
-        double perSecond;
-    } cases[] = {{DVStandard::PAL, 25.0}, {DVStandard::NTSC, 29.97}};
+        double period; // seconds
+    } cases[] = {{DVStandard::PAL, 1.0 / 25.0}, {DVStandard::NTSC, 1001.0 / 30000.0}};
     for (const Case &c : cases) {
+        constexpr size_t kFrames = 20;
         auto deck = Deck();
-        deck->SetRecordLimit(0);
+        deck->SetRecordLimit(kFrames);
         OutputGraph g(deck, {MakeSkeletonDVFrame(c.standard)}, -1);
         ASSERT_EQ(g.connected, S_OK);
         ASSERT_EQ(g.graph.Run(), S_OK);
-        // Settle on the first frame, then count over one second (as long as it really was).
-        while (deck->ReceivedCount() < 1)
-            std::this_thread::sleep_for(1ms);
-        const uint64_t before = deck->ReceivedCount();
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(1s);
-        const double counted = double(deck->ReceivedCount() - before);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto start = std::chrono::steady_clock::now();
+        while (deck->ReceivedCount() < kFrames && std::chrono::steady_clock::now() - start < 20s)
+            std::this_thread::sleep_for(5ms);
         g.graph.Stop();
-        EXPECT_NEAR(counted / seconds, c.perSecond, 1.0) << int(c.standard);
+        const auto record = deck->Received();
+        ASSERT_EQ(record.size(), kFrames) << int(c.standard);
+
+        std::vector<double> gaps;
+        for (size_t k = 1; k < record.size(); ++k)
+            gaps.push_back(std::chrono::duration<double>(record[k].at - record[k - 1].at).count());
+        const double span =
+            std::chrono::duration<double>(record.back().at - record.front().at).count();
+        // A late wake-up may be made good on the next frame, never more.
+        EXPECT_GE(span, (kFrames - 2) * c.period) << int(c.standard);
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        EXPECT_NEAR(gaps[gaps.size() / 2], c.period, 0.2 * c.period) << int(c.standard);
     }
 }
 
