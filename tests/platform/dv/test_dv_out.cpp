@@ -147,24 +147,26 @@ TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
     auto deck = Deck();
     OutputGraph g(deck, {MakeSkeletonDVFrame(DVStandard::PAL)}, -1);
     ASSERT_EQ(g.connected, S_OK);
-    ASSERT_EQ(g.graph.Run(), S_OK);
-    while (deck->ReceivedCount() < 3)
-        std::this_thread::sleep_for(1ms);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(g.graph.Stop(), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 40ms); // less than a frame period
-    const uint64_t atStop = deck->ReceivedCount();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(deck->ReceivedCount(), atStop);
+    // Each stop comes just after a frame went out, when the sender waits almost a whole period
+    // for its next turn. The fastest of a few stops judges, so a loaded machine cannot fail it.
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int trial = 0; trial < 3; ++trial) {
+        ASSERT_EQ(g.graph.Run(), S_OK); // again and again, with a fresh schedule
+        const uint64_t target = deck->ReceivedCount() + 2;
+        while (deck->ReceivedCount() < target)
+            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(g.graph.Stop(), S_OK);
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        const uint64_t atStop = deck->ReceivedCount();
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(deck->ReceivedCount(), atStop);
+    }
+    EXPECT_LT(fastest, 20ms); // waiting out the turn would take about 40 ms every time
     long code;
     intptr_t p1, p2;
     while (g.graph.GetEvent(code, p1, p2))
         EXPECT_NE(code, EC_ERRORABORT) << "a stop is no error";
-
-    // Runs again with a fresh schedule.
-    ASSERT_EQ(g.graph.Run(), S_OK);
-    while (deck->ReceivedCount() < atStop + 2)
-        std::this_thread::sleep_for(1ms);
 }
 
 TEST(DVOut, BrokenFramesAreNotShown)
