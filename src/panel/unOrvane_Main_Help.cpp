@@ -136,12 +136,17 @@ void TfmProp::AdjustTimecodeLayout()
                 ext->hasFrame() ? 2 * ext->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
             // Never narrower than the edit was made for its text.
             const int edit = std::max(w + m.left() + m.right() + frame + 4, ext->minimumWidth());
-            for (const char *name : {"paTimeCodeDV", "paTimeCodeExt", "paTimeCodeShift"})
-                if (auto *panel = Named<QWidget>(this, name))
-                    panel->setFixedWidth(edit + 2);
             for (const char *name : {"edTimeCodeDV", "edTimeCodeExt", "edTimeCodeShift"})
                 if (auto *e = Named<QLineEdit>(this, name))
                     e->setFixedWidth(edit);
+            // A panel also holds its caption beside the edit: never narrower than both need,
+            // or the edit's last digit is cut off.
+            for (const char *name : {"paTimeCodeDV", "paTimeCodeExt", "paTimeCodeShift"})
+                if (auto *panel = Named<QWidget>(this, name)) {
+                    if (QLayout *l = panel->layout())
+                        l->invalidate();
+                    panel->setFixedWidth(std::max(edit + 2, panel->minimumSizeHint().width()));
+                }
             // buLockShift stays beside paTimeCodeShift through their layout.
         }
     }

@@ -14,6 +14,7 @@
 #include "qt_app.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -266,6 +267,21 @@ TEST_F(HelpPages, TimecodeEditsTakeTheWidthOfTheirText)
         EXPECT_GT(edits[i]->width(), text);
         EXPECT_EQ(edits[i]->width(), edits[1]->width());
         EXPECT_EQ(panels[i]->width(), edits[i]->width() + 2);
+    }
+}
+
+TEST_F(HelpPages, TheWindowsOwnTimecodePanelsHoldTheirCaptionAndTheWholeEdit)
+{
+    auto w = Make();
+    w->show();
+    w->AdjustTimecodeLayout();
+    QApplication::processEvents();
+    for (const char *kind : {"DV", "Ext", "Shift"}) {
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("edTimeCode") + QLatin1String(kind));
+        ASSERT_NE(edit, nullptr) << kind;
+        QWidget *panel = edit->parentWidget();
+        EXPECT_TRUE(panel->rect().contains(edit->geometry())) << kind;
+        EXPECT_GE(panel->width(), edit->width() + 2) << kind;
     }
 }
 
