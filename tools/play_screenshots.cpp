@@ -5,6 +5,7 @@
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
+#include "panel/unOrvane_AskForSpecAVI.h"
 #include "panel/unOrvane_Main.h"
 #include "screenshot_util.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -41,6 +43,14 @@ int main(int argc, char **argv)
         return 1;
     TfmProp window(tools::ScratchWindowOptions());
     window.show();
+
+    // Opening a file that has no special AVI asks for one; the answer here is No.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &window, [&window] {
+        if (window.fmAskForSpecAVI && window.fmAskForSpecAVI->isVisible())
+            window.fmAskForSpecAVI->reject();
+    });
+    answer.start(100);
 
     window.buOpt[size_t(pgControlAVI)]->click();
     window.PlayUI().Play().OpenChosenFile(argv[2]);

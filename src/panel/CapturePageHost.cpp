@@ -3,6 +3,7 @@
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/OptCapturePage.h"
+#include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -121,8 +122,15 @@ void TCapturePageHostQt::ClearDroppedFrames()
 
 void TCapturePageHostQt::ShowCaptureTimecode(const std::string &Text)
 {
-    P.edTimeCodeDV->setText(QString::fromStdString(Text));
-    P.edTimeCodeDV->repaint();
+    // The DV field under the pages shows the captured time; its first position is the sign.
+    if (!W.paTimeCodes)
+        return;
+    QLineEdit *dv = W.paTimeCodes->edTimeCodeDV;
+    std::string shown = Text;
+    if (shown.size() < 12)
+        shown.insert(0, 12 - shown.size(), ' ');
+    dv->setText(QString::fromStdString(shown));
+    dv->repaint();
 }
 
 void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)

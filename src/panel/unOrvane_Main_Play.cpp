@@ -1,6 +1,7 @@
 #include "panel/unOrvane_Main_Play.h"
 
 #include "panel/TrackBarEx.h"
+#include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/EditorOptionsBox.h"
 #include "panel/pages/OptDVDevicePage.h"
@@ -412,7 +413,9 @@ void TPlayUI::SetPositionBar(int Position)
 
 void TPlayUI::ShowPlayFile(const std::string &FileName)
 {
-    Page.edPlayFileName->setText(QString::fromStdString(FileName));
+    // One file-name line for playing and capturing: the capture panel's, under the pages.
+    W.paCapture->edPlayFileName->setText(QString::fromStdString(FileName));
+    W.paCapture->edPlayFileName->setCursorPosition(0);
 }
 
 void TPlayUI::SetStatus(uint8_t Kind, const std::string &Text)

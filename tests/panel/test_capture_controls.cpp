@@ -5,6 +5,7 @@
 #include "panel/RadioGroup.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/OptCapturePage.h"
+#include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
@@ -141,7 +142,8 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_FALSE(p->paCapturePlay->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(p->laCapDrop->text(), QString("3"), 20000);
     EXPECT_EQ(p->laCapDrop->palette().color(QPalette::Window), QColor(255, 128, 128));
-    EXPECT_FALSE(p->edTimeCodeDV->text().isEmpty());
+    // The DV field under the pages shows the captured stream time.
+    EXPECT_NE(w->paTimeCodes->edTimeCodeDV->text(), QString(" 00:00:00.00"));
 
     QTest::mouseClick(p->buCaptureStop, Qt::LeftButton);
     EXPECT_EQ(w->laStat->text(), "Capture stopped");

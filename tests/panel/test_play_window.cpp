@@ -7,6 +7,7 @@
 #include "engine/unOrvane_DSF_Consts.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/ConnectionsPage.h"
+#include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptDVDevicePage.h"
@@ -198,7 +199,7 @@ TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
         EXPECT_EQ(Status(), "Ready for play");
         EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 0);
         EXPECT_EQ(Image(w_->PlayUI().imDVStat), 0);
-        EXPECT_EQ(page_->edPlayFileName->text().toStdString(), files_->File(c.file));
+        EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), files_->File(c.file));
         EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, c.standard);
         ASSERT_TRUE(WaitForTimecode(Tc(0, c.fps)));
 
@@ -418,7 +419,7 @@ TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
     EXPECT_EQ(w_->PlayUI().Play().FGraphReady.PlayFile, files_->File("ntsc.avi"));
     EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, stdNTSC);
     EXPECT_EQ(w_->PlayUI().Play().FGraphReady.ConnID, id);
-    EXPECT_EQ(page_->edPlayFileName->text().toStdString(), files_->File("ntsc.avi"));
+    EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), files_->File("ntsc.avi"));
     EXPECT_TRUE(WaitForTimecode(Tc(0, 30)));
 
     // A step moves the picture and the DV time with it.

@@ -87,16 +87,7 @@ TCapturePanel::TCapturePanel(QWidget *Parent) : QWidget(Parent)
     inLine->addStretch(1);
     inLine->addWidget(laCapDrop);
     edPlayFileName->setTextMargins(0, 0, 52, 0);
-    edTimeCodeDV = new QLineEdit(this);
-    edTimeCodeDV->setObjectName(QStringLiteral("edTimeCodeDV"));
-    edTimeCodeDV->setReadOnly(true);
-    edTimeCodeDV->setFocusPolicy(Qt::NoFocus);
-    edTimeCodeDV->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    edTimeCodeDV->setAlignment(Qt::AlignCenter);
-    edTimeCodeDV->setFixedWidth(
-        edTimeCodeDV->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00.00")) + 16);
     line->addWidget(edPlayFileName, 1);
-    line->addWidget(edTimeCodeDV);
     rows->addLayout(line);
 }
 

@@ -29,7 +29,6 @@ public:
     QLabel *laMode;
     QLineEdit *edPlayFileName;
     QLabel *laCapDrop;
-    QLineEdit *edTimeCodeDV;
 };
 
 } // namespace orvane

@@ -48,16 +48,6 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     fileRow->addStretch(1);
     layout->addLayout(fileRow);
 
-    edPlayFileName = new QLabel(this);
-    edPlayFileName->setObjectName(QStringLiteral("edPlayFileName"));
-    edPlayFileName->setTextFormat(Qt::PlainText);
-    edPlayFileName->setFrameShape(QFrame::StyledPanel);
-    edPlayFileName->setFrameShadow(QFrame::Sunken);
-    edPlayFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long name may not widen the window.
-    edPlayFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(edPlayFileName);
-
     paPlayCtrls = new QWidget(this);
     paPlayCtrls->setObjectName(QStringLiteral("paPlayCtrls"));
     auto *ctrls = new QVBoxLayout(paPlayCtrls);

@@ -19,7 +19,6 @@ public:
 
     QPushButton *buOpenStartPlayFile;
     QPushButton *buStartPlayFile;
-    QLabel *edPlayFileName;
     QWidget *paPlayCtrls;
     QToolButton *buSeekFirst;
     QToolButton *buStepPriv;
