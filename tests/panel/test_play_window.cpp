@@ -2,16 +2,19 @@
 // the virtual deck and generated PAL and NTSC files: what the deck shows is checked by the
 // timecodes of the frames it received.
 #include "capture/unOrvane_AviGen2.h"
+#include "capture/unOrvane_DVTransport.h"
 #include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
 #include "engine/unOrvane_DSF_Consts.h"
 #include "panel/TrackBarEx.h"
-#include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/CapturePanel.h"
+#include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptDVDevicePage.h"
+#include "panel/unOrvane_CmdLists.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
@@ -452,6 +455,41 @@ TEST_F(PlayWindow, TransportButtonsReachTheDeckCheckedInTheDeviceList)
     QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
     EXPECT_EQ(Status(), "No DV Device");
     EXPECT_EQ(Deck("deck2")->TransportLog().size(), 1u);
+}
+
+// The window's own command actions and On/Off switch act on the real player and deck.
+TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
+{
+    OpenThroughDialog(files_->File("pal.avi"));
+    ASSERT_TRUE(WaitReady());
+    ASSERT_TRUE(WaitForTimecode(Tc(0, 25)));
+    const int dummy = 0; // another pin that would like to show frames
+    EXPECT_FALSE(Deck()->OutputFreeFor(&dummy)) << "the player holds the deck";
+
+    // A custom button's list: the deck's transport stops, then the file plays to its end.
+    TCmdListNode *button = w_->CmdParts().Lists().FindNode(11);
+    ASSERT_NE(button, nullptr);
+    button->CmdList = std::to_string(cmdDVStop) + "," + std::to_string(cmdPlay);
+    const size_t modesBefore = Deck()->TransportLog().size();
+    w_->CmdParts().RunCmdEvent(11, 1);
+    ASSERT_TRUE(WaitFor([&] { return Deck()->TransportLog().size() > modesBefore; }));
+    EXPECT_EQ(Deck()->TransportLog().back(), FindDVTransportCommand(cmdDVStop)->Mode);
+    EXPECT_TRUE(WaitForTimecode(Tc(palFrames_ - 1, 25)));
+    QTest::mouseClick(page_->buPause, Qt::LeftButton); // the deck is unpaced: a play races
+
+    // Off lets go of the deck, so another program or a capture may have it; On takes it back.
+    auto *onOff = w_->findChild<QToolButton *>(QStringLiteral("buOnOff"));
+    ASSERT_NE(onOff, nullptr);
+    onOff->click();
+    ASSERT_TRUE(w_->Core().FSwitchedOff);
+    EXPECT_TRUE(WaitFor([&] { return Deck()->OutputFreeFor(&dummy); }));
+    onOff->click();
+    EXPECT_FALSE(w_->Core().FSwitchedOff);
+    EXPECT_TRUE(WaitFor([&] { return !Deck()->OutputFreeFor(&dummy); }));
+    // The player shows on the deck again: a step lands there.
+    const long shown = Timecode();
+    QTest::mouseClick(page_->buSeekFirst, Qt::LeftButton);
+    EXPECT_TRUE(WaitForTimecode(Tc(0, 25))) << "was " << shown;
 }
 
 } // namespace
