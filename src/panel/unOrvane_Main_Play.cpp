@@ -1,5 +1,7 @@
 #include "panel/unOrvane_Main_Play.h"
 
+#include "capture/unOrvane_CapturePage.h"
+
 #include "panel/TrackBarEx.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
@@ -141,6 +143,15 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
     FDeviceList = std::make_unique<TDVDeviceList>(Loop, Core.DeviceUID, Core.FSwitchedOff);
     FPlay->OutputDevice = [this]() -> FilterPtr {
         return this->Core.FSwitchedOff ? nullptr : FDeviceList->FDVDevice();
+    };
+    // A file chosen while a capture holds the device: nothing in capture mode; a prepared
+    // capture is let go first and the file opens once the device is free.
+    TCapturePage &capture = W.CapturePage();
+    FPlay->CaptureMode = [&capture] { return capture.CaptureMode(); };
+    FPlay->CapturePrepared = [&capture] { return capture.CapturePrepared(); };
+    FPlay->ReleaseCaptureForPlay = [&capture] {
+        capture.FPlayAfterCapture = true;
+        capture.FreeCapture();
     };
     FDeviceList->SetPlayerOutput = [this](const FilterPtr &Filter) {
         if (TDVPlayer *player = this->Core.Player())
