@@ -248,6 +248,14 @@ TEST_F(WindowHidingE2E, AFollowedConnectionsWindowIsOffScreenUntilItIsNoLongerFo
         const int32_t again = editor.Hello("Editor", c.helloCarriesWindow);
         ClickExt(again);
         EXPECT_TRUE(editor.Hidden());
+        // A second timeline of the same editor, with the same window, is selected: the window
+        // stays off screen, also when the first timeline's connection goes.
+        const int32_t second = editor.Hello("Editor", c.helloCarriesWindow);
+        ClickExt(second);
+        ASSERT_EQ(Host().Records().ExtConnID(), second);
+        EXPECT_TRUE(editor.Hidden());
+        editor.ByeBye(again);
+        EXPECT_TRUE(editor.Hidden());
         Exit();
         EXPECT_TRUE(editor.Home());
         EXPECT_TRUE(other.Home());
