@@ -106,6 +106,8 @@ void TConnectionList::ConnectionAdded(TConnectionInfo &Info)
 
 void TConnectionList::RemovingConnection(TConnectionInfo &Info)
 {
+    // Its client has left: a window hidden for it would be lost to the user.
+    Step(Parts.Hiding, [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(Info); });
     Step(Parts.View, [&](IConnectionListView &view) { view.EndEdit(); });
     const size_t row = RowOf(Info.ID);
     if (row >= Rows.size())
@@ -236,6 +238,7 @@ void TConnectionList::SelectConnection(TConnectionInfo &Info, TSelectAction Acti
     const int32_t id = Info.ID;
     IShiftExtTimecodes *timecodes = Parts.Timecodes;
     if (!wasSelected) {
+        const int32_t previous = Records.ExtConnID();
         Records.SetSelectedConnection(&Info);
         const RefTime ext = Info.SegStart + Info.Pos;
         Step(timecodes, [&](IShiftExtTimecodes &tc) { tc.SetExtTime(ext); });
@@ -244,9 +247,17 @@ void TConnectionList::SelectConnection(TConnectionInfo &Info, TSelectAction Acti
         if (TConnectionInfo *info = Find(id))
             Step(Parts.Hiding,
                  [&](IConnectionWindowHiding &h) { h.ApplyHideForConnection(*info); });
+        // After the new connection's hide: a window the two share (two timelines of one
+        // editor) is then held by the new one and stays off screen instead of flickering.
+        if (TConnectionInfo *info = Find(previous); info && previous != id)
+            Step(Parts.Hiding,
+                 [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(*info); });
     } else {
         Records.SetSelectedConnection(nullptr);
         Step(timecodes, [&](IShiftExtTimecodes &tc) { tc.SetExtTime(0); });
+        if (TConnectionInfo *info = Find(id))
+            Step(Parts.Hiding,
+                 [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(*info); });
     }
     Step(Parts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
     Step(timecodes, [&](IShiftExtTimecodes &tc) {

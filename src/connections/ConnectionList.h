@@ -43,10 +43,12 @@ protected:
     ~IConnectionPlayback() = default;
 };
 
-// Client video-window hiding: applies the connection's hiding rule.
+// Client video-window hiding: applies the connection's hiding rule when it is selected, and
+// brings back what was hidden for it once it is no longer followed (deselected, or leaving).
 class IConnectionWindowHiding {
 public:
     virtual void ApplyHideForConnection(const TConnectionInfo &Info) = 0;
+    virtual void RestoreHideForConnection(const TConnectionInfo &Info) = 0;
 
 protected:
     ~IConnectionWindowHiding() = default;

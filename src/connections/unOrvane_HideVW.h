@@ -4,8 +4,10 @@
 // connection record and the parameter row when it is made, so a connection removed meanwhile
 // does not affect it. Jobs run in the order they were started on one worker thread at idle
 // priority that THideVWWorker owns; the main thread only posts them and never waits for X.
-// The worker remembers the windows it moved off screen, so that RestoreHidden, and at the latest
-// its end at Exit, brings back every one still hidden. A window that is gone, a client without a
+// The worker remembers the windows it moved off screen and for which connections they are held
+// there, so that a connection that is deselected or leaves gets its window back
+// (RestoreHidden(ConnID)), and RestoreHidden, at the latest the worker's end at Exit, brings back
+// every one still hidden. A window that is gone, a client without a
 // window or a caption that matches nothing leaves everything as it was; nothing is reported.
 #pragma once
 
@@ -37,6 +39,7 @@ struct THiddenWindow {
 
 class THideVW {
 public:
+    int32_t ConnID = 0; // the connection the job is for; what the worker notes the window under
     uint32_t PID = 0;
     uint64_t VideoWindow = 0; // X11 window id the client passed at its hello, 0 for none
     uint8_t HideType = kHideTypeInternal;
@@ -54,7 +57,19 @@ public:
     TResult Execute() const;
 };
 
-class THideVWWorker {
+// Where hide and restore requests go: the worker, or a test's recording fake.
+class IHideVWJobs {
+public:
+    virtual void Start(THideVW Job) = 0;
+    // Queues the restore of the windows held off screen for connection ConnID alone.
+    virtual void RestoreHidden(int32_t ConnID) = 0;
+
+protected:
+    ~IHideVWJobs() = default;
+};
+
+// Owns one thread (joined by the destructor). A job that fails moves nothing and is forgotten.
+class THideVWWorker final : public IHideVWJobs {
 public:
     THideVWWorker();
     // Runs the jobs still queued, brings back every window still hidden, then joins the worker
@@ -63,19 +78,28 @@ public:
     THideVWWorker(const THideVWWorker &) = delete;
     THideVWWorker &operator=(const THideVWWorker &) = delete;
 
-    void Start(THideVW Job);
+    void Start(THideVW Job) override;
     // Queues the restore of every window that the jobs moved off screen and that no restore
     // has brought back yet (at Exit).
     void RestoreHidden();
+    // A window that other connections still hold off screen (hides of theirs that found it
+    // already there) stays there: a restore takes only ConnID's hold. A window that is no longer
+    // off screen is left where it is.
+    void RestoreHidden(int32_t ConnID) override;
     // Waits until every job started before the call has run (tests, shutdown).
     void Flush();
     // The windows moved off screen by this worker and not restored since.
     std::vector<THiddenWindow> HiddenWindows() const;
 
 private:
+    struct THeld {
+        THiddenWindow Window;
+        std::vector<int32_t> Connections; // never empty
+    };
     void Note(const THideVW &Job, const THideVW::TResult &Result);
+    static void MoveBack(const THiddenWindow &Window);
     mutable std::mutex m_;
-    std::vector<THiddenWindow> hidden_;
+    std::vector<THeld> hidden_;
     dv::SerialWorker worker_; // last: joined first, while the memory above still exists
 };
 

@@ -4,8 +4,13 @@ orvane_add_test(test_orvane_transport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orv
   LIBS orvane_connections_core)
 
 # A client of the automation interface in its own process, as the filters are.
-add_executable(orvane_test_client ${CMAKE_CURRENT_LIST_DIR}/orvane_test_client.cpp)
-target_link_libraries(orvane_test_client PRIVATE orvane_connections_core Qt6::Core Qt6::DBus)
+# It can open a window of its own on $DISPLAY, as an editor's video window.
+pkg_check_modules(X11_TEST_CLIENT REQUIRED IMPORTED_TARGET x11)
+add_executable(orvane_test_client ${CMAKE_CURRENT_LIST_DIR}/orvane_test_client.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/orvane_test_client_window.cpp)
+target_include_directories(orvane_test_client PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(orvane_test_client PRIVATE orvane_connections_core Qt6::Core Qt6::DBus
+  PkgConfig::X11_TEST_CLIENT)
 
 orvane_add_test(test_orvane_transport_bus
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport_bus.cpp

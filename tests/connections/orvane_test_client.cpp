@@ -1,7 +1,8 @@
 // A client of IOrvaneTransport as the editors' filters are: it says hello, holds or drops its
 // liveness lock, reports segments and samples, says goodbye or just exits. Driven by one
 // command per line on stdin, one answer per line on stdout:
-//   hello DESC CONNTYPE AVI   -> "<hr> <ID>"        ("_" stands for an empty text)
+//   hello DESC CONNTYPE AVI [VIDEOWINDOW] -> "<hr> <ID>"  ("_" stands for an empty text)
+//   window X Y CAPTION        -> "<window id>"      (a window of this process on $DISPLAY)
 //   again DESC ID             -> "<hr>"
 //   lock ID | unlock          -> "locked" / "failed" / "unlocked"
 //   segment ID START          -> "<hr>"
@@ -20,6 +21,10 @@
 #include <unistd.h>
 
 using namespace orvane;
+
+namespace orvane::testing {
+uint64_t OpenClientWindow(int X, int Y, const std::string &Caption);
+}
 
 namespace {
 
@@ -55,8 +60,14 @@ int main(int argc, char **argv)
         in >> cmd;
         std::string answer;
         if (cmd == "hello") {
-            in >> a >> b >> c;
-            answer = Call("ID", {Text(a), Text(b), Text(c), uint(getpid()), qulonglong(0)});
+            qulonglong window = 0;
+            in >> a >> b >> c >> window;
+            answer = Call("ID", {Text(a), Text(b), Text(c), uint(getpid()), window});
+        } else if (cmd == "window") {
+            int x = 0, y = 0;
+            in >> x >> y >> std::ws;
+            std::getline(in, a);
+            answer = std::to_string(testing::OpenClientWindow(x, y, a));
         } else if (cmd == "again") {
             int id = 0;
             in >> a >> id;

@@ -52,6 +52,10 @@ struct FakeWindow : IShiftExtTimecodes,
     {
         log.push_back("hide " + Info.Name);
     }
+    void RestoreHideForConnection(const TConnectionInfo &Info) override
+    {
+        log.push_back("restore " + Info.Name);
+    }
     void SaveProjectNameForFile(const std::string &DVFile, const std::string &Name) override
     {
         log.push_back("save " + DVFile + " " + Name);
@@ -188,11 +192,13 @@ TEST_F(ConnectionListTest, SelectingOpensTheFileAndItsOpeningLocksTheShift)
     list.PlayerOpened(0x7777);
     EXPECT_EQ(window.log, (Log{"lock -333667"}));
 
-    // Selecting another moves the mark; while locked the Shift edit is applied again.
+    // Selecting another moves the mark; while locked the Shift edit is applied again. What was
+    // hidden for the one no longer followed comes back, after the new one's hide (a window the
+    // two share stays off screen).
     window.log.clear();
     list.SelectConnection(Info(b), TSelectAction::Select);
     EXPECT_EQ(window.log, (Log{"ext 0", "play /dv/b.avi 0 " + std::to_string(b) + " 0", "hide b",
-                               "params", "shift from edit"}));
+                               "restore a", "params", "shift from edit"}));
     EXPECT_FALSE(list.IsSelected(0));
     EXPECT_TRUE(list.IsSelected(1));
     EXPECT_EQ(records.ExtConnID(), b);
@@ -206,12 +212,19 @@ TEST_F(ConnectionListTest, SelectingOpensTheFileAndItsOpeningLocksTheShift)
     // A click on the Ext cell of the selected row deselects it: Ext 0, parameters fall back.
     window.locked = false;
     list.ToggleRow(1);
-    EXPECT_EQ(window.log, (Log{"ext 0", "params"}));
+    EXPECT_EQ(window.log, (Log{"ext 0", "restore b", "params"}));
     EXPECT_EQ(records.ExtConnID(), -1);
     EXPECT_FALSE(list.IsSelected(1));
     list.ToggleRow(7);  // no such row
     list.DeselectExt(); // none selected
-    EXPECT_EQ(window.log.size(), 2u);
+    EXPECT_EQ(window.log.size(), 3u);
+
+    // A client that leaves, selected or not, gets back what was hidden for it.
+    list.ToggleRow(0);
+    window.log.clear();
+    records.ByeBye(b);
+    records.ByeBye(a);
+    EXPECT_EQ(window.log, (Log{"restore b", "params", "restore a", "params"}));
 }
 
 TEST_F(ConnectionListTest, SelectLastActiveConnection)
@@ -377,8 +390,8 @@ TEST_F(ConnectionListTest, RemovingTheExtConnection)
         bool locked;
         Log log;
     };
-    for (const Case &c : {Case{"locked", true, {"unlock", "ext 0", "params"}},
-                          Case{"unlocked", false, {"params"}}}) {
+    for (const Case &c : {Case{"locked", true, {"restore b", "unlock", "ext 0", "params"}},
+                          Case{"unlocked", false, {"restore b", "params"}}}) {
         const int32_t a = Hello("a");
         const int32_t b = Hello("b");
         list.SelectConnection(Info(b), TSelectAction::Select);
@@ -413,9 +426,9 @@ TEST_F(ConnectionListTest, CommandListsRunAfterTheCallReturns)
     window.log.clear();
     records.ByeBye(a);
     const int32_t b = Hello("b");
-    EXPECT_EQ(window.log, (Log{"params"}));
+    EXPECT_EQ(window.log, (Log{"restore a", "params"}));
     window.Pump();
-    EXPECT_EQ(window.log, (Log{"params", "cmd 52,1", "cmd 51,1"}));
+    EXPECT_EQ(window.log, (Log{"restore a", "params", "cmd 52,1", "cmd 51,1"}));
 
     // A list posted by records that are gone by the time the loop runs does nothing.
     window.log.clear();

@@ -201,3 +201,47 @@ TEST_F(HideVW, AJobKeepsWhatItTookFromTheRecord)
     worker.Flush();
     EXPECT_EQ(At(editor->Top()), Mirror(home));
 }
+
+TEST_F(HideVW, AWindowHeldForTwoConnectionsComesBackWhenNeitherHoldsIt)
+{
+    auto editor = Client(140, 110, "Editor");
+    auto byHand = Client(420, 260, "Other editor");
+    const P home = At(editor->Top());
+    auto job = [](const WindowClient &C, int32_t ConnID, uint8_t Mode) {
+        TConnectionInfo record;
+        record.ID = ConnID;
+        record.PID = uint32_t(C.Pid());
+        record.VideoWindow = C.Top();
+        return THideVW::Create(record, kHideTypeInternal, "", Mode);
+    };
+    THideVWWorker worker;
+    // Two timelines of one editor: the second hide finds the window off screen already.
+    worker.Start(job(*editor, 1, kHideModeHide));
+    worker.Start(job(*editor, 2, kHideModeHide));
+    worker.RestoreHidden(1);
+    worker.RestoreHidden(3); // holds nothing
+    worker.Flush();
+    EXPECT_EQ(At(editor->Top()), Mirror(home)) << "connection 2 still holds it";
+    worker.RestoreHidden(2);
+    worker.Flush();
+    EXPECT_EQ(At(editor->Top()), home);
+    EXPECT_TRUE(worker.HiddenWindows().empty());
+
+    // A hide that finds a window off screen by someone else's hand does not make it ours.
+    ASSERT_TRUE(x_->MoveOrigin(byHand->Top(), -10400, 300));
+    worker.Start(job(*byHand, 4, kHideModeHide));
+    worker.RestoreHidden(4);
+    // Restoring a window brought back already, and one that was never hidden, moves nothing.
+    worker.RestoreHidden(2);
+    worker.Flush();
+    EXPECT_EQ(At(byHand->Top()), P(-10400, 300));
+    EXPECT_EQ(At(editor->Top()), home);
+
+    // An explicit restore (the row's Hide switched off) brings it back whoever holds it.
+    worker.Start(job(*editor, 1, kHideModeHide));
+    worker.Start(job(*editor, 2, kHideModeHide));
+    worker.Start(job(*editor, 2, kHideModeRestore));
+    worker.Flush();
+    EXPECT_EQ(At(editor->Top()), home);
+    EXPECT_TRUE(worker.HiddenWindows().empty());
+}

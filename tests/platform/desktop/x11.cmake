@@ -8,6 +8,7 @@ orvane_add_test(test_x11_windows
 
 # A window manager and a client process with a window, for the tests of window hiding.
 add_executable(orvane_test_window ${CMAKE_CURRENT_LIST_DIR}/test_window_client.cpp)
+target_include_directories(orvane_test_window PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(orvane_test_window PRIVATE PkgConfig::X11_TESTS)
 add_library(orvane_wm_fixture ${CMAKE_CURRENT_LIST_DIR}/wm_fixture.cpp)
 target_include_directories(orvane_wm_fixture PUBLIC ${PROJECT_SOURCE_DIR}/tests)
