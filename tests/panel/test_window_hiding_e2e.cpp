@@ -12,9 +12,8 @@
 #include "panel/pages/OptConnectionsPage.h"
 #include "panel/unOrvane_Main.h"
 #include "platform/automation/temp_env.h"
+#include "platform/desktop/managed_desktop.h"
 #include "platform/desktop/wm_fixture.h"
-#include "platform/desktop/x11_windows.h"
-#include "platform/desktop/xvfb_fixture.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 
@@ -47,14 +46,9 @@ class WindowHidingE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server_.Running())
-            GTEST_SKIP() << "Xvfb is not available";
-        wm_ = std::make_unique<testing::WindowManager>(server_.Display());
-        if (!wm_->Running())
-            GTEST_SKIP() << "fluxbox is not available";
-        setenv("DISPLAY", server_.Display().c_str(), 1);
-        x_ = std::make_unique<desktop::X11Windows>(server_.Display());
-        ASSERT_TRUE(x_->IsOpen());
+        if (!desktop_.Unavailable().empty())
+            GTEST_SKIP() << desktop_.Unavailable();
+        ASSERT_TRUE(desktop_.Open());
         testing::App();
         bus_ = std::make_unique<testing::BusSession>();
         ASSERT_TRUE(bus_->Ok());
@@ -110,7 +104,7 @@ protected:
     P At(uint64_t Window)
     {
         P p{0, 0};
-        EXPECT_TRUE(x_->ScreenPosition(Window, p.first, p.second));
+        EXPECT_TRUE(desktop_.At(Window, p));
         return p;
     }
     static P Mirror(P p) { return {-10000 - p.first, -10000 - p.second}; }
@@ -143,7 +137,7 @@ protected:
         Editor(WindowHidingE2E &T, int X, int Y, const std::string &Caption) : t(T)
         {
             QProcessEnvironment env = T.bus_->Environment();
-            env.insert("DISPLAY", QString::fromStdString(T.server_.Display()));
+            env.insert("DISPLAY", QString::fromStdString(T.desktop_.Display()));
             p = T.bus_->Start(ORVANE_TEST_CLIENT, {}, &env);
             window = std::strtoull(
                 Send("window " + std::to_string(X) + " " + std::to_string(Y) + " " + Caption)
@@ -192,9 +186,7 @@ protected:
         QProcess *p = nullptr;
     };
 
-    testing::Xvfb server_;
-    std::unique_ptr<testing::WindowManager> wm_;
-    std::unique_ptr<desktop::X11Windows> x_;
+    testing::ManagedDesktop desktop_;
     testing::TempDir dir_;
     std::unique_ptr<testing::BusSession> bus_;
     std::unique_ptr<testing::ScopedEnv> runtime_;
