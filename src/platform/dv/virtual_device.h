@@ -51,6 +51,8 @@ public:
     bool Present() const override { return present_; }
     DVStandard CaptureStandard() const override { return config_.standard; }
     bool PacedOutput() const override { return paced_; }
+    // Publishing writes a file per frame.
+    bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
 

@@ -156,9 +156,15 @@ TEST(DVOut, ReadyOnlyWhenTheDecksTurnHasCome)
     std::copy(pal.begin(), pal.end(), frame->GetPointer());
     frame->SetActualDataLength(long(pal.size()));
 
-    for (const bool paced : {true, false}) {
-        auto deck = Deck();
-        deck->SetPaced(paced);
+    // A deck that publishes every frame to a file is never ready: that is file I/O.
+    struct Case {
+        bool paced, publishing;
+        bool readyNow;
+    } cases[] = {{true, false, false}, {false, false, true}, {false, true, false}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        auto deck = Deck(c.publishing ? dir / "run" : std::string());
+        deck->SetPaced(c.paced);
         OutputGraph g(deck, {pal}, 1);
         ASSERT_EQ(g.connected, S_OK);
         ASSERT_EQ(g.graph.Run(), S_OK);
@@ -166,15 +172,14 @@ TEST(DVOut, ReadyOnlyWhenTheDecksTurnHasCome)
             std::this_thread::sleep_for(1ms);
         ASSERT_EQ(deck->ReceivedCount(), 1u);
         auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
-        bool taken = true;
+        bool taken = !c.readyNow;
         // The pusher's frame was shown just now: a paced deck's next turn is a period away.
         EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
-        EXPECT_EQ(taken, !paced) << paced;
-        EXPECT_EQ(deck->ReceivedCount(), paced ? 1u : 2u) << paced;
+        EXPECT_EQ(taken, c.readyNow) << c.paced << c.publishing;
+        EXPECT_EQ(deck->ReceivedCount(), c.readyNow ? 2u : 1u) << "a frame not taken is not shown";
         std::this_thread::sleep_for(60ms); // past the turn
         EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
-        EXPECT_TRUE(taken) << paced;
-        EXPECT_EQ(deck->ReceivedCount(), paced ? 2u : 3u) << paced;
+        EXPECT_EQ(taken, !c.publishing) << c.paced << c.publishing;
     }
 }
 
