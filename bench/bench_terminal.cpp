@@ -1,5 +1,6 @@
 // The main road's figures: seek-to-device latency (SetPosition on the calling thread until the
-// frame reaches an unpaced virtual deck, by the deck's own stamp) side by side with a bare
+// frame reaches an unpaced virtual deck, by the stamp the deck takes once it has shown the
+// frame; it publishes no file and keeps no copies of frames here) side by side with a bare
 // libavformat seek + read of the same frames; the same through the player (a posted seek, as the
 // sync engine makes it) interleaved with the bare read, quiet and with every core kept busy, with
 // the bytes read per seek; the shuttle at speed 30 on the clock-driven timer (21 frames a period)
@@ -111,7 +112,6 @@ void BM_SeekToDevice(benchmark::State &state)
         return;
     }
     Rig rig;
-    rig.deck->SetRecordLimit(1); // the deck stamps each frame as it takes it
     TDVTerminal term(rig.wnd, stdPAL);
     term.OpenFile(state.range(0) == 1 ? f.type1 : f.path, 0, stdPAL);
     term.StartOutput(rig.device);
@@ -125,7 +125,7 @@ void BM_SeekToDevice(benchmark::State &state)
         const auto t0 = Clock::now();
         term.SetPosition(pos, AM_SEEKING_AbsolutePositioning);
         rig.WaitFrameAfter(count);
-        const auto shown = rig.deck->Received().back().at;
+        const auto shown = rig.deck->LastShownAt();
         us.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         if (i % 64 == 0)
             rig.loop.ProcessMessages();
@@ -280,7 +280,6 @@ void BM_SeekVsBareRead(benchmark::State &state)
         load = std::make_unique<LoadGenerator>(std::max(1u, std::thread::hardware_concurrency()));
     // The deck stamps each frame as it takes it, so the watching thread's own delays under
     // load do not count; the bare read runs at the frame path's priority, like the path.
-    rig.deck->SetRecordLimit(1);
     const auto normalPriority = [] { setpriority(PRIO_PROCESS, 0, 0); };
     std::vector<double> seekUs, bareUs;
     uint64_t bytes = 0, seeks = 0;
@@ -292,7 +291,7 @@ void BM_SeekVsBareRead(benchmark::State &state)
         const auto t0 = Clock::now();
         player.Seek(AM_SEEKING_AbsolutePositioning, frame * 400000);
         rig.WaitFrameAfter(count);
-        const auto shown = rig.deck->Received().back().at;
+        const auto shown = rig.deck->LastShownAt();
         RaiseThreadPriority();
         const auto t1 = Clock::now();
         bare.Read(frame);

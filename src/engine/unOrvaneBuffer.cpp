@@ -69,7 +69,14 @@ HRESULT TOrvaneBuffer::ReleaseBuffer(MediaSample *Sample)
 HRESULT TOrvaneBuffer::GetBuffer(SamplePtr &Sample, const REFERENCE_TIME *, const REFERENCE_TIME *,
                                  uint32_t)
 {
+    return Take(Sample, nullptr);
+}
+
+HRESULT TOrvaneBuffer::Take(SamplePtr &Sample, bool *Kept)
+{
     Sample.reset();
+    if (Kept)
+        *Kept = false;
     if (FStopped.load())
         return VFW_E_NOT_COMMITTED;
 
@@ -85,11 +92,24 @@ HRESULT TOrvaneBuffer::GetBuffer(SamplePtr &Sample, const REFERENCE_TIME *, cons
         Sample = FSamples.front();
         if (!FRepeatLast.load() || FSamples.size() >= 2)
             FSamples.erase(FSamples.begin());
+        else if (Kept)
+            *Kept = true;
         hr = S_OK;
     }
     if (FSamples.empty() && !FStopped.load())
         FEventSet = false;
     return hr;
+}
+
+SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)
+{
+    SamplePtr old;
+    if (!FSamples.empty())
+        old = std::move(FSamples.front());
+    FSamples.clear();
+    FSamples.push_back(std::move(Sample));
+    FEventSet = true;
+    return old;
 }
 
 HRESULT TOrvaneBuffer::AddSample(const SamplePtr &Sample)
@@ -98,6 +118,7 @@ HRESULT TOrvaneBuffer::AddSample(const SamplePtr &Sample)
         return E_POINTER;
     if (!FAllocator)
         return S_FALSE;
+    SamplePtr old;
     {
         std::lock_guard<std::mutex> l(FSamplesLock);
         FSamples.clear(); // a frame not taken yet goes back to the pool
@@ -108,11 +129,74 @@ HRESULT TOrvaneBuffer::AddSample(const SamplePtr &Sample)
         hr = SetBuffer(Sample, copy);
         if (Failed(hr))
             return hr;
-        FSamples.push_back(std::move(copy));
-        FEventSet = true;
+        old = Replace(std::move(copy));
     }
     FEvent.notify_all();
     return S_OK;
+}
+
+HRESULT TOrvaneBuffer::KeepSample(const SamplePtr &Sample)
+{
+    if (!Sample)
+        return E_POINTER;
+    SamplePtr old;
+    {
+        std::lock_guard<std::mutex> l(FSamplesLock);
+        old = Replace(Sample);
+    }
+    FEvent.notify_all();
+    return S_OK; // the replaced frame goes back to its pool here, outside the lock
+}
+
+void TOrvaneBuffer::SetHandOver(const void *Owner, THandOver HandOver)
+{
+    THandOver old; // released outside the lock
+    std::unique_lock<std::mutex> l(FSamplesLock);
+    FHandOverDone.wait(l, [this] { return !FHandingOver; });
+    old = std::move(FHandOver);
+    FHandOver = std::move(HandOver);
+    FHandOverOwner = Owner;
+    l.unlock();
+}
+
+void TOrvaneBuffer::RemoveHandOver(const void *Owner)
+{
+    THandOver old;
+    std::unique_lock<std::mutex> l(FSamplesLock);
+    FHandOverDone.wait(l, [this] { return !FHandingOver; });
+    if (FHandOverOwner == Owner) {
+        old = std::move(FHandOver);
+        FHandOver = nullptr;
+        FHandOverOwner = nullptr;
+    }
+    l.unlock();
+}
+
+bool TOrvaneBuffer::HandOver(const SamplePtr &Sample)
+{
+    if (!Sample)
+        return false;
+    THandOver handOver;
+    {
+        std::lock_guard<std::mutex> l(FSamplesLock);
+        if (!FHandOver || FHandingOver || FTakers.load() == 0 || !FSamples.empty() ||
+            FStopped.load() || FRepeatLast.load())
+            return false;
+        FHandingOver = true;
+        handOver = FHandOver;
+    }
+    bool delivered = false;
+    try {
+        delivered = handOver(Sample) == S_OK;
+    } catch (...) {
+        delivered = false; // queued instead: the taker meets the failure itself
+    }
+    {
+        std::lock_guard<std::mutex> l(FSamplesLock);
+        FHandingOver = false;
+    }
+    FHandOverDone.notify_all();
+    return delivered;
 }
 
 HRESULT TOrvaneBuffer::SetBuffer(const SamplePtr &FrSample, const SamplePtr &ToSample)

@@ -9,9 +9,11 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
+#include "platform/graph/spin_wait.h"
 #include "platform/graph/thread_priority.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -32,6 +34,11 @@ const logging::Category kLog("terminal");
 constexpr int64_t kHour = 36000000000LL;
 constexpr int64_t kMinute = 600000000LL;
 
+// How long the thread polls for the next command after one ends. It polls only while commands
+// come that close after each other (a drag over the timeline, a burst of automation calls):
+// after each longer pause the poll halves, so a thread that waits for seconds burns nothing.
+constexpr std::chrono::microseconds kCommandPoll{100};
+
 } // namespace
 
 TDVTerminal::TDVTerminal(HWND Wnd, TDVStandard Standard) : FStandard(Standard), FWnd(Wnd)
@@ -51,6 +58,7 @@ void TDVTerminal::Finish()
     {
         std::lock_guard<std::mutex> l(FCommandMutex);
         FFinishing = true;
+        FCommandsWaiting = true;
     }
     FCommandCv.notify_all();
 }
@@ -63,15 +71,27 @@ void TDVTerminal::Join()
 
 void TDVTerminal::Execute()
 {
+    using Clock = std::chrono::steady_clock;
     InitThread();
     FReady.Set();
+    std::chrono::nanoseconds poll{0};
+    Clock::time_point idleSince{};
+    bool ranOne = false;
     std::unique_lock<std::mutex> l(FCommandMutex);
     for (;;) {
+        if (!FCommandsWaiting && poll > std::chrono::nanoseconds::zero()) {
+            l.unlock();
+            SpinUntil([this] { return FCommandsWaiting.load(); }, poll);
+            l.lock();
+        }
         FCommandCv.wait(l, [&] { return FFinishing || !FCommands.empty(); });
         if (FFinishing)
             break;
+        if (ranOne)
+            poll = Clock::now() - idleSince <= kCommandPoll ? kCommandPoll : poll / 2;
         TCommand command = std::move(FCommands.front());
         FCommands.pop_front();
+        FCommandsWaiting = !FCommands.empty();
         FRunning = true;
         l.unlock();
         try {
@@ -83,6 +103,8 @@ void TDVTerminal::Execute()
         l.lock();
         FRunning = false;
         FCommandCv.notify_all();
+        idleSince = Clock::now();
+        ranOne = true;
     }
     FCommands.clear();
     l.unlock();
@@ -109,6 +131,7 @@ bool TDVTerminal::Enqueue(TCommand Command)
             return true;
         }
         FCommands.push_back(std::move(Command));
+        FCommandsWaiting = true;
     }
     FCommandCv.notify_all();
     return true;

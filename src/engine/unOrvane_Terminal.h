@@ -8,18 +8,22 @@
 //
 // A seek does not stop the input graph: when the splitter delivers on demand, the input graph
 // runs for as long as the file is open, and a seek or step reads and delivers exactly the frame
-// it asks for on the thread that seeks (no read ahead, no hand-over before the queue). With a
-// source that cannot deliver on demand the terminal stops, seeks, runs and steps the graph.
+// it asks for on the thread that seeks (no read ahead, no hand-over before the queue). When the
+// output waits idle and the device can take the frame at once, the same thread also hands it
+// to the device; otherwise the frame waits in the queue for the output. With a source that
+// cannot deliver on demand the terminal stops, seeks, runs and steps the graph.
 //
 // Threads: the terminal owns its thread and joins it in its destructor. The thread makes the
 // graphs, the queue and the locks, then runs the commands posted to it (the Post* operations,
 // which the player uses so that neither the window nor an automation call waits on the disk)
 // one after another until Finish; it then drops the commands not started, tears down and posts
-// WM_TERMENDED. A positioning command that has not started is replaced by a newer one (steps
-// are added up). An exception thrown by a command is swallowed; the thread goes on.
-// The direct operations (OpenFile, SetPosition, ...) run on the calling thread. Every
-// operation, direct or posted, holds the terminal lock, so seeks, steps, opens, closes and
-// output changes never interleave. Frame arithmetic uses the standard of the open file.
+// WM_TERMENDED. While commands follow each other within a tenth of a millisecond, the thread
+// polls for the next one for that long before it sleeps, sparing the wake-up. A positioning
+// command that has not started is replaced by a newer one (steps are added up). An exception
+// thrown by a command is swallowed; the thread goes on. The direct operations (OpenFile,
+// SetPosition, ...) run on the calling thread. Every operation, direct or posted, holds the
+// terminal lock, so seeks, steps, opens, closes and output changes never interleave. Frame
+// arithmetic uses the standard of the open file.
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
@@ -173,6 +177,9 @@ private:
     std::deque<TCommand> FCommands;
     bool FFinishing = false; // under FCommandMutex
     bool FRunning = false;   // a command runs now; under FCommandMutex
+    // A command waits or the thread is to finish; written under FCommandMutex, read by the
+    // thread's poll between commands without it.
+    std::atomic<bool> FCommandsWaiting{false};
     std::atomic<int64_t> FLastFrame{0};
     int64_t FStartPos = 0;
     // Where the splitter's next on-demand frame lies, or -1 when unknown (nothing delivered

@@ -103,6 +103,12 @@ HRESULT TTermInCustomPin::CheckMediaType(const MediaType *Type)
     return S_OK;
 }
 
+HRESULT TTermInCustomPin::GetAllocatorRequirements(AllocatorProperties &Props)
+{
+    Props = AllocatorProperties{kKeepPoolBuffers, 0, 0, 0};
+    return S_OK;
+}
+
 HRESULT TTermInCustomPin::NotifyAllocator(const std::shared_ptr<IMemAllocator> &Allocator,
                                           bool ReadOnly)
 {
@@ -110,6 +116,9 @@ HRESULT TTermInCustomPin::NotifyAllocator(const std::shared_ptr<IMemAllocator> &
     if (Allocator && FQueue) {
         AllocatorProperties request, actual;
         Allocator->GetProperties(request);
+        // A smaller pool would make the upstream wait for the output side (for good, while the
+        // queue repeats its last frame): its samples are copied.
+        FKeepUpstream = request.cBuffers >= kKeepPoolBuffers;
         FQueue->SetProperties(request, actual);
     }
     return hr;
@@ -142,10 +151,14 @@ HRESULT TTermInCustomPin::Receive(const SamplePtr &Sample)
             Sample->SetMediaType(&type);
         FFirstSample = false;
     }
-    const HRESULT hr = FQueue->AddSample(Sample);
+    // Read before queueing: the output side stamps a kept sample with its own times.
     REFERENCE_TIME start = 0, end = 0;
     if (Sample->GetTime(&start, &end) == S_OK)
         FSampleStart = start;
+    // An idle output sends the frame on this thread; a busy one finds it queued.
+    HRESULT hr = S_OK;
+    if (!FQueue->HandOver(Sample))
+        hr = FKeepUpstream ? FQueue->KeepSample(Sample) : FQueue->AddSample(Sample);
     if (FOwner->OnSample)
         FOwner->OnSample(FSegmentStart.load() + FSampleStart.load());
     return hr;

@@ -2,7 +2,8 @@
 //
 // The graph reads a DV file and delivers its frames, as one interleaved DV stream, to the
 // filter's one input pin. The pin does not render: it lets exactly one sample through for each
-// Step, puts it into the one-frame queue and reports the sample's position in the file
+// Step, puts it into the one-frame queue (or, when the output waits idle, hands it to the
+// output's delivery on the calling thread) and reports the sample's position in the file
 // (segment start + sample start) through OnSample. Position and duration queries go upstream.
 //
 // The gate is an event, not a count: any number of Steps before a sample arrives let one sample
@@ -44,7 +45,11 @@ public:
     // Interleaved DV with a DVINFO format only (E_INVALIDARG otherwise); an accepted type
     // becomes the queue's type.
     HRESULT CheckMediaType(const MediaType *Type) override;
-    // Sizes the queue's buffers after the upstream allocator.
+    // Asks the upstream for a pool of kKeepPoolBuffers buffers: the queue can then keep its
+    // samples without copying them.
+    HRESULT GetAllocatorRequirements(AllocatorProperties &Props) override;
+    // Sizes the queue's buffers after the upstream allocator, and decides whether the queue
+    // keeps the upstream samples (a pool of at least kKeepPoolBuffers) or copies them.
     HRESULT NotifyAllocator(const std::shared_ptr<IMemAllocator> &Allocator,
                             bool ReadOnly) override;
     HRESULT Receive(const SamplePtr &Sample) override;
@@ -52,6 +57,12 @@ public:
     const std::string &ObjectName() const { return FObjectName; }
     // A Receive waits at the closed gate now (for tests and diagnostics).
     bool Waiting() const { return FWaiting.load(); }
+    // The queued frame, the one the output sends and the one the upstream fills next: with one
+    // to spare, an upstream never waits for the output side.
+    static constexpr long kKeepPoolBuffers = 4;
+    // The queue keeps the samples themselves (for tests and diagnostics).
+    bool KeepsUpstreamSamples() const { return FKeepUpstream.load(); }
+
     // Off when the upstream delivers on demand on the thread that steps: a sample that finds
     // the gate closed is then refused (S_FALSE) at once instead of waiting for a step that
     // only its own thread could give.
@@ -76,6 +87,7 @@ private:
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FWaiting{false};
     std::atomic<bool> FWaitAtGate{true};
+    std::atomic<bool> FKeepUpstream{false};
     bool FFirstSample = true; // under the receive lock
     std::atomic<int64_t> FSegmentStart{0};
     std::atomic<int64_t> FSampleStart{0};

@@ -68,34 +68,137 @@ HRESULT TTermOutCustomPin::GetMediaType(MediaType *Type)
     return S_OK;
 }
 
+HRESULT TTermOutCustomPin::TakeFrame(SamplePtr &Frame, bool &Kept)
+{
+    if (!FQueue)
+        return E_UNEXPECTED;
+    // Waits without the fill lock: a hand-over stamps its frame under it meanwhile.
+    HRESULT hr = FQueue->Take(Frame, &Kept);
+    if (Failed(hr))
+        return hr;
+    Stamp(Frame);
+    return S_OK;
+}
+
+void TTermOutCustomPin::Stamp(const SamplePtr &Frame)
+{
+    AutoLock l(FFillLock);
+    int64_t mediaStart = FFrameCount, mediaEnd = FFrameCount + 1;
+    Frame->SetMediaTime(&mediaStart, &mediaEnd);
+    FFrameCount = mediaEnd;
+    REFERENCE_TIME start = FStreamTime, end = FStreamTime + FrameTime(FStandard.load());
+    Frame->SetTime(&start, &end);
+    FStreamTime = end;
+}
+
+bool TTermOutCustomPin::FitsDelivery(const SamplePtr &Frame) const
+{
+    AllocatorProperties props;
+    const auto allocator = Allocator();
+    return allocator && Succeeded(allocator->GetProperties(props)) &&
+           Frame->GetActualDataLength() <= props.cbBuffer;
+}
+
+HRESULT TTermOutCustomPin::HandOver(const SamplePtr &Frame)
+{
+    // A frame too large goes the worker's way, which ends the stream with the overflow; so
+    // does a frame the device cannot take at once, so that the producer never waits for it.
+    if (StopRequested() || !FitsDelivery(Frame))
+        return S_FALSE;
+    int64_t count, streamTime;
+    {
+        AutoLock l(FFillLock);
+        count = FFrameCount;
+        streamTime = FStreamTime;
+    }
+    Stamp(Frame);
+    bool taken = false;
+    HRESULT hr = DeliverIfReady(Frame, taken);
+    if (!taken)
+        hr = S_FALSE;
+    if (hr != S_OK) {
+        // Queued instead: the worker sends the frame when the device is ready, or meets the
+        // refusal itself. The number stays for it.
+        AutoLock l(FFillLock);
+        FFrameCount = count;
+        FStreamTime = streamTime;
+    }
+    return hr;
+}
+
 HRESULT TTermOutCustomPin::FillBuffer(const SamplePtr &Sample)
 {
     if (!Sample)
         return E_POINTER;
-    AutoLock l(FFillLock);
-    if (!FQueue)
-        return E_UNEXPECTED;
     SamplePtr src;
-    HRESULT hr = FQueue->GetBuffer(src, nullptr, nullptr, 0);
+    bool kept = false;
+    HRESULT hr = TakeFrame(src, kept);
     if (Failed(hr))
         return hr;
-
-    int64_t mediaStart = FFrameCount, mediaEnd = FFrameCount + 1;
-    src->SetMediaTime(&mediaStart, &mediaEnd);
-    FFrameCount = mediaEnd;
-    REFERENCE_TIME start = FStreamTime, end = FStreamTime + FrameTime(FStandard.load());
-    src->SetTime(&start, &end);
-    FStreamTime = end;
-
     // A frame that does not fit the delivery buffer fails the fill instead of going out cut.
     hr = TOrvaneBuffer::SetBuffer(src, Sample);
     return Failed(hr) ? hr : S_OK;
 }
 
+HRESULT TTermOutCustomPin::CopyToDeliveryBuffer(const SamplePtr &Frame, SamplePtr &Out)
+{
+    HRESULT hr = GetDeliveryBuffer(Out, nullptr, nullptr, 0);
+    if (Failed(hr))
+        return hr;
+    hr = TOrvaneBuffer::SetBuffer(Frame, Out);
+    return Failed(hr) ? hr : S_OK;
+}
+
+HRESULT TTermOutCustomPin::DoBufferProcessingLoop()
+{
+    while (!StopRequested()) {
+        SamplePtr frame, out;
+        bool kept = false;
+        HRESULT hr = TakeFrame(frame, kept);
+        if (Succeeded(hr)) {
+            if (!kept && FitsDelivery(frame)) {
+                out = std::move(frame);
+            } else {
+                hr = CopyToDeliveryBuffer(frame, out);
+                if (Failed(hr) && StopRequested())
+                    return S_OK; // the allocator was decommitted by the stop
+            }
+        }
+        frame.reset();
+        if (hr == S_OK) {
+            hr = Deliver(out);
+            if (hr != S_OK && !StopRequested()) {
+                // Downstream refused or stopped taking samples: nothing more to push.
+                if (Failed(hr))
+                    filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
+                return hr;
+            }
+        } else if (hr == S_FALSE) {
+            DeliverEndOfStream();
+            return S_OK;
+        } else {
+            DeliverEndOfStream();
+            filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
 HRESULT TTermOutCustomPin::OnThreadCreate()
 {
     RaiseThreadPriority();
+    if (FQueue)
+        FQueue->SetHandOver(this, [this](const SamplePtr &Frame) { return HandOver(Frame); });
     return SourceStream::OnThreadCreate();
+}
+
+HRESULT TTermOutCustomPin::OnThreadDestroy()
+{
+    // Returns once a hand-over in progress has: the pin may go right after the worker.
+    if (FQueue)
+        FQueue->RemoveHandOver(this);
+    return SourceStream::OnThreadDestroy();
 }
 
 HRESULT TTermOutCustomPin::GetLatency(REFERENCE_TIME *Latency)

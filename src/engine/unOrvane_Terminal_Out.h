@@ -5,6 +5,15 @@
 // with media times n..n+1 and stream times n..n+1 frame times of the pin's standard, whatever
 // its place in the file, and delivers it. A repeated frame gets a new number each time.
 //
+// A frame the queue gives up goes to the device as it is, without a copy; a frame the queue
+// keeps to repeat goes out in a copy in a delivery buffer, so that a sample downstream may still
+// hold is never stamped again. While the worker runs it leaves the queue a hand-over: a frame
+// that comes while the worker waits idle, and that the device can take at once (its
+// ReceiveIfReady), is stamped and delivered on the producer's thread, sparing the worker's
+// wake-up; any other frame is queued for the worker, so the producer never waits for the
+// device. The worker removes the hand-over when it ends, once a hand-over in progress has
+// returned.
+//
 // The pin offers exactly one type, the queue's. It sizes no buffers: the device's input pin
 // states what it needs. A frame larger than the delivery buffer is never cut or overrun: the
 // fill fails with VFW_E_BUFFER_OVERFLOW, which ends the stream like any fill failure
@@ -41,6 +50,7 @@ public:
 
     // Quality messages are refused (E_FAIL).
     virtual HRESULT Notify(BaseFilter *Sender, const TQuality &Quality);
+    // Takes the next frame from the queue and copies it into Sample.
     HRESULT FillBuffer(const SamplePtr &Sample) override;
     // A copy of the queue's type, under the filter's state lock.
     HRESULT GetMediaType(MediaType *Type) override;
@@ -68,7 +78,7 @@ public:
 
 protected:
     friend class TTermOut;
-    // Touched only by the worker (in FillBuffer, under FFillLock) once the filter is made.
+    // Under FFillLock once the filter is made: the worker and the hand-over stamp frames.
     int64_t FStreamTime = 0;
     int64_t FFrameCount = 0;
     TOrvaneBuffer *FQueue = nullptr;
@@ -77,6 +87,22 @@ protected:
 
     // The frame path runs its worker at a raised priority where the system allows it.
     HRESULT OnThreadCreate() override;
+    HRESULT OnThreadDestroy() override;
+    // SourceStream's loop, but a frame the queue gives up is delivered itself.
+    HRESULT DoBufferProcessingLoop() override;
+
+private:
+    // The queue's hand-over: stamps and delivers Frame on the producer's thread; S_FALSE for a
+    // frame that does not fit the delivery buffer or while stopping.
+    HRESULT HandOver(const SamplePtr &Frame);
+    // Gives Frame the next count and stream time.
+    void Stamp(const SamplePtr &Frame);
+    bool FitsDelivery(const SamplePtr &Frame) const;
+    // Takes the next frame from the queue and stamps it with the next count and stream time;
+    // Kept as the queue's Take says.
+    HRESULT TakeFrame(SamplePtr &Frame, bool &Kept);
+    // Copies Frame into a delivery buffer (Out), as FillBuffer does.
+    HRESULT CopyToDeliveryBuffer(const SamplePtr &Frame, SamplePtr &Out);
 };
 
 class TTermOutDVStreamPin : public TTermOutCustomPin {

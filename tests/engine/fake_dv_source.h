@@ -76,7 +76,7 @@ public:
         }
         HRESULT DecideBufferSize(IMemAllocator *A, AllocatorProperties &) override
         {
-            AllocatorProperties want{4, owner_->frameBytes, 1, 0}, actual;
+            AllocatorProperties want{owner_->poolBuffers, owner_->frameBytes, 1, 0}, actual;
             return A->SetProperties(want, actual);
         }
 
@@ -92,6 +92,7 @@ public:
 
     MediaType type = DefaultDVMediaType();
     long frameBytes = 144000;
+    long poolBuffers = 4;
     int64_t limit = 1000000; // frames in the "file"
     int64_t startFrame = 0;  // the seek position, in frames
     std::atomic<bool> paced{true};

@@ -51,10 +51,11 @@ struct FramePath {
     std::shared_ptr<RecordingSink> sink = RecordingSink::Create("DV device");
     std::atomic<int> reports{0};
 
-    explicit FramePath(long frameBytes = 144000)
+    explicit FramePath(long frameBytes = 144000, long sourcePool = 4)
     {
         src->paced = false; // frames arrive at the gate as soon as it lets one through
         src->frameBytes = frameBytes;
+        src->poolBuffers = sourcePool;
         term->OnSample = [this](int64_t) { ++reports; };
         in.AddFilter(src, "File Source");
         in.AddFilter(term, "DV Terminal Input");
@@ -185,6 +186,58 @@ TEST(FramePath, StoppingTheInputDropsTheWaitingFrame)
     ASSERT_EQ(samples.size(), 1u);
     ExpectFrame(samples[0], 0, 0, 144000);
     EXPECT_FALSE(HasErrorAbort(p.out));
+}
+
+// A device that can take a frame at once gets it from the thread that lets it through, with
+// no wake-up of the output's worker; one that cannot gets it from the worker. The frames and
+// their stamps run on the same either way.
+TEST(FramePath, AReadyDeviceTakesTheFrameOnTheDeliveringThread)
+{
+    FramePath p;
+    p.Start();
+    for (size_t k = 0; k < 6; ++k) {
+        // The worker waits idle before each step, so a ready device gets the frame at once.
+        ASSERT_TRUE(WaitUntil([&] { return p.queue.Takers() == 1; }));
+        p.sink->ReadyAtOnce = k % 2 == 0;
+        p.term->Step();
+        ASSERT_TRUE(p.sink->WaitForCount(k + 1));
+    }
+    auto samples = p.sink->Samples();
+    ASSERT_EQ(samples.size(), 6u);
+    for (uint32_t k = 0; k < 6; ++k)
+        ExpectFrame(samples[k], k, k, 144000);
+    EXPECT_TRUE(samples[0].typeChange) << "the first frame carries the file's type";
+    // Even frames came on the source's streaming thread, odd ones on the output's worker.
+    for (size_t k = 2; k < 6; ++k)
+        EXPECT_EQ(samples[k].thread, samples[k % 2].thread) << k;
+    EXPECT_NE(samples[0].thread, samples[1].thread);
+    EXPECT_FALSE(HasErrorAbort(p.out));
+}
+
+// The queue keeps the upstream sample only when the upstream pool has buffers to spare; with a
+// pool of one, holding it (the repeated last frame does, for good) would stop the source.
+TEST(FramePath, RepeatingTheLastFrameNeverStarvesTheSource)
+{
+    for (const long pool : {1L, 4L}) {
+        FramePath p(1000, pool);
+        EXPECT_EQ(p.term->Pin()->KeepsUpstreamSamples(), pool >= 4) << pool;
+        p.sink->OnSample = [](const RecordedSample &) { std::this_thread::sleep_for(1ms); };
+        p.queue.FRepeatLast = true;
+        p.Start();
+        for (uint32_t k = 0; k < 4; ++k) {
+            p.term->Step();
+            ASSERT_TRUE(WaitUntil([&] {
+                auto s = p.sink->Samples();
+                return !s.empty() && FrameNumber(s.back().data.data()) == k;
+            })) << pool
+                << " " << k;
+        }
+        p.queue.Stop();
+        p.out.Stop();
+        auto samples = p.sink->Samples();
+        for (size_t n = 0; n < samples.size(); ++n)
+            ExpectFrame(samples[n], FrameNumber(samples[n].data.data()), int64_t(n), 1000);
+    }
 }
 
 // Steps as fast as a thread can give them while the device takes frames as fast as it can:

@@ -292,6 +292,117 @@ TEST(OrvaneBuffer, SetBufferNeverOverrunsTheDestination)
     EXPECT_EQ(TOrvaneBuffer::SetBuffer(from, nullptr), E_POINTER);
 }
 
+TEST(OrvaneBuffer, KeepSampleQueuesTheUpstreamSampleItself)
+{
+    Queue t;
+    Frames f(4);
+    SamplePtr first = f.Make(1);
+    ASSERT_EQ(t.q.KeepSample(first), S_OK);
+    ASSERT_EQ(t.q.KeepSample(f.Make(2)), S_OK);
+    EXPECT_EQ(first.use_count(), 1) << "the replaced sample is let go";
+    EXPECT_EQ(t.inner->Outstanding(), 0) << "no copy in the queue's own pool";
+    SamplePtr s;
+    bool kept = true;
+    ASSERT_EQ(t.q.Take(s, &kept), S_OK);
+    EXPECT_EQ(Number(s), 2u);
+    EXPECT_FALSE(kept);
+    // Repeating, the queue keeps the sample: the taker is told, so it changes nothing in it.
+    t.q.FRepeatLast = true;
+    SamplePtr third = f.Make(3);
+    ASSERT_EQ(t.q.KeepSample(third), S_OK);
+    ASSERT_EQ(t.q.Take(s, &kept), S_OK);
+    EXPECT_EQ(s, third);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(t.q.KeepSample(nullptr), E_POINTER);
+}
+
+// The hand-over takes a frame only from a producer that finds the taker waiting idle; in every
+// other case, and when the hand-over does not deliver, the producer queues the frame.
+TEST(OrvaneBuffer, HandOverOnlyToAnIdleWaitingTaker)
+{
+    struct Case {
+        const char *what;
+        bool set, waiting, queued, repeat, stopped;
+        HRESULT delivers;
+        bool handedOver;
+    } cases[] = {
+        {"idle taker", true, true, false, false, false, S_OK, true},
+        {"no hand-over", false, true, false, false, false, S_OK, false},
+        {"no taker waits", true, false, false, false, false, S_OK, false},
+        {"a frame is queued", true, true, true, false, false, S_OK, false},
+        {"repeating", true, true, false, true, false, S_OK, false},
+        {"stopped", true, true, false, false, true, S_OK, false},
+        {"device not ready", true, true, false, false, false, S_FALSE, false},
+    };
+    for (const Case &c : cases) {
+        Queue t;
+        Frames f;
+        std::atomic<int> calls{0};
+        int owner = 0;
+        if (c.set)
+            t.q.SetHandOver(&owner, [&](const SamplePtr &) {
+                ++calls;
+                return c.delivers;
+            });
+        if (c.queued)
+            ASSERT_EQ(t.q.AddSample(f.Make(1)), S_OK);
+        t.q.FRepeatLast = c.repeat;
+        std::future<std::pair<HRESULT, SamplePtr>> taker;
+        if (c.waiting && !c.queued)
+            taker = TakeAsync(t.q);
+        if (c.stopped)
+            t.q.Stop();
+        EXPECT_EQ(t.q.HandOver(f.Make(2)), c.handedOver) << c.what;
+        const bool offered = c.set && c.waiting && !c.queued && !c.repeat && !c.stopped;
+        EXPECT_EQ(calls.load(), offered ? 1 : 0) << c.what;
+        if (taker.valid() && !c.stopped) {
+            // A frame handed over is not queued: the taker still waits.
+            EXPECT_EQ(taker.wait_for(10ms), std::future_status::timeout) << c.what;
+        }
+        t.q.Stop();
+        if (taker.valid())
+            taker.get();
+    }
+}
+
+// The taker's pin goes right after its hand-over is removed: removing must wait for a
+// hand-over in progress, and must not remove a newer taker's.
+TEST(OrvaneBuffer, RemovingAHandOverWaitsForOneInProgress)
+{
+    Queue t;
+    Frames f;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inside{false};
+    int owner = 0, other = 0;
+    t.q.SetHandOver(&owner, [&](const SamplePtr &) {
+        inside = true;
+        released.wait();
+        return S_OK;
+    });
+    auto taker = TakeAsync(t.q);
+    auto producer = std::async(std::launch::async, [&] { return t.q.HandOver(f.Make(1)); });
+    while (!inside.load())
+        std::this_thread::sleep_for(1ms);
+    auto removal = std::async(std::launch::async, [&] { t.q.RemoveHandOver(&owner); });
+    EXPECT_EQ(removal.wait_for(30ms), std::future_status::timeout);
+    release.set_value();
+    EXPECT_TRUE(producer.get());
+    removal.get();
+    EXPECT_FALSE(t.q.HandOver(f.Make(2))) << "removed";
+
+    std::atomic<int> calls{0};
+    t.q.SetHandOver(&other, [&](const SamplePtr &) {
+        ++calls;
+        return S_OK;
+    });
+    t.q.RemoveHandOver(&owner); // an old taker's late removal
+    EXPECT_TRUE(t.q.HandOver(f.Make(3)));
+    EXPECT_EQ(calls.load(), 1);
+    t.q.Stop();
+    EXPECT_EQ(taker.get().first, VFW_E_TIMEOUT);
+}
+
 // A producer replaces frames as fast as it can while a consumer takes them: the consumer never
 // gets a failure while the queue runs, sees frames only in rising order, and the producer never
 // waits for it.

@@ -336,6 +336,43 @@ TEST_P(TerminalTest, ASeekOrStepReadsOnlyTheFrameItDelivers)
     }
 }
 
+// The output holds frames of the reading side's pool (the queue keeps the upstream's frames and
+// the muxer passes the splitter's on): a device that keeps the output busy holds one, the queue
+// another, and seeks must still read on and never wait for the device.
+TEST_P(TerminalTest, ABusyDeviceNeverHoldsUpTheSeeks)
+{
+    const Fixture &f = File();
+    auto sink = orvane::testing::RecordingSink::Create("Busy Deck");
+    sink->Requirements = {4, 144008, 1, 0};
+    std::promise<void> free;
+    std::shared_future<void> freed = free.get_future().share();
+    sink->OnSample = [freed](const orvane::testing::RecordedSample &) { freed.wait(); };
+    TDVTerminal term(wnd_, stdPAL);
+    term.OpenFile(f.path, 0, Standard());
+    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    ASSERT_EQ(term.StartOutput(sink), 0); // the device takes the start frame and stays busy
+    ASSERT_TRUE(sink->WaitForCount(1));
+    const int64_t frames = int64_t(f.timecodes.size());
+    auto seeks = std::async(std::launch::async, [&] {
+        for (const int64_t frame : {int64_t(3), frames / 2, int64_t(1), frames - 1, int64_t(5)}) {
+            int64_t p = Frame(frame);
+            term.SetPosition(p, 1);
+        }
+    });
+    EXPECT_EQ(seeks.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    free.set_value();
+    seeks.wait();
+    // The newest frame reaches the device once it is free.
+    for (int i = 0; i < 2500; ++i) {
+        const auto all = sink->Samples();
+        if (orvane::testing::TimecodeOf(all.back().data) == f.timecodes[5])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(orvane::testing::TimecodeOf(sink->Samples().back().data), f.timecodes[5]);
+    term.StopOutput();
+}
+
 TEST_P(TerminalTest, AnOpenShowsItsStartFrameOnce)
 {
     const Fixture &f = File();

@@ -29,6 +29,11 @@ public:
         sink_->Record(Sample);
         return S_OK;
     }
+    HRESULT ReceiveIfReady(const SamplePtr &Sample, bool &Taken) override
+    {
+        Taken = sink_->ReadyAtOnce.load();
+        return Taken ? Receive(Sample) : S_OK;
+    }
     HRESULT EndOfStream() override
     {
         {
@@ -76,6 +81,7 @@ void RecordingSink::Record(const SamplePtr &Sample)
         r.mediaTime = std::make_pair(ma, mb);
     r.syncPoint = Sample->IsSyncPoint() == S_OK;
     r.discontinuity = Sample->IsDiscontinuity() == S_OK;
+    r.thread = std::this_thread::get_id();
     MediaType t;
     if (Sample->GetMediaType(&t) == S_OK)
         r.typeChange = t;

@@ -6,11 +6,13 @@
 
 #include "platform/graph/filter.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace orvane::testing {
@@ -22,6 +24,7 @@ struct RecordedSample {
     bool syncPoint = false;
     bool discontinuity = false;
     std::optional<MediaType> typeChange;
+    std::thread::id thread; // the thread that delivered it
 };
 
 class RecordingSink : public BaseFilter {
@@ -38,6 +41,9 @@ public:
     AllocatorProperties Requirements;
     // Called on the delivering thread after a sample is recorded (for pacing in tests).
     std::function<void(const RecordedSample &)> OnSample;
+    // The pin says it takes a sample at once (ReceiveIfReady), as an unpaced device does; off,
+    // it is never ready and takes samples only through Receive.
+    std::atomic<bool> ReadyAtOnce{false};
 
     std::vector<RecordedSample> Samples();
     size_t Count();

@@ -108,6 +108,9 @@ public:
     virtual DVStandard CaptureStandard() const { return DVStandard::PAL; }
     // Whether the device's filters take frames at the device's pace (false: as they come).
     virtual bool PacedOutput() const { return true; }
+    // ShowFrame returns quickly (it hands the frame on and does no file or bus I/O that could
+    // stall): a sender may then call it on a thread that must not wait.
+    virtual bool QuickShow() const { return true; }
 
     // A new filter for the device: an input pin "DV A/V In" when the device has a DV input,
     // and the capture pin "DV A/V Out".

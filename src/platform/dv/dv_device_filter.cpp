@@ -123,6 +123,25 @@ public:
         return hr;
     }
 
+    // Ready when the device's next frame turn has come (or it is not paced) and it shows
+    // frames quickly: Receive then returns at once. Only one sender delivers at a time, so the turn
+    // cannot move between the look and the Receive.
+    HRESULT ReceiveIfReady(const SamplePtr &Sample, bool &Taken) override
+    {
+        Taken = false;
+        if (!Sample)
+            return E_POINTER;
+        if (!owner_->device_->QuickShow())
+            return S_OK;
+        if (owner_->paced_ && owner_->device_->PacedOutput()) {
+            std::lock_guard<std::mutex> l(waitMutex_);
+            if (scheduled_ && due_ > Clock::now())
+                return S_OK;
+        }
+        Taken = true;
+        return Receive(Sample);
+    }
+
     // A device busy with a capture or with another output has no free input: its pin answers as
     // taken, so that pin finders (and the device list's free-input probe) pass it by.
     HRESULT ConnectedTo(BasePin **Peer) override

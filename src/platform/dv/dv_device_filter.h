@@ -9,7 +9,8 @@
 // The input pin takes one frame per frame period of the frame's own standard, as a deck
 // does: Receive returns when the device is ready for the next frame. Stopping or flushing the
 // filter ends such a wait at once. SetPaced(false) lets frames through as fast as they come,
-// for tests.
+// for tests. ReceiveIfReady takes a frame only when the device's turn has come and the device
+// shows frames quickly (DVDevice::QuickShow).
 #pragma once
 
 #include "platform/dv/dv_device.h"

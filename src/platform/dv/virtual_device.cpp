@@ -57,9 +57,12 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
     // The published file is in place before the count says the frame arrived, so a reader
     // that sees the count never reads the frame before it.
     Publish(Data, Info.frameSize);
+    // The frame counts as shown from here: the record below is a test aid.
+    const auto at = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> l(m_);
         ++receivedCount_;
+        lastShownAt_ = at;
         if (recordLimit_ > 0) {
             // The oldest record's buffer takes the new frame: no allocation per frame.
             ReceivedFrame frame;
@@ -69,7 +72,7 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
             }
             frame.standard = Info.standard;
             frame.data.assign(Data, Data + Info.frameSize);
-            frame.at = std::chrono::steady_clock::now();
+            frame.at = at;
             received_.push_back(std::move(frame));
         }
     }
@@ -175,6 +178,12 @@ uint64_t VirtualDevice::ReceivedCount() const
 {
     std::lock_guard<std::mutex> l(m_);
     return receivedCount_;
+}
+
+std::chrono::steady_clock::time_point VirtualDevice::LastShownAt() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return lastShownAt_;
 }
 
 std::vector<ReceivedFrame> VirtualDevice::Received() const

@@ -51,6 +51,8 @@ public:
     bool Present() const override { return present_; }
     DVStandard CaptureStandard() const override { return config_.standard; }
     bool PacedOutput() const override { return paced_; }
+    // Publishing writes a file per frame.
+    bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
 
@@ -70,6 +72,8 @@ public:
     void SetRecordLimit(size_t Frames);
     void SetCaptureSimulation(CaptureSimulation Simulation);
     uint64_t ReceivedCount() const;
+    // When the last frame was shown (published and counted), recorded or not.
+    std::chrono::steady_clock::time_point LastShownAt() const;
     std::vector<ReceivedFrame> Received() const;
     std::vector<long> TransportLog() const;
     // The reason of the last failure (a capture that could not start, a publish that failed).
@@ -97,6 +101,7 @@ private:
     mutable std::mutex m_;
     size_t recordLimit_ = 16;
     uint64_t receivedCount_ = 0;
+    std::chrono::steady_clock::time_point lastShownAt_{};
     std::deque<ReceivedFrame> received_;
     std::vector<long> transportLog_;
     long mode_ = ED_MODE_STOP;

@@ -360,6 +360,15 @@ HRESULT BaseOutputPin::Deliver(const SamplePtr &Sample)
     return input->Receive(Sample);
 }
 
+HRESULT BaseOutputPin::DeliverIfReady(const SamplePtr &Sample, bool &Taken)
+{
+    Taken = false;
+    BaseInputPin *input = input_;
+    if (!input)
+        return VFW_E_NOT_CONNECTED;
+    return input->ReceiveIfReady(Sample, Taken);
+}
+
 HRESULT BaseOutputPin::DeliverEndOfStream()
 {
     BaseInputPin *input = input_;

@@ -103,6 +103,14 @@ public:
 
     // Delivers one sample; runs on the upstream filter's streaming thread.
     virtual HRESULT Receive(const SamplePtr &Sample);
+    // Receives Sample only when that takes no wait for the pin's own pace (a device's next
+    // frame turn) nor for anything else that may take long; Taken says whether it did, and the
+    // result is then Receive's. The default takes nothing: a pin must know that it is ready.
+    virtual HRESULT ReceiveIfReady(const SamplePtr &Sample, bool &Taken)
+    {
+        Taken = false;
+        return S_OK;
+    }
 
     // The allocator the pin would like upstream to use, or VFW_E_NO_ALLOCATOR to let upstream
     // choose. The default makes a system memory allocator.
@@ -149,6 +157,9 @@ public:
     virtual HRESULT GetDeliveryBuffer(SamplePtr &Sample, const REFERENCE_TIME *Start,
                                       const REFERENCE_TIME *Stop, uint32_t Flags);
     HRESULT Deliver(const SamplePtr &Sample);
+    // Deliver, but only when the input pin is ready to take the sample without a wait (see
+    // BaseInputPin::ReceiveIfReady); Taken says whether it was.
+    HRESULT DeliverIfReady(const SamplePtr &Sample, bool &Taken);
     HRESULT DeliverEndOfStream();
     HRESULT DeliverBeginFlush();
     HRESULT DeliverEndFlush();

@@ -11,7 +11,10 @@ namespace orvane::media {
 
 namespace {
 
-constexpr size_t kBytesPerSample = 4;       // 16-bit stereo
+constexpr size_t kBytesPerSample = 4; // 16-bit stereo
+// The video pool that lets frames pass in place: the buffers downstream may hold, the one the
+// muxer holds while its audio comes and the one the upstream fills next.
+constexpr long kInPlaceBuffers = 6;
 constexpr size_t kMaxFifo = 48000 * 4 * 10; // ten seconds at 48 kHz
 
 bool IsDvVideo(const MediaType &t)
@@ -50,6 +53,13 @@ public:
     HRESULT EndOfStream() override
     {
         owner_->EndOfStream(true);
+        return S_OK;
+    }
+    // Enough buffers that the muxer can pass the upstream's frames on themselves (see
+    // DeliverHeld).
+    HRESULT GetAllocatorRequirements(AllocatorProperties &Props) override
+    {
+        Props = AllocatorProperties{kInPlaceBuffers, 0, 0, 0};
         return S_OK;
     }
     HRESULT BeginFlush() override;
@@ -356,6 +366,16 @@ HRESULT DvMuxer::DeliverHeld(const uint8_t *Pcm, int Samples)
     held_.reset();
     if (!in || !output_->IsConnected())
         return S_OK;
+    if (InPlace()) {
+        // The upstream's buffer is ours to change (the allocator is not read-only) and the
+        // upstream lets go of a frame once delivered: the audio goes into it, and it goes on,
+        // without a copy. Its own type change belongs to the video stream, not to ours.
+        if (Pcm)
+            InjectDvAudio(in->GetPointer(), size_t(in->GetActualDataLength()), Pcm, Samples,
+                          AudioRate());
+        in->SetMediaType(nullptr);
+        return output_->Deliver(in);
+    }
     SamplePtr out;
     HRESULT hr = output_->GetDeliveryBuffer(out, nullptr, nullptr, 0);
     if (Failed(hr) || !out)
@@ -380,6 +400,17 @@ HRESULT DvMuxer::DeliverHeld(const uint8_t *Pcm, int Samples)
     // Downstream's refusal (S_FALSE while it stops or flushes) goes back upstream, so that
     // the source stops reading.
     return output_->Deliver(out);
+}
+
+bool DvMuxer::InPlace() const
+{
+    // Downstream agreed to hold buffers of a pool of the output's size; a video pool with more
+    // than that (the frame the muxer holds) keeps every promise made to it.
+    AllocatorProperties video, output;
+    const auto v = video_->Allocator();
+    const auto o = output_->Allocator();
+    return v && o && Succeeded(v->GetProperties(video)) && Succeeded(o->GetProperties(output)) &&
+           video.cBuffers > output.cBuffers;
 }
 
 void DvMuxer::EndOfStream(bool Video)

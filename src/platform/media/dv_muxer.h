@@ -7,6 +7,10 @@
 // recorded, so a frame reads the same after any seek. A frame whose audio does not come
 // (missing, gap, end of stream) leaves with its own audio unchanged.
 //
+// A frame goes on in the upstream's own buffer, its audio placed into it, when the upstream's
+// pool is larger than the pool agreed with downstream (the video input asks for that many);
+// otherwise it goes in a copy in an output buffer.
+//
 // When its video input is connected and the upstream filter has an unconnected audio output,
 // the muxer connects that pin to its audio input itself, so that a graph builder's Connect
 // from a splitter's video pin joins both streams.
@@ -47,6 +51,9 @@ private:
     void EndOfStream(bool Video);
     HRESULT TryComplete();
     HRESULT DeliverHeld(const uint8_t *Pcm, int Samples);
+    // The video frames can go on in their own buffers: the video pool is larger than the one
+    // agreed with downstream.
+    bool InPlace() const;
     uint64_t AudioSampleOfFrame(int64_t N) const;
     dv::DVStandard Standard() const;
     int64_t FrameTime() const;

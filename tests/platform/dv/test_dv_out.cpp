@@ -142,6 +142,47 @@ TEST(DVOut, PacedTakesOneFramePerPeriodOfTheFramesStandard)
     }
 }
 
+// A sender that must never wait for the deck asks first: a paced deck takes the frame only
+// once its turn has come, and a frame it does not take is not shown.
+TEST(DVOut, ReadyOnlyWhenTheDecksTurnHasCome)
+{
+    auto pool = MemAllocator::Create();
+    AllocatorProperties req{1, kDVBufferSize, 1, 0}, actual;
+    ASSERT_EQ(pool->SetProperties(req, actual), S_OK);
+    ASSERT_EQ(pool->Commit(), S_OK);
+    SamplePtr frame;
+    ASSERT_EQ(pool->GetBuffer(frame, nullptr, nullptr, 0), S_OK);
+    const auto pal = MakeSkeletonDVFrame(DVStandard::PAL);
+    std::copy(pal.begin(), pal.end(), frame->GetPointer());
+    frame->SetActualDataLength(long(pal.size()));
+
+    // A deck that publishes every frame to a file is never ready: that is file I/O.
+    struct Case {
+        bool paced, publishing;
+        bool readyNow;
+    } cases[] = {{true, false, false}, {false, false, true}, {false, true, false}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        auto deck = Deck(c.publishing ? dir / "run" : std::string());
+        deck->SetPaced(c.paced);
+        OutputGraph g(deck, {pal}, 1);
+        ASSERT_EQ(g.connected, S_OK);
+        ASSERT_EQ(g.graph.Run(), S_OK);
+        for (int i = 0; i < 5000 && deck->ReceivedCount() < 1; ++i)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(deck->ReceivedCount(), 1u);
+        auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
+        bool taken = !c.readyNow;
+        // The pusher's frame was shown just now: a paced deck's next turn is a period away.
+        EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
+        EXPECT_EQ(taken, c.readyNow) << c.paced << c.publishing;
+        EXPECT_EQ(deck->ReceivedCount(), c.readyNow ? 2u : 1u) << "a frame not taken is not shown";
+        std::this_thread::sleep_for(60ms); // past the turn
+        EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
+        EXPECT_EQ(taken, !c.publishing) << c.paced << c.publishing;
+    }
+}
+
 TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
 {
     auto deck = Deck();
