@@ -253,7 +253,8 @@ double P99(std::vector<double> v)
     return v[std::min(v.size() - 1, v.size() * 99 / 100)];
 }
 
-// Arg 0: 0 quiet, 1 every core busy. Each iteration seeks through the player (posted to the
+// Arg 0: 0 quiet, 1 every core busy; arg 1: the file's type (2: video and audio streams,
+// 1: one interleaved DV stream). Each iteration seeks through the player (posted to the
 // terminal's thread, read, muxed, queued, sent to an unpaced deck) and then reads the same
 // frame bare with libavformat, so both see the same machine.
 void BM_SeekVsBareRead(benchmark::State &state)
@@ -263,14 +264,15 @@ void BM_SeekVsBareRead(benchmark::State &state)
         state.SkipWithError("ffmpeg is needed for the fixture");
         return;
     }
-    BareReader bare(f.path);
+    const std::string &path = state.range(1) == 1 ? f.type1 : f.path;
+    BareReader bare(path);
     if (!bare.Ok()) {
         state.SkipWithError("libavformat cannot open the file");
         return;
     }
     Rig rig;
     TDVPlayer player(rig.loop);
-    player.Open(f.path, stdPAL, -1, rig.device, 0);
+    player.Open(path, stdPAL, -1, rig.device, 0);
     rig.loop.RunUntil([&] { return player.State == PLAYER_READY; });
     rig.WaitFrameAfter(0);
     std::shared_ptr<TDVTerminal> term = player.Terminal();
@@ -395,9 +397,11 @@ void BM_ShuttleSpeed30(benchmark::State &state)
 BENCHMARK(BM_SeekToDevice)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_LibavformatSeekRead)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_SeekVsBareRead)
-    ->ArgName("loaded")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"loaded", "type"})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 BENCHMARK(BM_ShuttleSpeed30)->Unit(benchmark::kMillisecond)->Iterations(1);
