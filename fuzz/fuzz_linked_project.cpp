@@ -89,10 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool readBack = file.LoadLinkedProjectConfig(dv, p1, s1, special1);
     if (parses && !readBack)
         std::abort(); // a file that reads as XML is saved as a linked project file
-    // Saved over a file of its own making, values come back exactly, the others kept. (A file
-    // that already read as a linked project file may hold the same element twice; which of
-    // them a save changes and a load reads is not settled yet, so only files this save made
-    // are held to the round trip.)
+    // Saved over a file of its own making, values come back exactly, the others kept. A file
+    // that already read as a linked project file is not held to this: a damaged one may hold
+    // a nameless element, whose end tag "</>" is also the form of an empty nameless element,
+    // so the saved document nests differently when read again (seed "twice_read"); the file
+    // format cannot say which was meant.
     if (readBack && !read) {
         file.SaveLinkedProjectConfig(dv, shift, project, true, true, false);
         std::string p2, s2;
