@@ -289,15 +289,6 @@ void BM_SeekVsBareRead(benchmark::State &state)
     std::mt19937 coldRng(11);
     for (auto _ : state) {
         const int64_t frame = targets[i++ % targets.size()];
-        // The bare read after the seek finds the frame where the seek has just left it, in the
-        // processor's caches; the seek itself reads a frame from the page cache alone. This
-        // read of a frame no seek has just read gives the bare read the seek's conditions.
-        RaiseThreadPriority();
-        const int64_t other = int64_t(coldRng() % uint32_t(f.frames));
-        const auto c0 = Clock::now();
-        bare.Read(other);
-        coldUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
-        normalPriority();
         const uint64_t count = rig.deck->ReceivedCount();
         const uint64_t read0 = term->InputBytesRead();
         const auto t0 = Clock::now();
@@ -311,6 +302,16 @@ void BM_SeekVsBareRead(benchmark::State &state)
         normalPriority();
         seekUs.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         bareUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        // The bare read above finds the frame where the seek has just left it, in the
+        // processor's caches; the seek itself reads a frame from the page cache alone. This
+        // read of a frame no seek has just read gives the bare read the seek's conditions; it
+        // comes last, so that the reads above meet what they met without it.
+        RaiseThreadPriority();
+        const int64_t other = int64_t(coldRng() % uint32_t(f.frames));
+        const auto c0 = Clock::now();
+        bare.Read(other);
+        coldUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
+        normalPriority();
         term->WaitIdle(); // the position report trails the frame
         bytes += term->InputBytesRead() - read0;
         ++seeks;
