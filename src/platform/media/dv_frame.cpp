@@ -173,25 +173,36 @@ inline void Tile4(uint8_t *Frame, const AudioColumns &T, const uint8_t *Pcm, siz
 }
 #endif
 
-// Writes the words below Limit by columns; the rows that are whole go by tiles.
+// Writes the words below Limit by columns: the rows that are whole go by tiles, the one row
+// the count ends in word by word.
 void PlaceByColumns(uint8_t *Frame, const AudioColumns &T, const uint8_t *Pcm, size_t Limit)
 {
     const size_t stride = size_t(T.stride);
-    const size_t wholeRows = std::min<size_t>(36, Limit / stride);
-    size_t done = 0; // rows written for the columns of whole tiles
-    const size_t tiled = stride / 8 * 8;
+    const size_t whole = std::min<size_t>(36, Limit / stride);
+    size_t done = 0; // whole rows written
 #if defined(__SSE2__)
-    for (; done + 8 <= wholeRows; done += 8)
-        for (size_t c = 0; c < tiled; c += 8)
-            Tile8(Frame, T, Pcm, done, c);
-    for (; done + 4 <= wholeRows; done += 4)
-        for (size_t c = 0; c < tiled; c += 8)
-            Tile4(Frame, T, Pcm, done, c);
+    // A tile that would reach past the last column or the last whole row is moved back to end
+    // there; the words it writes twice are the same words.
+    const auto rowOfTiles = [&](auto Tile, size_t K) {
+        for (size_t c = 0; c + 8 <= stride; c += 8)
+            Tile(Frame, T, Pcm, K, c);
+        if (stride % 8 != 0)
+            Tile(Frame, T, Pcm, K, stride - 8);
+    };
+    if (stride >= 8 && whole >= 4) {
+        for (; done + 8 <= whole; done += 8)
+            rowOfTiles(Tile8, done);
+        if (done < whole) {
+            rowOfTiles(Tile4, std::min(done, whole - 4));
+            if (done + 4 < whole)
+                rowOfTiles(Tile4, whole - 4);
+            done = whole;
+        }
+    }
 #endif
     for (size_t c = 0; c < stride; ++c) {
         uint8_t *out = Frame + T.column[c] + 8;
-        for (size_t k = c < tiled ? done : 0, word = k * stride + c; k < 36 && word < Limit;
-             ++k, word += stride)
+        for (size_t k = done, word = k * stride + c; k < 36 && word < Limit; ++k, word += stride)
             PutWord(out + k * 2, Pcm, word);
     }
 }
