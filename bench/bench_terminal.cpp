@@ -283,9 +283,10 @@ void BM_SeekVsBareRead(benchmark::State &state)
     // The deck stamps each frame as it takes it, so the watching thread's own delays under
     // load do not count; the bare read runs at the frame path's priority, like the path.
     const auto normalPriority = [] { setpriority(PRIO_PROCESS, 0, 0); };
-    std::vector<double> seekUs, bareUs;
+    std::vector<double> seekUs, bareUs, coldUs;
     uint64_t bytes = 0, seeks = 0;
     size_t i = 0;
+    std::mt19937 coldRng(11);
     for (auto _ : state) {
         const int64_t frame = targets[i++ % targets.size()];
         const uint64_t count = rig.deck->ReceivedCount();
@@ -301,6 +302,16 @@ void BM_SeekVsBareRead(benchmark::State &state)
         normalPriority();
         seekUs.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
         bareUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        // The bare read above finds the frame where the seek has just left it, in the
+        // processor's caches; the seek itself reads a frame from the page cache alone. This
+        // read of a frame no seek has just read gives the bare read the seek's conditions; it
+        // comes last, so that the reads above meet what they met without it.
+        RaiseThreadPriority();
+        const int64_t other = int64_t(coldRng() % uint32_t(f.frames));
+        const auto c0 = Clock::now();
+        bare.Read(other);
+        coldUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
+        normalPriority();
         term->WaitIdle(); // the position report trails the frame
         bytes += term->InputBytesRead() - read0;
         ++seeks;
@@ -313,6 +324,8 @@ void BM_SeekVsBareRead(benchmark::State &state)
     state.counters["bare_p50_us"] = Median(bareUs);
     state.counters["bare_p99_us"] = P99(bareUs);
     state.counters["p50_ratio"] = Median(bareUs) > 0 ? Median(seekUs) / Median(bareUs) : 0;
+    state.counters["bare_cold_p50_us"] = Median(coldUs);
+    state.counters["p50_ratio_cold"] = Median(coldUs) > 0 ? Median(seekUs) / Median(coldUs) : 0;
     state.counters["read_bytes_per_seek"] = seeks ? double(bytes) / double(seeks) : 0;
     state.counters["frame_and_audio_bytes"] = 144000 + 1920 * 4;
 }

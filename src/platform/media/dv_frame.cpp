@@ -1,7 +1,14 @@
 #include "platform/media/dv_frame.h"
 
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavcodec/dv_profile.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace orvane::media {
@@ -49,6 +56,154 @@ template <typename F> void ForEachAudioBlock(uint8_t *Frame, const AVDVProfile *
         uint8_t *block = Frame + size_t(i) * kDifSequence + 6 * kDifBlock;
         for (int j = 0; j < 9; ++j, block += 16 * kDifBlock)
             f(block, i, j);
+    }
+}
+
+// Where each audio word of a frame goes: block (i, j) of the first DIF channel holds the
+// 16-bit words shuffle[i][j] + k * stride, k = 0..35, in order. Seen from the PCM side, row k
+// of the interleaved samples (words k * stride .. k * stride + stride - 1) spreads over one
+// word slot of every audio block, and column c of the rows fills block column[c] whole. The
+// column positions are worked out once per shuffle table; the frame then takes its words by
+// transposing 8 x 8 tiles of the PCM instead of one word at a time.
+struct AudioColumns {
+    const uint8_t (*shuffle)[9] = nullptr;
+    int stride = 0;
+    int sequences = 0;
+    uint32_t column[12 * 9] = {}; // byte offset of the audio block that column c fills
+};
+
+AudioColumns ColumnsOf(const AVDVProfile *P)
+{
+    AudioColumns t;
+    if (!P || !P->audio_shuffle || P->audio_stride != P->difseg_size * 9 || P->difseg_size > 12)
+        return t;
+    bool seen[12 * 9] = {};
+    for (int i = 0; i < P->difseg_size; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const int c = P->audio_shuffle[i][j];
+            if (c >= P->audio_stride || seen[c])
+                return t; // not a permutation: the word-by-word way serves it
+            seen[c] = true;
+            t.column[c] = uint32_t(size_t(i) * kDifSequence + (6 + 16 * size_t(j)) * kDifBlock);
+        }
+    t.shuffle = P->audio_shuffle;
+    t.stride = P->audio_stride;
+    t.sequences = P->difseg_size;
+    return t;
+}
+
+// The columns of the frame's profile, when its shuffle is one of the two the library uses for
+// 25 Mbit/s frames; null for any other.
+const AudioColumns *ColumnsFor(const AVDVProfile *P)
+{
+    static const AudioColumns tables[2] = {
+        ColumnsOf(av_dv_codec_profile(720, 576, AV_PIX_FMT_YUV420P)),
+        ColumnsOf(av_dv_codec_profile(720, 480, AV_PIX_FMT_YUV411P)),
+    };
+    for (const AudioColumns &t : tables)
+        if (t.shuffle && t.shuffle == P->audio_shuffle && t.stride == P->audio_stride &&
+            t.sequences == P->difseg_size)
+            return &t;
+    return nullptr;
+}
+
+inline void PutWord(uint8_t *Out, const uint8_t *Pcm, size_t Word)
+{
+    // DV stores the words big-endian.
+    uint16_t v;
+    std::memcpy(&v, Pcm + Word * 2, 2);
+    v = __builtin_bswap16(v);
+    std::memcpy(Out, &v, 2);
+}
+
+#if defined(__SSE2__)
+inline __m128i SwapBytes(__m128i X)
+{
+    return _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
+}
+
+// Rows K..K+7, columns C..C+7: each column's eight words go to its block in one store.
+inline void Tile8(uint8_t *Frame, const AudioColumns &T, const uint8_t *Pcm, size_t K, size_t C)
+{
+    const size_t rowBytes = size_t(T.stride) * 2;
+    const uint8_t *src = Pcm + (K * size_t(T.stride) + C) * 2;
+    __m128i r[8];
+    for (int n = 0; n < 8; ++n)
+        r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + size_t(n) * rowBytes));
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    const __m128i col[8] = {
+        _mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+        _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+        _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7),
+    };
+    for (int n = 0; n < 8; ++n)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Frame + T.column[C + size_t(n)] + 8 + K * 2),
+                         SwapBytes(col[n]));
+}
+
+// Rows K..K+3, columns C..C+7: four words a column.
+inline void Tile4(uint8_t *Frame, const AudioColumns &T, const uint8_t *Pcm, size_t K, size_t C)
+{
+    const size_t rowBytes = size_t(T.stride) * 2;
+    const uint8_t *src = Pcm + (K * size_t(T.stride) + C) * 2;
+    __m128i r[4];
+    for (int n = 0; n < 4; ++n)
+        r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + size_t(n) * rowBytes));
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i pairs[4] = {
+        SwapBytes(_mm_unpacklo_epi32(t0, t2)),
+        SwapBytes(_mm_unpackhi_epi32(t0, t2)),
+        SwapBytes(_mm_unpacklo_epi32(t1, t3)),
+        SwapBytes(_mm_unpackhi_epi32(t1, t3)),
+    };
+    for (int n = 0; n < 4; ++n) {
+        uint8_t *even = Frame + T.column[C + 2 * size_t(n)] + 8 + K * 2;
+        uint8_t *odd = Frame + T.column[C + 2 * size_t(n) + 1] + 8 + K * 2;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(even), pairs[n]);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(odd), _mm_unpackhi_epi64(pairs[n], pairs[n]));
+    }
+}
+#endif
+
+// Writes the words below Limit by columns: the rows that are whole go by tiles, the one row
+// the count ends in word by word.
+void PlaceByColumns(uint8_t *Frame, const AudioColumns &T, const uint8_t *Pcm, size_t Limit)
+{
+    const size_t stride = size_t(T.stride);
+    const size_t whole = std::min<size_t>(36, Limit / stride);
+    size_t done = 0; // whole rows written
+#if defined(__SSE2__)
+    // A tile that would reach past the last column or the last whole row is moved back to end
+    // there; the words it writes twice are the same words.
+    const auto rowOfTiles = [&](auto Tile, size_t K) {
+        for (size_t c = 0; c + 8 <= stride; c += 8)
+            Tile(Frame, T, Pcm, K, c);
+        if (stride % 8 != 0)
+            Tile(Frame, T, Pcm, K, stride - 8);
+    };
+    if (stride >= 8 && whole >= 4) {
+        for (; done + 8 <= whole; done += 8)
+            rowOfTiles(Tile8, done);
+        if (done < whole) {
+            rowOfTiles(Tile4, std::min(done, whole - 4));
+            if (done + 4 < whole)
+                rowOfTiles(Tile4, whole - 4);
+            done = whole;
+        }
+    }
+#endif
+    for (size_t c = 0; c < stride; ++c) {
+        uint8_t *out = Frame + T.column[c] + 8;
+        for (size_t k = done, word = k * stride + c; k < 36 && word < Limit; ++k, word += stride)
+            PutWord(out + k * 2, Pcm, word);
     }
 }
 
@@ -106,21 +261,26 @@ bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
     if (packs == 0)
         return false;
 
-    const size_t bytes = size_t(Samples) * 4;
-    ForEachAudioBlock(Frame, p, [&](uint8_t *b, int i, int j) {
+    const uint8_t nibble = uint8_t(Samples - minimum), rateBits = uint8_t(rate << 3);
+    ForEachAudioBlock(Frame, p, [&](uint8_t *b, int, int) {
         if (b[3] == kAauxSource) {
-            b[4] = uint8_t((b[4] & 0xC0) | (Samples - minimum));
-            b[7] = uint8_t((b[7] & 0xC0) | rate << 3); // rate; 16-bit linear
+            b[4] = uint8_t((b[4] & 0xC0) | nibble);
+            b[7] = uint8_t((b[7] & 0xC0) | rateBits); // rate; 16-bit linear
         }
-        // 36 16-bit words per block, shuffled over the frame; DV stores them big-endian.
-        for (int d = 8; d < 80; d += 2) {
-            const size_t word =
-                size_t(p->audio_shuffle[i][j]) + size_t(d - 8) / 2 * p->audio_stride;
-            if (word * 2 + 1 >= bytes)
-                continue; // a slot beyond this frame's count keeps what it held
-            b[d] = Pcm[word * 2 + 1];
-            b[d + 1] = Pcm[word * 2];
-        }
+    });
+    // Only the words below the frame's count are written: the slots beyond it keep what they
+    // held.
+    const size_t limit = size_t(Samples) * 2;
+    if (const AudioColumns *columns = ColumnsFor(p)) {
+        PlaceByColumns(Frame, *columns, Pcm, limit);
+        return true;
+    }
+    const size_t stride = size_t(p->audio_stride);
+    ForEachAudioBlock(Frame, p, [&](uint8_t *b, int i, int j) {
+        uint8_t *out = b + 8;
+        size_t word = p->audio_shuffle[i][j];
+        for (int k = 0; k < 36 && word < limit; ++k, word += stride, out += 2)
+            PutWord(out, Pcm, word);
     });
     return true;
 }
