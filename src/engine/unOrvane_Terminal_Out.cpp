@@ -165,22 +165,8 @@ HRESULT TTermOutCustomPin::DoBufferProcessingLoop()
             }
         }
         frame.reset();
-        if (hr == S_OK) {
-            hr = Deliver(out);
-            if (hr != S_OK && !StopRequested()) {
-                // Downstream refused or stopped taking samples: nothing more to push.
-                if (Failed(hr))
-                    filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
-                return hr;
-            }
-        } else if (hr == S_FALSE) {
-            DeliverEndOfStream();
-            return S_OK;
-        } else {
-            DeliverEndOfStream();
-            filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
+        if (!PassOn(hr, out, hr))
             return hr;
-        }
     }
     return S_OK;
 }

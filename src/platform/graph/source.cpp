@@ -109,25 +109,33 @@ HRESULT SourceStream::DoBufferProcessingLoop()
             filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
             return hr;
         }
-        hr = FillBuffer(sample);
-        if (hr == S_OK) {
-            hr = Deliver(sample);
-            if (hr != S_OK && !stop_.load()) {
-                // Downstream refused or stopped taking samples: nothing more to push.
-                if (Failed(hr))
-                    filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
-                return hr;
-            }
-        } else if (hr == S_FALSE) {
-            DeliverEndOfStream();
-            return S_OK;
-        } else {
-            DeliverEndOfStream();
-            filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
+        if (!PassOn(FillBuffer(sample), sample, hr))
             return hr;
-        }
     }
     return S_OK;
+}
+
+bool SourceStream::PassOn(HRESULT Filled, const SamplePtr &Sample, HRESULT &Result)
+{
+    if (Filled == S_OK) {
+        const HRESULT hr = Deliver(Sample);
+        if (hr != S_OK && !stop_.load()) {
+            // Downstream refused or stopped taking samples: nothing more to push.
+            if (Failed(hr))
+                filter_->NotifyEvent(EC_ERRORABORT, hr, 0);
+            Result = hr;
+            return false;
+        }
+        return true;
+    }
+    DeliverEndOfStream();
+    if (Filled == S_FALSE) {
+        Result = S_OK;
+        return false;
+    }
+    filter_->NotifyEvent(EC_ERRORABORT, Filled, 0);
+    Result = Filled;
+    return false;
 }
 
 } // namespace orvane

@@ -59,6 +59,10 @@ protected:
     virtual HRESULT OnThreadDestroy() { return S_OK; }
     virtual HRESULT DoBufferProcessingLoop();
     bool StopRequested() const { return stop_.load(); }
+    // Passes on a buffer that FillBuffer answered Filled for: delivers it (S_OK), ends the
+    // stream (S_FALSE) or aborts it (a failure). True when the loop goes on; otherwise Result
+    // is what the loop returns.
+    bool PassOn(HRESULT Filled, const SamplePtr &Sample, HRESULT &Result);
 
 private:
     void ThreadProc();
