@@ -10,6 +10,7 @@
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -82,13 +83,7 @@ bool WaitFor(const std::function<bool()> &Done, int Ms = 30000)
 
 class AVIGenWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        fs::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-    }
+    void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override
     {
         w.reset();
@@ -96,11 +91,7 @@ protected:
     }
     void Make()
     {
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir / "filters";
-        o.ProgramFolder = dir.Path();
-        o.TrayAvailable = true;
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         w = std::make_unique<TfmProp>(std::move(o));
         page = w->tsOptAVIGen;
     }

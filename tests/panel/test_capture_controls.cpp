@@ -10,6 +10,7 @@
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,15 +42,8 @@ class CaptureControls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        std::filesystem::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir / "filters";
-        o.ProgramFolder = dir.Path();
-        o.TrayAvailable = true;
+        testing::PrepareWindowFolder(dir.Path());
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         w = std::make_unique<TfmProp>(std::move(o));
         w->SetDVDeviceSource(&devices);
         p = w->paCapture;

@@ -6,6 +6,7 @@
 #include "platform/dv/virtual_device.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -31,15 +32,8 @@ class DVPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        std::filesystem::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir / "filters";
-        o.ProgramFolder = dir.Path();
-        o.TrayAvailable = true;
+        testing::PrepareWindowFolder(dir.Path());
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         w = std::make_unique<TfmProp>(std::move(o));
         w->SetDVDeviceSource(&devices);
         w->pcControl->setCurrentWidget(w->tsControlDV);

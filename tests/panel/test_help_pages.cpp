@@ -13,6 +13,7 @@
 #include "panel/unOrvane_Main.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,22 +41,13 @@ public:
 
 class HelpPages : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        std::filesystem::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-    }
+    void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
     std::unique_ptr<Window> Make(const std::filesystem::path &Folder)
     {
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir / "filters";
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         o.ProgramFolder = Folder.string();
-        o.TrayAvailable = true;
         auto w = std::make_unique<Window>(std::move(o));
         w->OpenUrl = [this](const QUrl &Url) {
             opened << Url;

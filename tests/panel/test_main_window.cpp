@@ -14,6 +14,7 @@
 #include "panel/unOrvane_Main.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -33,21 +34,13 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        std::filesystem::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-    }
+    void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
     std::unique_ptr<TfmProp> Make(std::vector<std::string> Params = {"/show"}, bool Tray = true)
     {
-        TfmProp::Options o;
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         o.Params = std::move(Params);
-        o.FilterCatalog = dir / "filters";
-        o.ProgramFolder = dir.Path();
         o.TrayAvailable = Tray;
         o.Devices.virtualFolder = dir / "virtual-devices";
         o.Devices.publishDir.clear();

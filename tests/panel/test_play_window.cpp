@@ -19,6 +19,7 @@
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,17 +81,10 @@ protected:
     {
         if (!ok_)
             GTEST_SKIP() << "ffmpeg is needed for the fixtures";
-        orvane::testing::App();
-        UseSettingsFolder(dir_ / "settings");
-        std::filesystem::create_directories(dir_.File("filters"));
-        std::ofstream(dir_.File("filters/Orvane Video Decoder"));
+        testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         WriteDeck2();
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir_ / "filters";
-        o.ProgramFolder = dir_.Path();
-        o.TrayAvailable = true;
+        TfmProp::Options o = testing::WindowOptions(dir_.Path());
         o.Devices.virtualFolder = dir_ / "virtual-devices";
         o.Devices.publishDir.clear();
         o.Devices.fireWire = false;

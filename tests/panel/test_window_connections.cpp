@@ -13,6 +13,7 @@
 #include "panel/unOrvane_Main.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,22 +36,12 @@ namespace {
 
 class WindowConnections : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::App();
-        UseSettingsFolder(dir / "settings");
-        std::filesystem::create_directories(dir / "filters");
-        std::ofstream(dir / "filters/Orvane Video Decoder");
-    }
+    void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
     std::unique_ptr<TfmProp> Make()
     {
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir / "filters";
-        o.ProgramFolder = dir.Path();
-        o.TrayAvailable = true;
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
         auto w = std::make_unique<TfmProp>(std::move(o));
         QCoreApplication::processEvents();
         return w;

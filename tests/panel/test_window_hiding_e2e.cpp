@@ -16,6 +16,7 @@
 #include "platform/desktop/wm_fixture.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
 #include <QMenu>
 #include <QTableView>
@@ -54,8 +55,6 @@ protected:
         ASSERT_TRUE(bus_->Ok());
         // The clients' liveness locks are where the window looks for them.
         runtime_ = std::make_unique<testing::ScopedEnv>("XDG_RUNTIME_DIR", bus_->RuntimeDir());
-        std::filesystem::create_directories(dir_ / "filters");
-        std::ofstream(dir_ / "filters/Orvane Video Decoder");
     }
     void TearDown() override
     {
@@ -66,12 +65,8 @@ protected:
     // A fresh window with its settings, serving the bus.
     TfmProp &Open(const std::string &Settings)
     {
-        UseSettingsFolder(dir_ / Settings);
-        TfmProp::Options o;
-        o.Params = {"/show"};
-        o.FilterCatalog = dir_ / "filters";
-        o.ProgramFolder = dir_.Path();
-        o.TrayAvailable = true;
+        testing::PrepareWindowFolder(dir_.Path(), Settings);
+        TfmProp::Options o = testing::WindowOptions(dir_.Path());
         w_ = std::make_unique<TfmProp>(std::move(o));
         QCoreApplication::processEvents();
         conn_ = bus_->Connection();
