@@ -126,8 +126,11 @@ TEST_F(ExampleClientTest, TheDeckShowsWhatTheExamplePlaysAndScrubsShifted)
     ASSERT_TRUE(client.waitForStarted(10000));
     auto next = [&] { client.write("\n"); };
 
+    // The example needs Debian's python3 with python3-dbus (scripts/install-deps.sh).
     const std::string hello = NextLine(client);
-    ASSERT_EQ(hello.rfind("hello: connection ", 0), 0u) << hello;
+    ASSERT_EQ(hello.rfind("hello: connection ", 0), 0u)
+        << hello << "\n"
+        << client.readAllStandardError().toStdString();
     const int32_t id = std::stoi(hello.substr(18));
     EXPECT_NE(id, 0);
 

@@ -94,7 +94,8 @@ TEST(HelpPages, TheAutomationDocumentAndExampleAreWhereThePagesLinkToThem)
             (place.help / "../examples/automation_client.py").lexically_normal();
         EXPECT_EQ(targets.count(document), 1u);
         EXPECT_EQ(targets.count(example), 1u);
-        EXPECT_EQ(Read(document), Read(fs::path(ORVANE_SOURCE_HELP) / "../docs/automation.md"));
+        EXPECT_TRUE(Read(document) == Read(fs::path(ORVANE_SOURCE_HELP) / "../docs/automation.md"))
+            << document << " is not the document of the sources";
         EXPECT_NE(fs::status(example).permissions() & fs::perms::owner_exec, fs::perms::none);
     }
     // The interface file beside them, as generated.
