@@ -105,4 +105,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except dbus.exceptions.DBusException as error:  # no program, a wrong call, a timeout
+        sys.exit("%s: %s" % (error.get_dbus_name(), error.get_dbus_message()))
