@@ -18,6 +18,8 @@ packages=(
   libxcb1-dev libx11-dev xvfb xauth x11-utils xdotool
   # a small EWMH window manager for the tests of moving other programs' windows
   fluxbox
+  # the example client of the automation interface (examples/automation_client.py)
+  python3 python3-dbus
 )
 
 missing=()

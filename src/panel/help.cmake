@@ -1,12 +1,19 @@
 # The help pages: copied next to the program in the build tree, installed under share/orvane/help.
+# Beside them, as the pages link to them, the automation document and the example client.
 include(GNUInstallDirs)
-file(GLOB ORVANE_HELP_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/help/*)
+file(GLOB ORVANE_HELP_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/help/*
+  ${PROJECT_SOURCE_DIR}/docs/* ${PROJECT_SOURCE_DIR}/examples/*)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/help/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/help ${CMAKE_CURRENT_BINARY_DIR}/help
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/docs ${CMAKE_CURRENT_BINARY_DIR}/docs
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/examples
   DEPENDS ${ORVANE_HELP_PAGES}
-  COMMENT "Copying the help pages next to the program")
+  COMMENT "Copying the help pages, the documents and the examples next to the program")
 add_custom_target(orvane_help_pages ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/help/index.html)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/help)
+foreach(folder help docs examples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/${folder}
+    USE_SOURCE_PERMISSIONS COMPONENT orvane_data)
+endforeach()
 
 add_library(orvane_help_files ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp)
 target_include_directories(orvane_help_files PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -16,8 +16,9 @@ orvane_add_test(test_orvane_transport_bus
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport_bus.cpp
   LIBS orvane_connections_core Qt6::Core Qt6::DBus TIMEOUT 120)
 target_compile_definitions(test_orvane_transport_bus PRIVATE
-  ORVANE_PROGRAM="$<TARGET_FILE:orvane>" ORVANE_TEST_CLIENT="$<TARGET_FILE:orvane_test_client>")
-add_dependencies(test_orvane_transport_bus orvane orvane_test_client)
+  ORVANE_PROGRAM="$<TARGET_FILE:orvane>" ORVANE_TEST_CLIENT="$<TARGET_FILE:orvane_test_client>"
+  ORVANE_INTERFACE_XML="${ORVANE_INTERFACE_XML}")
+add_dependencies(test_orvane_transport_bus orvane orvane_test_client orvane_interface_xml_file)
 
 orvane_add_test(test_connection_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_list.cpp
   LIBS orvane_connections_list)

@@ -5,6 +5,7 @@
 
 #include <QDBusMessage>
 #include <QXmlStreamReader>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -156,6 +157,45 @@ TEST_F(TransportBusTest, IntrospectionIsTheTypeLibrary)
     for (size_t i = 0; i < methods.size(); ++i)
         EXPECT_EQ(fromFile[i].name + fromFile[i].in + fromFile[i].out,
                   methods[i].name + methods[i].in + methods[i].out);
+}
+
+// The interface file installed under share/dbus-1/interfaces is written at build time from the
+// member table that serves the calls: its interface is what the running object answers, to the
+// byte, and so is the file the program writes beside its activation file.
+TEST_F(TransportBusTest, TheInstalledInterfaceFileIsTheServedInterface)
+{
+    EXPECT_EQ(std::filesystem::path(ORVANE_INTERFACE_XML).filename().string(),
+              std::string(OrvaneTransportInterface) + ".xml");
+    auto read = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string file = read(ORVANE_INTERFACE_XML);
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(OrvaneTransportBusName, OrvaneTransportObjectPath,
+                                       "org.freedesktop.DBus.Introspectable", "Introspect");
+    QDBusMessage reply = bus.Connection().call(m, QDBus::Block, 20000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    const std::string served = reply.arguments().value(0).toString().toStdString();
+
+    // The <interface> element of ours, from its start tag to its end tag.
+    auto element = [](const std::string &xml) {
+        const std::string start = "<interface name=\"" + std::string(OrvaneTransportInterface);
+        const size_t from = xml.find(start);
+        const size_t to = xml.find("</interface>", from);
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : xml.substr(from, to - from);
+    };
+    ASSERT_FALSE(element(file).empty()) << file;
+    EXPECT_EQ(element(file), element(served));
+    // A whole introspection document of the object, with our interface alone.
+    EXPECT_EQ(file.rfind("<!DOCTYPE node", 0), 0u);
+    EXPECT_EQ(ParseInterface(QString::fromStdString(file), OrvaneTransportInterface).size(), 12u);
+    EXPECT_EQ(file.find("<interface", file.find("</interface>")), std::string::npos);
+    EXPECT_EQ(read(bus.DataHome() + "/dbus-1/interfaces/" + OrvaneTransportInterface + ".xml"),
+              file);
 }
 
 TEST_F(TransportBusTest, HellosTransportCallsAndGoodbye)

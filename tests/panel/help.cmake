@@ -3,8 +3,10 @@ orvane_add_test(test_help_files
   LIBS orvane_help_files)
 target_compile_definitions(test_help_files PRIVATE
   ORVANE_SOURCE_HELP="${PROJECT_SOURCE_DIR}/help"
-  ORVANE_PROGRAM_FOLDER="${PROJECT_BINARY_DIR}/src/panel/")
-add_dependencies(test_help_files orvane_help_pages)
+  ORVANE_PROGRAM_FOLDER="${PROJECT_BINARY_DIR}/src/panel/"
+  ORVANE_CMAKE="${CMAKE_COMMAND}" ORVANE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+  ORVANE_INTERFACE_XML="${ORVANE_INTERFACE_XML}")
+add_dependencies(test_help_files orvane_help_pages orvane_interface_xml_file)
 
 orvane_add_test(test_help_text SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_help_text.cpp
   LIBS orvane_help_text)

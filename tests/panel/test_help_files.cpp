@@ -5,6 +5,7 @@
 #include "panel/HelpFiles.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,20 +30,16 @@ void Touch(const fs::path &File)
     std::ofstream(File) << "<html></html>";
 }
 
-} // namespace
-
-TEST(HelpPages, EveryTopicHasAPageAndEveryLinkLeadsSomewhere)
+// Every page of Folder is a whole page and every relative link of it leads to a file; the
+// links are returned as the paths they lead to.
+std::set<fs::path> CheckPages(const fs::path &Folder)
 {
-    const fs::path folder = fs::path(ORVANE_SOURCE_HELP);
-    std::set<std::string> pages;
-    for (const auto &entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".html")
-            pages.insert(entry.path().filename().string());
-    for (const std::string &topic : HelpTopics())
-        EXPECT_EQ(pages.count(topic + ".html"), 1u) << topic;
-
-    for (const std::string &page : pages) {
-        const std::string text = Read(folder / page);
+    std::set<fs::path> targets;
+    for (const auto &entry : fs::directory_iterator(Folder)) {
+        if (entry.path().extension() != ".html")
+            continue;
+        const std::string page = entry.path().filename().string();
+        const std::string text = Read(entry.path());
         EXPECT_NE(text.find("<title>"), std::string::npos) << page;
         EXPECT_NE(text.find("</html>"), std::string::npos) << page;
         for (const std::string attribute : {"href=\"", "src=\""}) {
@@ -53,10 +50,58 @@ TEST(HelpPages, EveryTopicHasAPageAndEveryLinkLeadsSomewhere)
                     text.substr(from, text.find_first_of("\"#", from) - from);
                 if (target.empty() || target.find("://") != std::string::npos)
                     continue;
-                EXPECT_TRUE(fs::exists(folder / target)) << page << " links to " << target;
+                const fs::path file = (Folder / target).lexically_normal();
+                EXPECT_TRUE(fs::is_regular_file(file)) << Folder << page << " links to " << target;
+                targets.insert(file);
             }
         }
     }
+    return targets;
+}
+
+} // namespace
+
+TEST(HelpPages, EveryTopicHasAPageAndEveryLinkLeadsSomewhere)
+{
+    const fs::path folder = fs::path(ORVANE_SOURCE_HELP);
+    for (const std::string &topic : HelpTopics())
+        EXPECT_TRUE(fs::is_regular_file(folder / (topic + ".html"))) << topic;
+    CheckPages(folder);
+}
+
+// The pages lead to the automation document and the example client where the pages are read:
+// in the sources, next to the program in the build tree, and installed.
+TEST(HelpPages, TheAutomationDocumentAndExampleAreWhereThePagesLinkToThem)
+{
+    orvane::testing::TempDir dir;
+    const fs::path prefix = fs::path(dir.Path()) / "prefix";
+    const std::string install = std::string("\"") + ORVANE_CMAKE + "\" --install \"" +
+                                ORVANE_BINARY_DIR + "\" --prefix \"" + prefix.string() +
+                                "\" --component orvane_data > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+
+    const struct {
+        const char *name;
+        fs::path help;
+    } places[] = {{"sources", ORVANE_SOURCE_HELP},
+                  {"build tree", fs::path(ORVANE_PROGRAM_FOLDER) / "help"},
+                  {"installed", prefix / "share/orvane/help"}};
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        const std::set<fs::path> targets = CheckPages(place.help);
+        const fs::path document = (place.help / "../docs/automation.md").lexically_normal();
+        const fs::path example =
+            (place.help / "../examples/automation_client.py").lexically_normal();
+        EXPECT_EQ(targets.count(document), 1u);
+        EXPECT_EQ(targets.count(example), 1u);
+        EXPECT_TRUE(Read(document) == Read(fs::path(ORVANE_SOURCE_HELP) / "../docs/automation.md"))
+            << document << " is not the document of the sources";
+        EXPECT_NE(fs::status(example).permissions() & fs::perms::owner_exec, fs::perms::none);
+    }
+    // The interface file beside them, as generated.
+    EXPECT_EQ(Read(prefix / "share/dbus-1/interfaces/Orvane_Config.IOrvaneTransport.xml"),
+              Read(ORVANE_INTERFACE_XML));
+    EXPECT_FALSE(Read(ORVANE_INTERFACE_XML).empty());
 }
 
 TEST(HelpPages, TheBuildPutsThemNextToTheProgram)
