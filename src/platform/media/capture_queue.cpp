@@ -47,12 +47,24 @@ uint8_t *CaptureQueue::TakeBlock()
 
 void CaptureQueue::GiveBack(uint8_t *Block)
 {
-    if (spare_.size() < kSpareBlocks) {
-        spare_.push_back(Block);
-        return;
-    }
-    ::munmap(Block, kBlockSize);
-    --mapped_;
+    spare_.push_back(Block);
+}
+
+std::vector<uint8_t *> CaptureQueue::TrimSpares()
+{
+    std::vector<uint8_t *> out;
+    if (!items_.empty() || spare_.size() <= kSpareBlocks)
+        return out;
+    out.assign(spare_.begin() + kSpareBlocks, spare_.end());
+    spare_.resize(kSpareBlocks);
+    mapped_ -= out.size();
+    return out;
+}
+
+void CaptureQueue::Unmap(const std::vector<uint8_t *> &Blocks)
+{
+    for (uint8_t *b : Blocks)
+        ::munmap(b, kBlockSize);
 }
 
 CaptureQueue::PushResult CaptureQueue::Push(const uint8_t *Video, size_t Size, const int16_t *Pcm,
@@ -77,14 +89,17 @@ CaptureQueue::PushResult CaptureQueue::Push(const uint8_t *Video, size_t Size, c
         std::memcpy(block + kVideoArea, Pcm, Pairs * 4);
     std::lock_guard<std::mutex> l(m_);
     items_.push_back({block, Size, Pairs, Tag});
-    cv_.notify_all();
+    if (waiting_)
+        cv_.notify_all();
     return PushResult::Queued;
 }
 
 bool CaptureQueue::Front(Frame &F)
 {
     std::unique_lock<std::mutex> l(m_);
+    waiting_ = true;
     cv_.wait(l, [this] { return !items_.empty() || closed_; });
+    waiting_ = false;
     if (items_.empty())
         return false;
     const Item &i = items_.front();
@@ -99,12 +114,17 @@ bool CaptureQueue::Front(Frame &F)
 
 void CaptureQueue::Pop()
 {
-    std::lock_guard<std::mutex> l(m_);
-    reading_ = false;
-    if (items_.empty())
-        return;
-    GiveBack(items_.front().block);
-    items_.pop_front();
+    std::vector<uint8_t *> unused;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        reading_ = false;
+        if (items_.empty())
+            return;
+        GiveBack(items_.front().block);
+        items_.pop_front();
+        unused = TrimSpares();
+    }
+    Unmap(unused); // outside the lock: the device's thread never waits for it
 }
 
 void CaptureQueue::Close()
@@ -116,12 +136,17 @@ void CaptureQueue::Close()
 
 void CaptureQueue::Clear()
 {
-    std::lock_guard<std::mutex> l(m_);
-    // The frame the consumer reads stays until its Pop.
-    const size_t keep = reading_ && !items_.empty() ? 1 : 0;
-    for (size_t i = keep; i < items_.size(); ++i)
-        GiveBack(items_[i].block);
-    items_.resize(keep);
+    std::vector<uint8_t *> unused;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        // The frame the consumer reads stays until its Pop.
+        const size_t keep = reading_ && !items_.empty() ? 1 : 0;
+        for (size_t i = keep; i < items_.size(); ++i)
+            GiveBack(items_[i].block);
+        items_.resize(keep);
+        unused = TrimSpares();
+    }
+    Unmap(unused);
 }
 
 size_t CaptureQueue::Queued() const

@@ -3,8 +3,9 @@
 // device, and the file's writer thread.
 //
 // Each frame (with the audio a splitter took out of it) sits in a block of its own. Blocks are
-// mapped from the system as the queue grows and a few are kept for reuse; the rest go back to
-// the system as soon as they are written, so a long stall costs memory only while it lasts.
+// mapped from the system as the queue grows and reused while frames wait; once the queue is
+// empty again all but a few go back to the system, so a long stall costs memory only while it
+// lasts and a steady capture maps nothing.
 //
 // One producer and one consumer, any threads.
 #pragma once
@@ -65,8 +66,12 @@ private:
         size_t pairs;
         uint32_t tag;
     };
-    uint8_t *TakeBlock(); // under m_
+    // Under m_.
+    uint8_t *TakeBlock();
     void GiveBack(uint8_t *Block);
+    // The spares beyond kSpareBlocks once nothing waits, taken off the books for Unmap.
+    std::vector<uint8_t *> TrimSpares();
+    static void Unmap(const std::vector<uint8_t *> &Blocks);
 
     const size_t capacity_; // frames
     mutable std::mutex m_;
@@ -77,6 +82,7 @@ private:
     size_t peak_ = 0;
     bool closed_ = false;
     bool reading_ = false; // the consumer holds the front frame
+    bool waiting_ = false; // the consumer waits for a frame
 };
 
 } // namespace orvane::media
