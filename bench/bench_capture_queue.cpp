@@ -1,7 +1,8 @@
 // The capture as it runs for a user: the virtual deck delivering its tape in real time into a
 // Type-1 or Type-2 file on tmpfs (/dev/shm).
-// - CPU time per captured frame (every thread of the process, the deck's tape reads included),
-//   with the machine quiet and with every core kept busy by spinning threads;
+// - CPU time per captured frame (every thread of the process, the deck's tape reads included;
+//   and without the window thread that takes the posted messages), with the machine quiet and
+//   with every core kept busy by spinning processes;
 // - the same capture while one write stalls for 5 s or 10 s: frames lost (tape frames not in
 //   the file), the dropped count, and the process's resident memory before the capture, at its
 //   peak during the stall, and once the writer has caught up again (the queue back at idle).
@@ -37,10 +38,11 @@ const std::string &Tape(int Seconds)
     return it->second;
 }
 
-double CpuSeconds()
+// The whole process, or the calling thread only (RUSAGE_THREAD).
+double CpuSeconds(int Who = RUSAGE_SELF)
 {
     rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
+    ::getrusage(Who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -87,6 +89,7 @@ private:
 
 struct Run {
     double cpu = 0;
+    double window = 0; // of it, the window thread's share: the posted messages it takes
     size_t frames = 0;
     bool ok = false;
 };
@@ -102,10 +105,11 @@ Run CaptureTape(const std::string &TapePath, size_t Frames, uint8_t Type, const 
     TDVCapture c(File, deck->CreateFilter(), Type, w.Wnd(), std::move(Options));
     if (!w.WaitFor(WM_CAPTUREPREPARED, 10s))
         return r;
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = CpuSeconds(), window0 = CpuSeconds(RUSAGE_THREAD);
     c.Run();
     r.ok = w.WaitForCount(WM_CAPTURETIMECODEPAL, Frames + 1, 120s);
     r.cpu = CpuSeconds() - cpu0;
+    r.window = CpuSeconds(RUSAGE_THREAD) - window0;
     r.frames = Frames;
     c.StopGraph();
     c.Finish();
@@ -123,7 +127,7 @@ void CpuPerFrame(benchmark::State &state, uint8_t Type, bool Busy)
         return;
     }
     const std::string file = "/dev/shm/orvane-bench-queue-" + std::to_string(::getpid()) + ".avi";
-    double cpu = 0, frames = 0;
+    double cpu = 0, window = 0, frames = 0;
     for (auto _ : state) {
         BusyCores busy(Busy);
         const Run r = CaptureTape(tape, size_t(kSeconds) * 25, Type, file, {});
@@ -132,10 +136,13 @@ void CpuPerFrame(benchmark::State &state, uint8_t Type, bool Busy)
             break;
         }
         cpu += r.cpu;
+        window += r.window;
         frames += double(r.frames);
     }
     std::filesystem::remove(file);
     state.counters["cpu_us_per_frame"] = 1e6 * cpu / frames;
+    // The capture's own threads: the device's streaming thread, the writer, the capture thread.
+    state.counters["capture_us_per_frame"] = 1e6 * (cpu - window) / frames;
 }
 
 void BM_CpuType1Quiet(benchmark::State &s)
