@@ -492,5 +492,32 @@ TEST_F(CaptureTest, FromAFireWireDeviceThroughTheReceiveStream)
     ExpectWhole(test::CheckFile(out_ / "fw.avi", true, expected), true, 9);
 }
 
+TEST_F(CaptureTest, AFireWireDeviceLosesNothingToAWriteStallLongerThanItsReceiveBuffer)
+{
+    // The receive side holds 8 frames (320 ms); the disk stalls 1.5 s while 20 frames arrive.
+    auto bus = std::make_shared<dv::fw::test::FakeBus>();
+    bus->nodes.push_back({{0, 1, 0x0800460104a0c1d2ull, "Deck"}, false, true});
+    dv::fw::FireWireCatalog catalog(bus);
+    catalog.Flush();
+    ASSERT_EQ(catalog.Devices().size(), 1u);
+    TDVCaptureOptions options;
+    options.BeforeWrite = StallAt(1, 1500ms);
+    CaptureWindow w;
+    auto c = Start(out_ / "fwstall.avi", catalog.Devices()[0]->CreateFilter(), 0, w, options);
+    for (size_t i = 0; i < 20; ++i) {
+        {
+            std::lock_guard<std::mutex> l(bus->m);
+            bus->incoming.emplace_back(Frames()[i], true);
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 10s));
+    c->StopGraph();
+    c->Finish();
+    EXPECT_EQ(Finished(w).second, 1);
+    ExpectWhole(test::CheckFile(out_ / "fwstall.avi", false, test::Prefix(Frames(), 20)), false,
+                20);
+}
+
 } // namespace
 } // namespace orvane
