@@ -138,12 +138,17 @@ HRESULT TDVCapture::BuildGraph()
 
     HRESULT hr = media::AviCaptureMux::Create(
         FFileName, mux_,
-        options_.RiffLimit ? options_.RiffLimit : media::AviWriter::kDefaultRiffLimit);
+        options_.RiffLimit ? options_.RiffLimit : media::AviWriter::kDefaultRiffLimit,
+        options_.QueueLimit ? options_.QueueLimit : media::CaptureQueue::kDefaultLimit);
     if (Failed(hr))
         return hr;
     FGraph.AddFilter(mux_, "AVI Mux");
 
     FFilter = TDVCaptureTC::Create(FWnd);
+    // Frames the disk could not take in time count as dropped, as frames the device lost do.
+    mux_->SetDropReport([tc = FFilter.get()] { tc->AddDiskDropped(); });
+    if (options_.BeforeWrite)
+        mux_->SetBeforeWrite(options_.BeforeWrite);
     FGraph.AddFilter(FFilter, "DVCapTC");
     BasePin *tcIn = nullptr;
     GetFilterPin(FFilter.get(), PinDirection::Input, false, tcIn);
@@ -248,8 +253,8 @@ void TDVCapture::Serve()
 
 void TDVCapture::StopSourceFirst()
 {
-    // The device's streaming thread carries each frame all the way into the file: stopping the
-    // device first lets the frame under way reach the file before the writer stops taking them.
+    // Stopping the device first lets the frame under way reach the queue before the mux stops
+    // taking them.
     if (FDevice && FDevice->Graph() == &FGraph)
         FDevice->Stop();
     FGraph.Stop();
@@ -263,6 +268,7 @@ void TDVCapture::TearDown()
         FDropped = FFilter->Dropped();
     }
     if (mux_) {
+        mux_->Drain(); // what the device delivered goes into the file first
         if (mux_->Frames() > 0)
             mux_->Close();
         else

@@ -10,7 +10,9 @@
 //   WM_CAPTURETIMECODEPAL (1170)   0, 0 right after it; then per 144000-byte frame, from the
 //                                  timecode filter: low and high 32 bits of the start time
 //   WM_CAPTURETIMECODENTSC (1169)  per frame of any other length, as above
-//   WM_DROPPEDFRAMES (1165)        from the timecode filter: the dropped-frame count, 0
+//   WM_DROPPEDFRAMES (1165)        from the timecode filter: the dropped-frame count; lParam
+//                                  1 when frames were dropped because the disk is too slow
+//                                  (the queue before the file was full), else 0
 //   WM_CAPTUREFINISHED (1161)      once, the thread's last act: the dropped-frame count;
 //                                  lParam bit 0 set when at least one frame is in the file, bits
 //                                  32..63 the fault that ended the capture by itself (0 when the
@@ -21,6 +23,11 @@
 // A fault (write error, full disk, unplug, a device silent for 2 s while the graph runs) ends
 // the capture without a Finish: the file is closed, readable up to its last whole frame, and
 // WM_CAPTUREFINISHED says why. Later calls of Run, Pause, StopGraph and Finish do nothing.
+//
+// The device's frames wait in a bounded queue in memory for the writer thread of the AVI mux
+// (owned by this capture), so a slow disk never stops the device: the silence watch sees the
+// device only. A full queue drops frames and counts them; the capture goes on. At the end the
+// queue is written out before the file is closed.
 //
 // Threads: the object owns the capture thread and joins it in its destructor (after a Finish).
 // Run, Pause, StopGraph and Finish only queue a request and return at once; the capture thread
@@ -37,6 +44,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +58,9 @@ class AviCaptureMux;
 struct TDVCaptureOptions {
     uint64_t RiffLimit = 0; // the size of a RIFF before the next begins; 0: the OpenDML 1 GiB
     std::chrono::milliseconds SilenceLimit{2000};
+    size_t QueueLimit = 0; // bytes of frames waiting for the disk; 0: about eleven seconds
+    // Runs on the writer thread before frame n of the queue is written (tests: a slow disk).
+    std::function<void(uint32_t)> BeforeWrite;
 };
 
 class TDVCapture {

@@ -263,9 +263,13 @@ void TCapturePage::WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fau
     Host.AskMakeSpecialAVI(file);
 }
 
-void TCapturePage::WMDroppedFrames(int32_t Count)
+void TCapturePage::WMDroppedFrames(int32_t Count, bool DiskTooSlow)
 {
     Host.ShowDroppedFrames(Count);
+    // The capture goes on; the line says why frames go missing (a late count after "Stop"
+    // leaves that status alone).
+    if (DiskTooSlow && FCapturePrepared)
+        Host.SetStatus(1, kStatusDiskTooSlow);
 }
 
 void TCapturePage::WMCaptureTimecode(int Standard, int64_t Time)

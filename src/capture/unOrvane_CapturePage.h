@@ -33,6 +33,8 @@ inline constexpr const char *kStatusCapture = "Capture";
 inline constexpr const char *kStatusCapturePaused = "Capture paused";
 inline constexpr const char *kStatusCaptureStopped = "Capture stopped";
 inline constexpr const char *kStatusUnknownError = "Unknown error";
+inline constexpr const char *kStatusDiskTooSlow =
+    "Capture: the disk is too slow, frames are dropped";
 inline constexpr const char *kDroppedFramesWarning = "Dropped frames: ";
 inline constexpr const char *kCapFileTypeHints[2] = {
     "Single interleaved stream",
@@ -126,7 +128,8 @@ public:
 
     void WMCapturePrepared(HRESULT Result);
     void WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fault);
-    void WMDroppedFrames(int32_t Count);
+    // DiskTooSlow: the frames were dropped because the disk did not keep up.
+    void WMDroppedFrames(int32_t Count, bool DiskTooSlow);
     void WMCaptureTimecode(int Standard, int64_t Time);
 
     // Exit: tells every capture to finish and waits up to Timeout for each to close its file.

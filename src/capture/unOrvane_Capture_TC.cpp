@@ -38,6 +38,11 @@ void TDVCaptureTC::NewBaseline()
     baseline_ = true;
 }
 
+void TDVCaptureTC::AddDiskDropped()
+{
+    PostMessage(FWnd, WM_DROPPEDFRAMES, WPARAM(uint32_t(++FDropped)), 1);
+}
+
 HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
 {
     ++frames_;

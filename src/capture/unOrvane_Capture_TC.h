@@ -8,6 +8,8 @@
 // The frame time is the first frame's duration, or, for a frame without one, the frame time of
 // its size (144000 bytes PAL, 120000 NTSC). Frames without times pass unreported.
 //
+// Frames the disk could not take are added by AddDiskDropped.
+//
 // Transform runs on the streaming thread; the counters are atomics because the capture thread
 // resets them for a Run and reads them at teardown, and the watchdog reads the frame count.
 #pragma once
@@ -35,6 +37,9 @@ public:
     void ResetCounters();
     // A Run after a pause: the next frame is the baseline; the count stays.
     void NewBaseline();
+    // A frame that passed was dropped after it, because the disk could not take it in time:
+    // counted and reported (lParam 1). On the streaming thread, after that frame's Transform.
+    void AddDiskDropped();
 
     int64_t LastEnd() const { return FLastEnd.load(); }
     int32_t Dropped() const { return FDropped.load(); }

@@ -65,7 +65,7 @@ void TfmProp::ConnectDVHandlers()
                 page->WMCaptureFinished(Dropped, Captured, HRESULT(Fault));
             });
     connect(FMessages.get(), &TMessageSignals::DroppedFrames, this,
-            [page](qint32 Count) { page->WMDroppedFrames(Count); });
+            [page](qint32 Count, bool DiskTooSlow) { page->WMDroppedFrames(Count, DiskTooSlow); });
     connect(FMessages.get(), &TMessageSignals::CaptureTimecode, this,
             [page](int Standard, qint64 Time) { page->WMCaptureTimecode(Standard, Time); });
 }

@@ -58,7 +58,7 @@ void TMessageSignals::Dispatch(uint32_t Msg, WPARAM wParam, LPARAM lParam)
                              qint32(uint32_t(uint64_t(lParam) >> 32)));
         break;
     case WM_DROPPEDFRAMES:
-        emit DroppedFrames(qint32(uint32_t(wParam)));
+        emit DroppedFrames(qint32(uint32_t(wParam)), (uint64_t(lParam) & 1) != 0);
         break;
     case WM_CAPTURETIMECODEPAL:
         emit CaptureTimecode(stdPAL, time());

@@ -39,7 +39,7 @@ signals:
     void CapturePrepared(qint32 Result); // 0: ready
     // Fault: what ended the capture by itself (0 when it was finished).
     void CaptureFinished(qint32 Dropped, bool Captured, qint32 Fault);
-    void DroppedFrames(qint32 Count);
+    void DroppedFrames(qint32 Count, bool DiskTooSlow);
     void CaptureTimecode(int Standard, qint64 Time); // stdPAL or stdNTSC
     void AviGenProgress(qint32 Progress);
     void AviGenDone(bool Generated);

@@ -159,6 +159,96 @@ TEST_F(CaptureTest, SixtySecondsOfTapeIntoType1AndType2AtOnce)
                 tape.size());
 }
 
+// A writer that stalls once, at frame At, for Stall: as a busy disk holds one write.
+std::function<void(uint32_t)> StallAt(uint32_t At, std::chrono::milliseconds Stall)
+{
+    return [At, Stall](uint32_t Frame) {
+        if (Frame == At)
+            std::this_thread::sleep_for(Stall);
+    };
+}
+
+TEST_F(CaptureTest, AFiveSecondWriteStallLosesNoFrame)
+{
+    // The disk stalls six seconds into a ten-second tape and is still stalled when the tape
+    // ends: the device goes on, and Stop writes out what waits before the file is closed.
+    const auto tape = test::MakeTape(out_ / "ten.dv", 10);
+    ASSERT_EQ(tape.size(), 250u);
+    auto deck1 = test::MakeDeck(out_ / "ten.dv", {}, "one");
+    auto deck2 = test::MakeDeck(out_ / "ten.dv", {}, "two");
+    TDVCaptureOptions options;
+    options.BeforeWrite = StallAt(150, 5s);
+    CaptureWindow w1, w2;
+    auto c1 = Start(out_ / "stall1.avi", deck1->CreateFilter(), 0, w1, options);
+    auto c2 = Start(out_ / "stall2.avi", deck2->CreateFilter(), 1, w2, options);
+    for (CaptureWindow *w : {&w1, &w2})
+        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, tape.size() + 1, 60s));
+    for (TDVCapture *c : {c1.get(), c2.get()}) {
+        c->StopGraph();
+        c->Finish();
+    }
+    for (CaptureWindow *w : {&w1, &w2}) {
+        EXPECT_EQ(Finished(*w, 30s), std::make_pair(WPARAM(0), LPARAM(1))); // no fault
+        const auto tc = w->Messages(WM_CAPTURETIMECODEPAL);
+        ASSERT_EQ(tc.size(), tape.size() + 1);
+        for (size_t i = 1; i < tc.size(); ++i)
+            ASSERT_EQ(MakeInt64(std::get<1>(tc[i]), uint64_t(std::get<2>(tc[i]))),
+                      int64_t(i - 1) * 400000)
+                << i;
+        for (const Msg &m : w->Messages(WM_DROPPEDFRAMES))
+            ASSERT_EQ(m, Msg(WM_DROPPEDFRAMES, 0, 0));
+    }
+    ExpectWhole(test::CheckFile(out_ / "stall1.avi", false, test::Prefix(tape, tape.size())), false,
+                tape.size());
+    ExpectWhole(test::CheckFile(out_ / "stall2.avi", true, test::Prefix(tape, tape.size())), true,
+                tape.size());
+}
+
+TEST_F(CaptureTest, AStallLongerThanTheQueueDropsCountedFramesAndTheCaptureGoesOn)
+{
+    // A queue of 20 frames and a disk that stalls 2 s (50 frame times) at frame 10.
+    TDVCaptureOptions options;
+    options.QueueLimit = 20 * 155648;
+    options.BeforeWrite = StallAt(10, 2s);
+    auto deck1 = test::MakeDeck(Tape(), {}, "one");
+    auto deck2 = test::MakeDeck(Tape(), {}, "two");
+    CaptureWindow w1, w2;
+    auto c1 = Start(out_ / "over1.avi", deck1->CreateFilter(), 0, w1, options);
+    auto c2 = Start(out_ / "over2.avi", deck2->CreateFilter(), 1, w2, options);
+    for (CaptureWindow *w : {&w1, &w2})
+        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 30s));
+    for (TDVCapture *c : {c1.get(), c2.get()}) {
+        c->StopGraph();
+        c->Finish();
+    }
+    for (bool type2 : {false, true}) {
+        SCOPED_TRACE(type2 ? "Type-2" : "Type-1");
+        CaptureWindow &w = type2 ? w2 : w1;
+        const auto [dropped, l] = Finished(w);
+        EXPECT_EQ(l, 1); // the capture went on to the end of the tape, no fault
+        // A frame the disk could not take is reported right after its timecode; the others
+        // are in the file, in tape order.
+        std::vector<const std::vector<uint8_t> *> kept;
+        bool slowSeen = false;
+        for (const Msg &m : w.All()) {
+            if (std::get<0>(m) == WM_CAPTURETIMECODEPAL)
+                kept.push_back(&Frames().at(
+                    size_t(MakeInt64(std::get<1>(m), uint64_t(std::get<2>(m))) / 400000)));
+            if (std::get<0>(m) == WM_DROPPEDFRAMES && std::get<2>(m) == 1) {
+                ASSERT_FALSE(kept.empty());
+                kept.pop_back();
+                slowSeen = true;
+            }
+        }
+        kept.erase(kept.begin()); // the zero that follows the preparation, not a frame
+        EXPECT_TRUE(slowSeen);
+        EXPECT_GE(dropped, 20u); // about 50 frame times less the 20 the queue held
+        EXPECT_EQ(size_t(dropped), Frames().size() - kept.size());
+        ExpectWhole(test::CheckFile(out_ / (type2 ? "over2.avi" : "over1.avi"), type2, kept), type2,
+                    kept.size());
+    }
+}
+
 TEST_F(CaptureTest, DropsAndAShortStallAreCountedAndTheRestIsInTheFile)
 {
     dv::CaptureSimulation sim;
@@ -400,6 +490,33 @@ TEST_F(CaptureTest, FromAFireWireDeviceThroughTheReceiveStream)
         if (i != 4)
             expected.push_back(&Frames()[i]);
     ExpectWhole(test::CheckFile(out_ / "fw.avi", true, expected), true, 9);
+}
+
+TEST_F(CaptureTest, AFireWireDeviceLosesNothingToAWriteStallLongerThanItsReceiveBuffer)
+{
+    // The receive side holds 8 frames (320 ms); the disk stalls 1.5 s while 20 frames arrive.
+    auto bus = std::make_shared<dv::fw::test::FakeBus>();
+    bus->nodes.push_back({{0, 1, 0x0800460104a0c1d2ull, "Deck"}, false, true});
+    dv::fw::FireWireCatalog catalog(bus);
+    catalog.Flush();
+    ASSERT_EQ(catalog.Devices().size(), 1u);
+    TDVCaptureOptions options;
+    options.BeforeWrite = StallAt(1, 1500ms);
+    CaptureWindow w;
+    auto c = Start(out_ / "fwstall.avi", catalog.Devices()[0]->CreateFilter(), 0, w, options);
+    for (size_t i = 0; i < 20; ++i) {
+        {
+            std::lock_guard<std::mutex> l(bus->m);
+            bus->incoming.emplace_back(Frames()[i], true);
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 10s));
+    c->StopGraph();
+    c->Finish();
+    EXPECT_EQ(Finished(w).second, 1);
+    ExpectWhole(test::CheckFile(out_ / "fwstall.avi", false, test::Prefix(Frames(), 20)), false,
+                20);
 }
 
 } // namespace

@@ -146,14 +146,21 @@ TEST_F(CapturePage, AWholeCaptureFromNextToTheOpenedFile)
 
     page.buCapturePlayClick();
     page.WMCaptureTimecode(0, 0);
-    page.WMDroppedFrames(0);
+    page.WMDroppedFrames(0, false);
     EXPECT_EQ(Take(), (Log{"down 1", "panel off", "cap.Run", "status 2 Capture", "tc 00:00:00.00",
                            "drop 0"}));
+    // A disk that cannot keep up: the count, and the line says why; the capture goes on.
+    page.WMDroppedFrames(2, true);
+    page.WMDroppedFrames(3, false);
+    EXPECT_EQ(Take(), (Log{"drop 2", "status 1 Capture: the disk is too slow, frames are dropped",
+                           "drop 3"}));
 
     page.buCaptureStopClick();
     EXPECT_EQ(Take(), (Log{"down 0", "cap.StopGraph", "cap.Finish", "cap off",
                            "status 2 Capture stopped"}));
     EXPECT_TRUE(page.CaptureFileReady());
+    page.WMDroppedFrames(3, true); // a late report keeps "Capture stopped"
+    EXPECT_EQ(Take(), Log{"drop 3"});
     // The finishing capture takes no further clicks.
     page.buCapturePlayClick();
     page.buCaptureStopClick();

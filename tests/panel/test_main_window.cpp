@@ -332,6 +332,7 @@ TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
     PostMessage(m.Window(), WM_CAPTURETIMECODEPAL, Int64Lo(late), Int64Hi(late));
     PostMessage(m.Window(), WM_CAPTURETIMECODENTSC, Int64Lo(negative), Int64Hi(negative));
     PostMessage(m.Window(), WM_DROPPEDFRAMES, 3, 0);
+    PostMessage(m.Window(), WM_DROPPEDFRAMES, 4, 1); // dropped because the disk is too slow
     PostMessage(m.Window(), WM_CAPTUREFINISHED, 3, 1);
     // Ended by an unplug with nothing captured: bit 0 clear, the fault in the high half.
     PostMessage(m.Window(), WM_CAPTUREFINISHED, 0, LPARAM(uint64_t(0x80040291u) << 32));
@@ -347,7 +348,11 @@ TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
     EXPECT_EQ(timecode.at(0).at(1).toLongLong(), late);
     EXPECT_EQ(timecode.at(1).at(0).toInt(), stdNTSC);
     EXPECT_EQ(timecode.at(1).at(1).toLongLong(), negative);
+    ASSERT_EQ(dropped.count(), 2);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
+    EXPECT_FALSE(dropped.at(0).at(1).toBool());
+    EXPECT_EQ(dropped.at(1).at(0).toInt(), 4);
+    EXPECT_TRUE(dropped.at(1).at(1).toBool());
     EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
     EXPECT_TRUE(finished.at(0).at(1).toBool());
     EXPECT_EQ(finished.at(0).at(2).toInt(), 0);

@@ -284,7 +284,7 @@ public:
         }
         if (!stream)
             return S_FALSE;
-        CapturedFrame frame;
+        CapturedFrame &frame = frame_;
         HRESULT hr;
         do {
             hr = stream->Next(frame);
@@ -339,6 +339,8 @@ private:
     bool started_ = false;
     bool stopping_ = false;
     std::unique_ptr<IDVCaptureStream> stream_;
+    // The worker's: kept from frame to frame, so that a frame's bytes need no new buffer.
+    CapturedFrame frame_;
 };
 
 // Filter --------------------------------------------------------------------------------------

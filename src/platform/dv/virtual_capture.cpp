@@ -10,6 +10,10 @@ namespace orvane::dv {
 
 namespace {
 
+// How long a frame waits to be taken, as the receiving side's buffers hold it; a frame not
+// taken by then is gone, as on a real deck, and its slot stays empty.
+constexpr auto kHoldTime = std::chrono::seconds(1);
+
 bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
 {
     while (size > 0) {
@@ -137,6 +141,8 @@ HRESULT VirtualCaptureStream::Next(CapturedFrame &Frame)
         const int64_t slot = int64_t(index) + shiftFrames_;
         if (sim_.realTime) {
             const auto due = start_ + std::chrono::nanoseconds(slot * period * 100);
+            if (Clock::now() > due + kHoldTime)
+                continue; // nobody took it in time
             if (!SleepUntil(due))
                 return S_FALSE;
         }

@@ -1,7 +1,8 @@
 // The capture stream of a virtual device: its tape, a raw DV file, played frame by frame in
-// real time. Frame n of the tape starts at n frame periods after Start; dropped frames leave
-// their slot empty, a stall shifts every later frame by its length (rounded to frames), and
-// an unplug ends the stream with VFW_E_DEVICE_LOST.
+// real time. Frame n of the tape starts at n frame periods after Start; dropped frames, and
+// frames not taken within a second of their time, leave their slot empty, a stall shifts every
+// later frame by its length (rounded to frames), and an unplug ends the stream with
+// VFW_E_DEVICE_LOST.
 #pragma once
 
 #include "platform/dv/virtual_device.h"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane::media {
 
@@ -70,23 +71,31 @@ private:
     const bool audio_;
 };
 
+namespace {
+
+constexpr uint32_t kTagType2 = 1; // the video input carries DV video only (a Type-2 file)
+
+} // namespace
+
 HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
-                              uint64_t RiffLimit)
+                              uint64_t RiffLimit, size_t QueueLimit)
 {
     Mux.reset();
-    std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit));
+    std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit, QueueLimit));
     // The type is known only once the inputs are connected; a Type-1 writer holds the file
     // until then, and the writer is remade (same file, still empty) for Type-2.
     mux->writer_ = std::make_unique<DvAviWriter>(DvAviType::Type1, RiffLimit);
     if (FileName.empty() || !mux->writer_->Open(FileName, true))
         return HResultFromErrno(FileName.empty() ? ENOENT : mux->writer_->Error());
+    AviCaptureMux *m = mux.get();
+    mux->thread_ = std::thread([m] { m->WriteLoop(); });
     Mux = std::move(mux);
     return S_OK;
 }
 
-AviCaptureMux::AviCaptureMux(std::string FileName, uint64_t RiffLimit)
+AviCaptureMux::AviCaptureMux(std::string FileName, uint64_t RiffLimit, size_t QueueLimit)
     : BaseFilter("AVI Mux", &lock_, GUID_NULL), fileName_(std::move(FileName)),
-      riffLimit_(RiffLimit)
+      riffLimit_(RiffLimit), queue_(QueueLimit)
 {
     video_ = std::make_unique<Input>("Input 01", this, false);
     audio_ = std::make_unique<Input>("Input 02", this, true);
@@ -118,41 +127,73 @@ void AviCaptureMux::ReceiveAudio(const SamplePtr &Sample)
 HRESULT AviCaptureMux::ReceiveFrame(const SamplePtr &Sample)
 {
     const long length = Sample->GetActualDataLength();
-    const uint8_t *data = Sample->GetPointer();
-    if (frames_ == 0 && !type2_ && video_->CurrentMediaType().majortype == MEDIATYPE_Video) {
+    const bool type2 = video_->CurrentMediaType().majortype == MEDIATYPE_Video;
+    const size_t pairs = std::exchange(pendingPairs_, 0);
+    const auto result = queue_.Push(Sample->GetPointer(), size_t(length > 0 ? length : 0),
+                                    pending_.data(), pairs, type2 ? kTagType2 : 0);
+    if (result == CaptureQueue::PushResult::Full) {
+        ++dropped_;
+        if (dropReport_)
+            dropReport_();
+    }
+    return S_OK;
+}
+
+void AviCaptureMux::SetFault(HRESULT Fault)
+{
+    fault_ = Fault;
+    NotifyEvent(EC_ERRORABORT, Fault, 0);
+}
+
+void AviCaptureMux::WriteLoop()
+{
+    CaptureQueue::Frame f;
+    for (uint32_t n = 0; queue_.Front(f); ++n) {
+        if (beforeWrite_)
+            beforeWrite_(n);
+        if (fault_.load() == S_OK)
+            WriteFrame(f);
+        queue_.Pop();
+        if (fault_.load() != S_OK)
+            queue_.Clear(); // the file takes no more: what is left goes at once
+    }
+}
+
+void AviCaptureMux::WriteFrame(const CaptureQueue::Frame &F)
+{
+    if (frames_ == 0 && !type2_ && (F.tag & kTagType2)) {
         // The file is still empty: the same file, now written as Type-2.
         writer_->Abandon();
         writer_ = std::make_unique<DvAviWriter>(DvAviType::Type2, riffLimit_);
         if (!writer_->Open(fileName_, false)) {
-            fault_ = HResultFromErrno(writer_->Error());
-            NotifyEvent(EC_ERRORABORT, fault_.load(), 0);
-            return fault_.load();
+            SetFault(HResultFromErrno(writer_->Error()));
+            return;
         }
         type2_ = true;
     }
-    bool ok;
-    if (type2_)
-        ok = writer_->WriteFrame(data, size_t(length > 0 ? length : 0),
-                                 audio_->IsConnected() ? pending_.data() : nullptr,
-                                 audio_->IsConnected() ? pendingPairs_ : 0);
-    else
-        ok = writer_->WriteFrame(data, size_t(length > 0 ? length : 0));
-    pendingPairs_ = 0;
+    bool ok = type2_ ? writer_->WriteFrame(F.video, F.size, F.pcm, F.pairs)
+                     : writer_->WriteFrame(F.video, F.size);
     if (ok)
         ok = writer_->FlushData();
     if (!ok) {
-        if (writer_->Error() == 0)
-            return S_OK; // not a DV frame of the file's system: not written, the capture goes on
-        fault_ = HResultFromErrno(writer_->Error());
-        NotifyEvent(EC_ERRORABORT, fault_.load(), 0);
-        return fault_.load();
+        if (writer_->Error() != 0)
+            SetFault(HResultFromErrno(writer_->Error()));
+        // Otherwise not a DV frame of the file's system: not written, the capture goes on.
+        return;
     }
     ++frames_;
-    return S_OK;
+}
+
+void AviCaptureMux::Drain()
+{
+    queue_.Close();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool AviCaptureMux::Close()
 {
+    Drain();
     if (closed_ || !writer_)
         return false;
     closed_ = true;
@@ -161,6 +202,8 @@ bool AviCaptureMux::Close()
 
 void AviCaptureMux::Discard()
 {
+    queue_.Clear();
+    Drain();
     if (!closed_ && writer_) {
         closed_ = true;
         writer_->Abandon();

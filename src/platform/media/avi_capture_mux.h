@@ -3,22 +3,30 @@
 //
 // "Input 01" takes interleaved DV (a Type-1 file) or DV video (Type-2); "Input 02" takes the
 // PCM audio that goes with the video. Audio arrives before its frame (the DV splitter sends it
-// so) and is written right after the frame. Each frame is handed to the system as it is
-// written, so a process killed at any moment leaves every earlier frame in the file.
+// so) and is written right after the frame.
+//
+// Receive only copies the frame into a bounded queue and returns: a writer thread of the mux's
+// own writes the file, so a disk that stalls never holds up the device. When the queue is full
+// the frame is dropped, counted, and reported through the drop report; the capture goes on.
+// Each frame is handed to the system as it is written, so a process killed at any moment
+// leaves every frame written before in the file.
 //
 // The file is created when the mux is made, never over an existing file. A write error (a full
 // disk, a size limit, an I/O error) refuses that frame and every later one: Receive returns
 // the error, the graph hears EC_ERRORABORT, and Fault() holds it until the owner closes the
-// file. Receive runs on the streaming thread; Close and Discard on the owner's thread once the
-// graph is stopped.
+// file. Receive runs on the streaming thread; Drain, Close and Discard on the owner's thread
+// once the graph is stopped.
 #pragma once
 
 #include "platform/graph/filter.h"
+#include "platform/media/capture_queue.h"
 #include "platform/media/dv_avi_writer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane::media {
@@ -31,7 +39,8 @@ class AviCaptureMux : public BaseFilter {
 public:
     // Creates the file exclusively; on failure Mux stays null and the result says why.
     static HRESULT Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
-                          uint64_t RiffLimit = AviWriter::kDefaultRiffLimit);
+                          uint64_t RiffLimit = AviWriter::kDefaultRiffLimit,
+                          size_t QueueLimit = CaptureQueue::kDefaultLimit);
     ~AviCaptureMux() override;
 
     int GetPinCount() override { return 2; }
@@ -43,30 +52,52 @@ public:
     uint32_t Frames() const { return frames_.load(); }
     // The first write error, S_OK while there is none.
     HRESULT Fault() const { return fault_.load(); }
+    // Frames dropped because the queue was full (the disk too slow).
+    uint32_t Dropped() const { return dropped_.load(); }
 
-    // Finishes the file (indexes and final headers); after a write error, as much as the disk
-    // takes. True when the file is complete.
+    // Set before the graph runs. DropReport runs on the streaming thread for each dropped
+    // frame. BeforeWrite runs on the writer thread before frame n (0-based, counting the frames
+    // taken from the queue) is written: a test holds it there as a slow disk holds a write.
+    void SetDropReport(std::function<void()> DropReport) { dropReport_ = std::move(DropReport); }
+    void SetBeforeWrite(std::function<void(uint32_t)> BeforeWrite)
+    {
+        beforeWrite_ = std::move(BeforeWrite);
+    }
+
+    // Waits until the writer has written every queued frame (or met a write error) and ends
+    // it; later frames are refused.
+    void Drain();
+    // Drains, then finishes the file (indexes and final headers); after a write error, as much
+    // as the disk takes. True when the file is complete.
     bool Close();
-    // Closes and deletes the file.
+    // Forgets the queue, closes and deletes the file.
     void Discard();
 
 private:
     class Input;
-    AviCaptureMux(std::string FileName, uint64_t RiffLimit);
+    AviCaptureMux(std::string FileName, uint64_t RiffLimit, size_t QueueLimit);
     HRESULT ReceiveFrame(const SamplePtr &Sample);
     void ReceiveAudio(const SamplePtr &Sample);
+    void WriteLoop();
+    void WriteFrame(const CaptureQueue::Frame &F);
+    void SetFault(HRESULT Fault);
 
     CritSec lock_;
     std::string fileName_;
     std::unique_ptr<Input> video_, audio_;
-    std::unique_ptr<DvAviWriter> writer_;
-    bool type2_ = false;
-    std::vector<int16_t> pending_; // the audio of the next frame
+    std::unique_ptr<DvAviWriter> writer_; // the writer thread's until it is joined
+    bool type2_ = false;                  // the writer thread's
+    std::vector<int16_t> pending_;        // the audio of the next frame (streaming thread)
     size_t pendingPairs_ = 0;
     std::atomic<uint32_t> frames_{0};
+    std::atomic<uint32_t> dropped_{0};
     std::atomic<HRESULT> fault_{S_OK};
     bool closed_ = false;
     uint64_t riffLimit_;
+    std::function<void()> dropReport_;
+    std::function<void(uint32_t)> beforeWrite_;
+    CaptureQueue queue_;
+    std::thread thread_; // the writer
 };
 
 } // namespace orvane::media

@@ -112,6 +112,36 @@ TEST(VirtualCapture, DropsAndAStallLeaveGapsInTheTimes)
     EXPECT_EQ(samples[6].data, c.tape[9]);
 }
 
+TEST(VirtualCapture, FramesNotTakenWithinASecondAreLost)
+{
+    // The receiver holds frame 5 for 1.6 s: the deck does not wait for it. Frames due more
+    // than a second before the receiver is back (at least 6 to 19) are gone, their slots
+    // empty; the rest arrive in order, with their own times.
+    Capture c(60);
+    ASSERT_EQ(c.connected, S_OK);
+    c.sink->OnSample = [](const orvane::testing::RecordedSample &s) {
+        if (s.time && s.time->first == 5 * kPal)
+            std::this_thread::sleep_for(1600ms);
+    };
+    ASSERT_EQ(c.graph.Run(), S_OK);
+    for (int i = 0; i < 1000 && c.sink->EndOfStreamCount() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(c.sink->EndOfStreamCount(), 1);
+    const auto samples = c.sink->Samples();
+    ASSERT_GE(samples.size(), 7u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_TRUE(samples[i].time);
+        const int64_t frame = samples[i].time->first / kPal;
+        EXPECT_EQ(samples[i].data, c.tape.at(size_t(frame))) << i;
+        if (i <= 5)
+            EXPECT_EQ(frame, int64_t(i));
+        else
+            EXPECT_GT(frame, samples[i - 1].time->first / kPal);
+    }
+    EXPECT_GE(samples[6].time->first / kPal, 20);
+    EXPECT_EQ(samples.back().time->first / kPal, 59); // the deck went on to the end
+}
+
 TEST(VirtualCapture, UnplugEndsTheCaptureAndRemovesTheDevice)
 {
     CaptureSimulation sim;
