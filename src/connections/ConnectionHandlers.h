@@ -25,4 +25,18 @@ public:
                             int64_t pTimeEnd) = 0;
 };
 
+// Which bus peer each connection belongs to, for the bus object that serves the calls: IDs
+// travel in every call, so without this any peer could act on another's connection.
+class IConnectionPeers {
+public:
+    // The ID names a connection that another peer said hello with.
+    virtual bool IsForeignCall(int32_t ID, const std::string &Peer) const = 0;
+    // The connection of this ID belongs to Peer from now on (a hello, or a client that came
+    // back over a new bus connection with the ID it holds).
+    virtual void BindPeer(int32_t ID, const std::string &Peer) = 0;
+
+protected:
+    ~IConnectionPeers() = default;
+};
+
 } // namespace orvane

@@ -37,7 +37,7 @@ QString BusObject::introspect(const QString &) const
 }
 
 bool BusObject::Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
-                      Outcome &Out) const
+                      Outcome &Out, const QString &Sender) const
 {
     for (const BusMethod &m : methods_) {
         if (m.name != Member)
@@ -51,7 +51,7 @@ bool BusObject::Serve(const QString &Member, const QString &Signature, const QLi
             return true;
         }
         try {
-            Out.reply = m.call(Args);
+            Out.reply = m.call(Args, Sender);
         } catch (const std::exception &e) {
             logging::CurrentException(kLog, "method " + m.name.toStdString());
             Out.failed = true;
@@ -76,7 +76,8 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
     if (!message.interface().isEmpty() && message.interface() != interfaceName_)
         return false;
     Outcome out;
-    if (!Serve(message.member(), message.signature(), message.arguments(), out)) {
+    if (!Serve(message.member(), message.signature(), message.arguments(), out,
+               message.service())) {
         if (message.interface().isEmpty() && IsStandardMember(message.member()))
             return false;
         // Our interface, a member it does not have.

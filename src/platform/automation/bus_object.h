@@ -18,9 +18,9 @@ namespace orvane::automation {
 struct BusMethod {
     QString name;
     QString inSignature; // a call with any other signature is refused with InvalidArgs
-    // Returns the reply's arguments. An exception is answered with
-    // org.freedesktop.DBus.Error.Failed.
-    std::function<QList<QVariant>(const QList<QVariant> &args)> call;
+    // Returns the reply's arguments. sender is the caller's unique bus name (empty for a call
+    // served without a bus). An exception is answered with org.freedesktop.DBus.Error.Failed.
+    std::function<QList<QVariant>(const QList<QVariant> &args, const QString &sender)> call;
 };
 
 class BusObject : public QDBusVirtualObject {
@@ -38,9 +38,9 @@ public:
     };
     // Serves a call to Member whose arguments, of that wire signature, are Args; false when the
     // table has no such member. Arguments that do not match the member's signature are refused
-    // (InvalidArgs) before any is unpacked.
+    // (InvalidArgs) before any is unpacked. Sender is the caller's unique bus name.
     bool Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
-               Outcome &Out) const;
+               Outcome &Out, const QString &Sender = {}) const;
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
