@@ -128,3 +128,5 @@ void BM_LongCData(benchmark::State &State)
 BENCHMARK(BM_LongCData)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
