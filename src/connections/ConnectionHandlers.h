@@ -31,9 +31,13 @@ class IConnectionPeers {
 public:
     // The ID names a connection that another peer said hello with.
     virtual bool IsForeignCall(int32_t ID, const std::string &Peer) const = 0;
-    // The connection of this ID belongs to Peer from now on (a hello, or a client that came
-    // back over a new bus connection with the ID it holds).
+    // Peer may take the ID over with a hello again: the ID names no connection, or one that is
+    // Peer's already, or one whose peer has left the bus (a client back on a new connection).
+    virtual bool MayClaim(int32_t ID, const std::string &Peer) const = 0;
+    // The connection of this ID belongs to Peer from now on.
     virtual void BindPeer(int32_t ID, const std::string &Peer) = 0;
+    // Peer has left the bus; its connections stay until their clients go.
+    virtual void PeerLeft(const std::string &Peer) = 0;
 
 protected:
     ~IConnectionPeers() = default;

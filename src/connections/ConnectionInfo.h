@@ -42,6 +42,7 @@ struct TConnectionInfo {
     // The bus peer (its unique name) that said hello with this ID; only it may act on the
     // connection. Empty for a hello made in-process.
     std::string Peer;
+    bool PeerGone = false; // that peer has left the bus
 };
 
 // Two frame periods, and thirty, in milliseconds rounded to the nearest integer.

@@ -177,11 +177,27 @@ bool TConnectionRecords::IsForeignCall(int32_t ID, const std::string &Peer) cons
     return info && !info->Peer.empty() && info->Peer != Peer;
 }
 
+bool TConnectionRecords::MayClaim(int32_t ID, const std::string &Peer) const
+{
+    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    return !info || info->Peer.empty() || info->Peer == Peer || info->PeerGone;
+}
+
 void TConnectionRecords::BindPeer(int32_t ID, const std::string &Peer)
 {
     AssertMainThread();
-    if (const std::shared_ptr<TConnectionInfo> info = Find(ID))
+    if (const std::shared_ptr<TConnectionInfo> info = Find(ID)) {
         info->Peer = Peer;
+        info->PeerGone = false;
+    }
+}
+
+void TConnectionRecords::PeerLeft(const std::string &Peer)
+{
+    AssertMainThread();
+    for (const auto &row : Rows)
+        if (row->Peer == Peer)
+            row->PeerGone = true;
 }
 
 HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)

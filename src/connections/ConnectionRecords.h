@@ -52,7 +52,9 @@ public:
                        int32_t ID) override;
     HRESULT ByeBye(int32_t ID) override;
     bool IsForeignCall(int32_t ID, const std::string &Peer) const override;
+    bool MayClaim(int32_t ID, const std::string &Peer) const override;
     void BindPeer(int32_t ID, const std::string &Peer) override;
+    void PeerLeft(const std::string &Peer) override;
     HRESULT NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate) override;
     HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
                     int64_t pTimeEnd) override;

@@ -64,8 +64,11 @@ std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTrans
         return QList<QVariant>{QVariant(int(hr)), QVariant(int(id))};
     });
     // A client that comes back over a new bus connection brings the ID it holds; the
-    // connection is its own from then on.
-    add("HalloAgain", [&T, i, u, t, bind](const Args &a, const QString &sender) {
+    // connection is its own from then on. Another peer's connection is not taken over while
+    // that peer is still on the bus.
+    add("HalloAgain", [&T, i, u, t, bind, Peers](const Args &a, const QString &sender) {
+        if (Peers && !Peers->MayClaim(i(a, 5), sender.toStdString()))
+            return Hr(S_FALSE);
         const HRESULT hr = T.HalloAgain(Str(a[0]), Str(a[1]), Str(a[2]), u(a, 3), t(a, 4), i(a, 5));
         if (hr == S_OK && Str(a[1]) != SelfServConnType)
             bind(i(a, 5), sender);
@@ -84,9 +87,13 @@ std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTrans
         return Hr(foreign(i(a, 0), sender) ? S_FALSE
                                            : T.Receive(i(a, 0), x(a, 1), x(a, 2), Str(a[3])));
     });
-    return std::make_unique<automation::BusObject>(
+    auto object = std::make_unique<automation::BusObject>(
         QString::fromLatin1(OrvaneTransportInterface),
         QString::fromStdString(OrvaneTransportInterfaceXml()), std::move(methods));
+    if (Peers)
+        object->SetOnPeerGone(
+            [Peers](const QString &peer) { Peers->PeerLeft(peer.toStdString()); });
+    return object;
 }
 
 } // namespace orvane

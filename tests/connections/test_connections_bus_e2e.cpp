@@ -455,14 +455,22 @@ TEST_F(ConnectionsBusTest, AnotherPeersCallsForAConnectionAreRefusedUntilItComes
     EXPECT_EQ(editor.Send("receive " + std::to_string(otherId) + " 0"), "1");
     EXPECT_EQ(other.Send("receive " + std::to_string(otherId) + " 0"), "0");
 
-    // The editor comes back over a new bus connection with the ID it holds: the connection
-    // is the new peer's from then on, and the old one is refused.
+    // Nor can it take the connection over with a hello again while the editor is on the bus.
+    EXPECT_EQ(other.Send("again Other " + ids), "1");
+    EXPECT_EQ(Record(id)->Name, "Editor");
+    EXPECT_EQ(editor.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
+
+    // The editor's bus connection ends (its process here) and it comes back over a new one
+    // with the ID it holds: the connection is the new peer's from then on.
+    editor.Kill();
+    ASSERT_TRUE(PumpUntil([&] { return Record(id)->PeerGone; }));
     Client back(*this);
     EXPECT_EQ(back.Send("again Editor " + ids), "0");
     EXPECT_EQ(host.List().RowCount(), 2u);
     EXPECT_EQ(back.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
-    EXPECT_EQ(editor.Send("segment " + ids + " " + std::to_string(5 * FT)), "1");
-    EXPECT_EQ(editor.Send("call ByeBye " + ids), "0");
+    EXPECT_EQ(other.Send("segment " + ids + " " + std::to_string(5 * FT)), "1");
+    EXPECT_EQ(other.Send("again Other " + ids), "1");
+    EXPECT_EQ(other.Send("call ByeBye " + ids), "0");
     ASSERT_NE(Record(id), nullptr);
     EXPECT_EQ(back.Send("call ByeBye " + ids), "0");
     EXPECT_EQ(Record(id), nullptr);

@@ -75,6 +75,7 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
     // A call without an interface name is matched by member name alone, as the bus allows.
     if (!message.interface().isEmpty() && message.interface() != interfaceName_)
         return false;
+    WatchPeer(message.service(), connection);
     Outcome out;
     if (!Serve(message.member(), message.signature(), message.arguments(), out,
                message.service())) {
@@ -91,6 +92,30 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
         return true;
     return connection.send(out.failed ? message.createErrorReply(out.error, out.message)
                                       : message.createReply(out.reply));
+}
+
+void BusObject::SetOnPeerGone(std::function<void(const QString &peer)> onPeerGone)
+{
+    onPeerGone_ = std::move(onPeerGone);
+}
+
+void BusObject::WatchPeer(const QString &peer, const QDBusConnection &connection)
+{
+    if (!onPeerGone_ || peer.isEmpty())
+        return;
+    if (!watcher_) {
+        watcher_ = new QDBusServiceWatcher(QString(), connection,
+                                           QDBusServiceWatcher::WatchForUnregistration, this);
+        QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+                         [this](const QString &name) {
+                             // Unique names are never handed out again: the peer is gone.
+                             watcher_->removeWatchedService(name);
+                             if (onPeerGone_)
+                                 onPeerGone_(name);
+                         });
+    }
+    if (!watcher_->watchedServices().contains(peer))
+        watcher_->addWatchedService(peer);
 }
 
 bool BusObject::Register(QDBusConnection &connection, const QString &path)

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QString>
@@ -48,10 +49,18 @@ public:
     // Registers this object at path on the connection.
     bool Register(QDBusConnection &connection, const QString &path);
 
+    // Called on the object's thread when a peer that has called this object leaves the bus.
+    // Callers are watched from their first call until they leave.
+    void SetOnPeerGone(std::function<void(const QString &peer)> onPeerGone);
+
 private:
+    void WatchPeer(const QString &peer, const QDBusConnection &connection);
+
     QString interfaceName_;
     QString interfaceXml_;
     std::vector<BusMethod> methods_;
+    std::function<void(const QString &)> onPeerGone_;
+    QDBusServiceWatcher *watcher_ = nullptr; // a child of this object
 };
 
 enum class BusNameResult { Owned, OwnedByOther, Failed };
