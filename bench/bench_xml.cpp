@@ -1,7 +1,8 @@
 // What reading an XML document costs by its shape, up to the 1 MiB a document may have: a
 // start tag with many attributes, closed or never closed (the reader first fails on the long
 // line, then reads the whole stream at once), the same attribute name throughout one tag, many
-// elements, the deepest nesting allowed, a long text, many entities and a long CDATA section.
+// elements, the deepest nesting allowed, a long text, a text in many pieces, many entities and
+// a long CDATA section.
 // Every shape must cost about its size: the time per byte stays flat as the count grows.
 #include "connections/ECXMLParser.h"
 
@@ -117,6 +118,20 @@ void BM_ManyEntities(benchmark::State &State)
     Read(State, s + "</Orvane>");
 }
 BENCHMARK(BM_ManyEntities)->Arg(10000)->Arg(40000)->Arg(70000)->Unit(benchmark::kMillisecond);
+
+// Line breaks first, then text pieces between comments: every piece asks whether the text so
+// far is blank.
+void BM_BrokenText(benchmark::State &State)
+{
+    std::string s = "<Orvane>";
+    for (int64_t i = 0; i < State.range(0); ++i)
+        s += "<br/>";
+    s += "x";
+    for (int64_t i = 0; i < State.range(0); ++i)
+        s += "<!---->x";
+    Read(State, s + "</Orvane>");
+}
+BENCHMARK(BM_BrokenText)->Arg(10000)->Arg(40000)->Arg(70000)->Unit(benchmark::kMillisecond);
 
 void BM_LongCData(benchmark::State &State)
 {

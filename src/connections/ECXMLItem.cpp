@@ -22,9 +22,12 @@ std::string Trim(const std::string &S)
     return S.substr(b, e - b);
 }
 
+// Looked at from the end: while a document is read, a text grows at its end, and the reader
+// asks after every piece. From the end the question stops at the latest piece that is not
+// blank, so the line breaks piled up in front of it are not walked again for every piece.
 bool IsBlank(const std::string &S)
 {
-    return std::all_of(S.begin(), S.end(), [](char c) { return uint8_t(c) <= 32; });
+    return std::all_of(S.rbegin(), S.rend(), [](char c) { return uint8_t(c) <= 32; });
 }
 
 char UpCase(char C)

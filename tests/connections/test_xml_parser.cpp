@@ -247,6 +247,24 @@ TEST(XMLParser, LargeShapesReadCompletely)
         load(parser, decl + "<r>" + text + "</r>");
         EXPECT_EQ(parser.GetRoot()->Text(), expected);
     }
+    {
+        // Line breaks, then a text in pieces between comments: the pieces join with breaks.
+        constexpr int kPieces = 60000;
+        std::string doc = decl + "<r>", expected;
+        for (int i = 0; i < kPieces; ++i) {
+            doc += "<br/>";
+            expected += "\r\n";
+        }
+        doc += "x";
+        expected += "x";
+        for (int i = 0; i < kPieces; ++i) {
+            doc += "<!---->x";
+            expected += "\r\nx";
+        }
+        TECXMLParser parser;
+        load(parser, doc + "</r>");
+        EXPECT_EQ(parser.GetRoot()->Text(), expected);
+    }
 }
 
 TEST(XMLParser, RetryStartsWhereTheFirstAttemptStarted)

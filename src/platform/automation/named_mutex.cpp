@@ -46,10 +46,10 @@ bool PrivateDirectory(const std::string &dir)
 // Whether the open file fd is (still) the file under path.
 bool IsFileAt(int fd, const std::string &path)
 {
-    struct stat open {
-    }, named{};
-    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 int LockNoWait(int fd, int how)
