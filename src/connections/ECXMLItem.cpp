@@ -132,6 +132,9 @@ std::string EncodeXMLText(const std::string &S)
 
 std::string DecodeXMLText(const std::string &S)
 {
+    // Every escape begins with one of these; most texts and values hold none.
+    if (S.find_first_of("&<") == std::string::npos)
+        return S;
     std::string r = ReplaceAll(S, "<br/>", kCrLf);
     r = ReplaceAll(r, "&lt;", "<");
     r = ReplaceAll(r, "&gt;", ">");
