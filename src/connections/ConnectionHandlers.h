@@ -25,4 +25,22 @@ public:
                             int64_t pTimeEnd) = 0;
 };
 
+// Which bus peer each connection belongs to, for the bus object that serves the calls: IDs
+// travel in every call, so without this any peer could act on another's connection.
+class IConnectionPeers {
+public:
+    // The ID names a connection that another peer said hello with.
+    virtual bool IsForeignCall(int32_t ID, const std::string &Peer) const = 0;
+    // Peer may take the ID over with a hello again: the ID names no connection, or one that is
+    // Peer's already, or one whose peer has left the bus (a client back on a new connection).
+    virtual bool MayClaim(int32_t ID, const std::string &Peer) const = 0;
+    // The connection of this ID belongs to Peer from now on.
+    virtual void BindPeer(int32_t ID, const std::string &Peer) = 0;
+    // Peer has left the bus; its connections stay until their clients go.
+    virtual void PeerLeft(const std::string &Peer) = 0;
+
+protected:
+    ~IConnectionPeers() = default;
+};
+
 } // namespace orvane

@@ -39,6 +39,10 @@ struct TConnectionInfo {
     std::unique_ptr<automation::Timer> IdleTimer;
     uint32_t PID = 0;
     uint64_t VideoWindow = 0; // X11 window id, 0 for none
+    // The bus peer (its unique name) that said hello with this ID; only it may act on the
+    // connection. Empty for a hello made in-process.
+    std::string Peer;
+    bool PeerGone = false; // that peer has left the bus
 };
 
 // Two frame periods, and thirty, in milliseconds rounded to the nearest integer.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <random>
+#include <sys/random.h>
 #include <utility>
 
 namespace orvane {
@@ -29,10 +31,21 @@ template <typename P, typename F> void Step(P *Part, F &&f)
         Step([&] { f(*Part); });
 }
 
+// Lock files of removed connections waiting for their clients to let go.
+constexpr size_t kMaxPendingLockFiles = 1024;
+
 bool TextsFit(const std::string &Desc, const std::string &ConnType, const std::string &AVIFile)
 {
     return Desc.size() <= kMaxConnectionText && ConnType.size() <= kMaxConnectionText &&
            AVIFile.size() <= kMaxConnectionText;
+}
+
+uint32_t SystemRandom()
+{
+    uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) == ssize_t(sizeof value))
+        return value;
+    return std::random_device{}();
 }
 
 } // namespace
@@ -51,13 +64,14 @@ uint32_t IdleTimerInterval(TDVStandard Standard)
 
 std::string ConnectionMutexName(int32_t ID)
 {
-    return "OrvaneFilterConnectionN" + std::to_string(ID);
+    return kConnectionMutexPrefix + std::to_string(ID);
 }
 
 TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts,
                                        std::function<bool(const std::string &)> MutexExists)
-    : Clock(Clock), Parts(Parts), MutexExists(std::move(MutexExists)),
-      FSelf(std::make_shared<TConnectionRecords *>(this)), FOwnerThread(std::this_thread::get_id())
+    : Clock(Clock), Parts(Parts), MutexExists(std::move(MutexExists)), FRandom(SystemRandom),
+      FLockFiles(!this->MutexExists), FSelf(std::make_shared<TConnectionRecords *>(this)),
+      FOwnerThread(std::this_thread::get_id())
 {
     if (!this->MutexExists)
         this->MutexExists = [](const std::string &name) {
@@ -101,16 +115,20 @@ void TConnectionRecords::PostCmdEvent(int ListID)
 
 int32_t TConnectionRecords::NewConnectionID()
 {
-    // The counter fills the high half, the tick count the low half. A combination that gives 0
-    // (the system's own ID) or the ID of a listed connection is skipped by advancing the
-    // counter; with fewer than 65536 records some counter value is always free.
-    const uint32_t tick = Clock.TickCount() & 0xFFFFu;
-    for (uint32_t attempt = 0; attempt < 0x10000u; ++attempt, ++FConnCounter) {
-        const int32_t id = static_cast<int32_t>(((FConnCounter & 0xFFFFu) << 16) | tick);
-        if (id != 0 && !FindConnection(id))
-            return id;
+    // Positive, so that no ID reads as "none selected" (-1) or as the system's own (0), and
+    // never the ID of a listed connection. With far fewer records than IDs a free one comes
+    // within a few draws; should the source keep repeating itself, the next free one is taken.
+    uint32_t draw = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        draw = FRandom() & 0x7FFFFFFFu;
+        if (draw != 0 && !FindConnection(int32_t(draw)))
+            return int32_t(draw);
     }
-    return 0;
+    for (;;) {
+        draw = (draw + 1) & 0x7FFFFFFFu;
+        if (draw != 0 && !FindConnection(int32_t(draw)))
+            return int32_t(draw);
+    }
 }
 
 HRESULT TConnectionRecords::Hallo(const std::string &Desc, const std::string &ConnType,
@@ -151,6 +169,35 @@ HRESULT TConnectionRecords::ByeBye(int32_t ID)
     if (ID != 0)
         RemoveConnection(ID);
     return S_OK;
+}
+
+bool TConnectionRecords::IsForeignCall(int32_t ID, const std::string &Peer) const
+{
+    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    return info && !info->Peer.empty() && info->Peer != Peer;
+}
+
+bool TConnectionRecords::MayClaim(int32_t ID, const std::string &Peer) const
+{
+    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    return !info || info->Peer.empty() || info->Peer == Peer || info->PeerGone;
+}
+
+void TConnectionRecords::BindPeer(int32_t ID, const std::string &Peer)
+{
+    AssertMainThread();
+    if (const std::shared_ptr<TConnectionInfo> info = Find(ID)) {
+        info->Peer = Peer;
+        info->PeerGone = false;
+    }
+}
+
+void TConnectionRecords::PeerLeft(const std::string &Peer)
+{
+    AssertMainThread();
+    for (const auto &row : Rows)
+        if (row->Peer == Peer)
+            row->PeerGone = true;
 }
 
 HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
@@ -276,6 +323,7 @@ void TConnectionRecords::RemoveConnection(int32_t ID)
             });
         }
     }
+    RemoveLockFile(ID);
     Step(Parts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
     if (hadRows && Rows.empty())
         PostCmdEvent(cmdListNoConnections);
@@ -344,6 +392,44 @@ void TConnectionRecords::VSTFreeNode(TConnectionInfo &Info)
                 (*timer)->SetEnabled(false);
         });
     Info.VideoWindow = 0;
+}
+
+void TConnectionRecords::RemoveStaleLockFiles()
+{
+    platform::NamedMutex::RemoveFreeFiles(kConnectionMutexPrefix);
+}
+
+void TConnectionRecords::RemoveLockFile(int32_t ID)
+{
+    // A client usually lets go of its lock after its goodbye, so the file may still be held
+    // now; it is tried again until the client lets go or ends. A client that came back under
+    // the ID (listed again) keeps its file.
+    if (!FLockFiles || FindConnection(ID) ||
+        platform::NamedMutex::RemoveIfFree(ConnectionMutexName(ID)))
+        return;
+    if (std::find(FPendingLockFiles.begin(), FPendingLockFiles.end(), ID) !=
+        FPendingLockFiles.end())
+        return;
+    // Bounded: the oldest is left to the next start's clean-up.
+    if (FPendingLockFiles.size() >= kMaxPendingLockFiles)
+        FPendingLockFiles.erase(FPendingLockFiles.begin());
+    FPendingLockFiles.push_back(ID);
+    if (!FLockFileTimer) {
+        FLockFileTimer = Clock.CreateTimer();
+        FLockFileTimer->SetInterval(2000);
+        FLockFileTimer->SetOnTimer([this] { RetryLockFiles(); });
+    }
+    FLockFileTimer->SetEnabled(true);
+}
+
+void TConnectionRecords::RetryLockFiles()
+{
+    AssertMainThread();
+    std::erase_if(FPendingLockFiles, [this](int32_t ID) {
+        return FindConnection(ID) || platform::NamedMutex::RemoveIfFree(ConnectionMutexName(ID));
+    });
+    if (FPendingLockFiles.empty())
+        FLockFileTimer->SetEnabled(false);
 }
 
 void TConnectionRecords::ConnectionAliveTimer(int32_t Tag)

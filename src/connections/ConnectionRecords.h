@@ -23,15 +23,17 @@
 namespace orvane {
 
 // The liveness mutex a connected client holds: "OrvaneFilterConnectionN" + its ID in decimal.
+inline constexpr const char *kConnectionMutexPrefix = "OrvaneFilterConnectionN";
 std::string ConnectionMutexName(int32_t ID);
 
 // Longest Desc, ConnType or AVIFileName a hello may bring: a path's limit on this system.
 // Longer ones are refused with E_INVALIDARG and change nothing.
 inline constexpr size_t kMaxConnectionText = 4096;
 
-class TConnectionRecords : public IConnectionHandlers {
+class TConnectionRecords : public IConnectionHandlers, public IConnectionPeers {
 public:
-    // MutexExists answers whether a named mutex is held; by default the platform's lock files.
+    // MutexExists answers whether a named mutex is held; by default the platform's lock files,
+    // which the records then also remove when their connections go.
     TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts = {},
                        std::function<bool(const std::string &)> MutexExists = {});
     ~TConnectionRecords() override;
@@ -49,6 +51,10 @@ public:
                        const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
                        int32_t ID) override;
     HRESULT ByeBye(int32_t ID) override;
+    bool IsForeignCall(int32_t ID, const std::string &Peer) const override;
+    bool MayClaim(int32_t ID, const std::string &Peer) const override;
+    void BindPeer(int32_t ID, const std::string &Peer) override;
+    void PeerLeft(const std::string &Peer) override;
     HRESULT NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate) override;
     HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
                     int64_t pTimeEnd) override;
@@ -69,12 +75,18 @@ public:
     void SetSelectedConnection(TConnectionInfo *Info);
     // The selected connection, -1 for none.
     int32_t ExtConnID() const { return FExtConnID; }
-    // Counter of the next ID's high half, and the next display number.
+    // Hellos served so far plus one, and the next display number.
     uint32_t ConnCounter() const { return FConnCounter; }
     int32_t ConnNumber() const { return FConnNumber; }
 
     // The liveness probe of the record whose ID is Tag.
     void ConnectionAliveTimer(int32_t Tag);
+    // Removes the liveness lock files that no client holds, left behind by clients that ended
+    // before this program saw them go: the start's clean-up.
+    static void RemoveStaleLockFiles();
+    // Lock files of removed connections still held by their clients, tried again every
+    // liveness period.
+    size_t PendingLockFiles() const { return FPendingLockFiles.size(); }
 
     size_t Count() const { return Rows.size(); }
     TConnectionInfo &Row(size_t Index) const { return *Rows[Index]; }
@@ -82,7 +94,7 @@ public:
     size_t IndexOf(const TConnectionInfo *Info) const;
 
 private:
-    friend struct ConnectionRecordsPeer; // tests: sets the counter near its wrap
+    friend struct ConnectionRecordsPeer; // tests: the counter, the random source
 
     void AssertMainThread() const;
     int32_t NewConnectionID();
@@ -93,15 +105,26 @@ private:
     static void VSTFreeNode(TConnectionInfo &Info);
 
     void PostCmdEvent(int ListID);
+    // A removed connection's lock file goes once its client lets go of it.
+    void RemoveLockFile(int32_t ID);
+    void RetryLockFiles();
 
     platform::TimerClock &Clock;
     TConnectionParts Parts;
     std::function<bool(const std::string &)> MutexExists;
     std::vector<std::shared_ptr<TConnectionInfo>> Rows;
     uint32_t FConnCounter = 1;
+    // Where IDs come from: random, so that no client can tell another's ID from its own or
+    // from a clock.
+    std::function<uint32_t()> FRandom;
     int32_t FConnNumber = 1;
     int32_t FExtConnID = -1;
     bool FShuttingDown = false;
+    // Liveness is read from the platform's lock files (no MutexExists was given), so the
+    // records clean them up too.
+    bool FLockFiles;
+    std::vector<int32_t> FPendingLockFiles;
+    std::unique_ptr<platform::Timer> FLockFileTimer;
     // Posted calls hold it weakly, so that one arriving after the records are gone does nothing.
     std::shared_ptr<TConnectionRecords *> FSelf;
     std::thread::id FOwnerThread;

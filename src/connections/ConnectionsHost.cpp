@@ -31,6 +31,9 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
                     .Params = &FParameters,
                     .Hiding = Parts.Hiding,
                     .Projects = this});
+    // Lock files that clients left when they ended while no copy of the program ran.
+    if (!Parts.MutexExists)
+        TConnectionRecords::RemoveStaleLockFiles();
     // The stored rows come before the window's settings: a row without an offset takes the
     // default edit's start value, not the stored one.
     FParameters.LoadConnectionParams();

@@ -3,6 +3,7 @@
 #include "connections/ECXMLParser.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace orvane {
@@ -21,9 +22,12 @@ std::string Trim(const std::string &S)
     return S.substr(b, e - b);
 }
 
+// Looked at from the end: while a document is read, a text grows at its end, and the reader
+// asks after every piece. From the end the question stops at the latest piece that is not
+// blank, so the line breaks piled up in front of it are not walked again for every piece.
 bool IsBlank(const std::string &S)
 {
-    return std::all_of(S.begin(), S.end(), [](char c) { return uint8_t(c) <= 32; });
+    return std::all_of(S.rbegin(), S.rend(), [](char c) { return uint8_t(c) <= 32; });
 }
 
 char UpCase(char C)
@@ -74,6 +78,24 @@ std::vector<std::string> SplitLines(const std::string &S)
     return lines;
 }
 
+// One pass over an attribute value: trimmed, one pair of double quotes taken off, decoded.
+std::string UnquoteParamValue(const std::string &Raw)
+{
+    std::string value = Trim(Raw);
+    if (value.size() > 2) {
+        if (value.front() == '"')
+            value.erase(0, 1);
+        if (!value.empty() && value.back() == '"')
+            value.pop_back();
+    } else if (value == "\"\"") {
+        value.clear();
+    }
+    return DecodeXMLText(Trim(value));
+}
+
+// Passes over the value of a name repeated in one tag, the first one included.
+constexpr size_t kMaxValuePasses = 8;
+
 } // namespace
 
 // ---- attributes ----
@@ -110,6 +132,9 @@ std::string EncodeXMLText(const std::string &S)
 
 std::string DecodeXMLText(const std::string &S)
 {
+    // Every escape begins with one of these; most texts and values hold none.
+    if (S.find_first_of("&<") == std::string::npos)
+        return S;
     std::string r = ReplaceAll(S, "<br/>", kCrLf);
     r = ReplaceAll(r, "&lt;", "<");
     r = ReplaceAll(r, "&gt;", ">");
@@ -168,21 +193,35 @@ void ParseTagParams(const std::string &Token, TXMLParams &Params)
     for (std::string &line : SplitLines(broken))
         if (!line.empty())
             Params.push_back(std::move(line));
-    // The value of the first entry of each name is unquoted and decoded, so a repeated name
-    // processes the first entry again and leaves the later one as read.
+    // Each entry's value is that of the first entry of its name, unquoted, decoded and stored
+    // back there under the entry's name; so a repeated name unquotes and decodes the first
+    // value once more and leaves the later entry as read. The first entry of each name is
+    // found through a hash of the names, and its repeated passes are counted and run after
+    // the walk: looking it up and rewriting it per entry made a tag with many attributes cost
+    // the square of their number.
+    std::unordered_map<std::string, size_t> firstOfName;
+    std::vector<size_t> passes(Params.size(), 0), lastName(Params.size(), 0);
     for (size_t i = 0; i < Params.size(); ++i) {
-        const std::string name = ParamName(Params[i]);
-        const int at = ParamIndexOfName(Params, name);
-        std::string value = Trim(ParamValue(Params[size_t(at)]));
-        if (value.size() > 2) {
-            if (value.front() == '"')
-                value.erase(0, 1);
-            if (!value.empty() && value.back() == '"')
-                value.pop_back();
-        } else if (value == "\"\"") {
-            value.clear();
+        std::string key = ParamName(Params[i]);
+        std::transform(key.begin(), key.end(), key.begin(), UpCase);
+        const size_t at = firstOfName.emplace(std::move(key), i).first->second;
+        ++passes[at];
+        lastName[at] = i;
+    }
+    for (size_t at = 0; at < Params.size(); ++at) {
+        if (passes[at] == 0)
+            continue;
+        std::string value = ParamValue(Params[at]);
+        // A pass that changes nothing is where further passes change nothing either; every
+        // other pass shortens the value. Past kMaxValuePasses a value is left as it stands, so
+        // that a name repeated throughout a long tag cannot make the passes quadratic.
+        for (size_t pass = 0; pass < std::min(passes[at], kMaxValuePasses); ++pass) {
+            std::string next = UnquoteParamValue(value);
+            if (next == value)
+                break;
+            value.swap(next);
         }
-        Params[size_t(at)] = name + "=" + DecodeXMLText(Trim(value));
+        Params[at] = ParamName(Params[lastName[at]]) + "=" + value;
     }
 }
 
@@ -274,9 +313,12 @@ void TXMLItem::Clear()
 
 TXMLItem *TXMLItem::New()
 {
+    // A new item has no sub-items, so it cannot be an ancestor of this one: appended without
+    // the walk up the tree that moving an item needs, which the reader would pay per element.
     auto *item = new TXMLItem;
-    item->SetParent(this);
-    item->SetParser(FParser);
+    item->FParent = this;
+    FItems.push_back(item);
+    item->FParser = FParser;
     Changed();
     return item;
 }

@@ -222,8 +222,13 @@ std::string TXMLTokenizer::TokenString() const
         return s;
     ReplaceAll(s, "\r\n", "");
     ReplaceAll(s, "\n\r", "");
-    while (s.find("  ") != std::string::npos)
-        ReplaceAll(s, "  ", " ");
+    // Replacing every two blanks by one until none are left shrinks each run of blanks to one;
+    // done in one walk, so that a long run costs its length and not that times its logarithm.
+    size_t out = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != ' ' || out == 0 || s[out - 1] != ' ')
+            s[out++] = s[i];
+    s.resize(out);
     return s;
 }
 

@@ -9,7 +9,11 @@
 
 namespace orvane {
 
-// The bus object serving Transport; its introspection is the type library's interface.
-std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &Transport);
+// The bus object serving Transport; its introspection is the type library's interface. With
+// Peers, every connection belongs to the bus peer that said hello with its ID, and calls of
+// other peers for it are answered as calls for an ID that names no connection. Without Peers
+// (harnesses that drive the transport alone) every caller may act on every ID.
+std::unique_ptr<automation::BusObject>
+MakeOrvaneTransportBusObject(IOrvaneTransport &Transport, IConnectionPeers *Peers = nullptr);
 
 } // namespace orvane

@@ -16,6 +16,13 @@ struct ConnectionRecordsPeer {
     {
         Records.FConnCounter = Counter;
     }
+    // The draws come from Values in turn, the last one repeated.
+    static void SetRandom(TConnectionRecords &Records, std::vector<uint32_t> Values)
+    {
+        Records.FRandom = [Values, next = size_t(0)]() mutable {
+            return Values[std::min(next++, Values.size() - 1)];
+        };
+    }
 };
 
 namespace {
@@ -142,48 +149,62 @@ protected:
                                }};
 };
 
-TEST_F(ConnectionRecordsTest, IdsCarryTheCounterAndTheTickCount)
+TEST_F(ConnectionRecordsTest, IdsAreRandomPositiveAndTheCounterCountsHellos)
 {
-    const int32_t first = Hello("a");
-    const int32_t second = Hello("b"); // same millisecond, different counter
-    EXPECT_EQ(first, 0x0001ABCD);
-    EXPECT_EQ(second, 0x0002ABCD);
-    EXPECT_EQ(records.ConnCounter(), 3u);
+    // The clock does not show in the IDs: hellos in the same millisecond, and the same hellos
+    // of a second set of records on the same clock, give IDs that differ.
+    TConnectionRecords again(clock, hooks.Parts(), [](const std::string &) { return true; });
+    std::set<int32_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        const int32_t id = Hello("c" + std::to_string(i));
+        int32_t other = 0;
+        again.Hallo("c", "Filter", "", 1, 0, other);
+        EXPECT_GT(id, 0);
+        EXPECT_GT(other, 0);
+        ids.insert(id);
+        ids.insert(other);
+    }
+    EXPECT_EQ(ids.size(), 40u);
+    EXPECT_EQ(records.ConnCounter(), 21u);
+    again.Clear();
 
     int32_t self = -1;
     EXPECT_EQ(records.Hallo("x", "SelfServ", "y", 1, 0, self), S_OK);
     EXPECT_EQ(self, 0);
-    EXPECT_EQ(records.Count(), 2u);
-    EXPECT_EQ(records.ConnCounter(), 3u);
+    EXPECT_EQ(records.Count(), 20u);
+    EXPECT_EQ(records.ConnCounter(), 21u);
     // Only the exact text names the system's own client.
     int32_t other = -1;
     records.Hallo("x", "selfserv", "", 1, 0, other);
-    EXPECT_EQ(other, 0x0003ABCD);
+    EXPECT_GT(other, 0);
 
     // Display numbers count records.
     EXPECT_EQ(records.Row(0).Number, 1);
     EXPECT_EQ(records.Row(2).Number, 3);
-    EXPECT_EQ(records.ConnNumber(), 4);
+    EXPECT_EQ(records.ConnNumber(), 22);
 }
 
-TEST_F(ConnectionRecordsTest, IdsSkipZeroAndListedIds)
+TEST_F(ConnectionRecordsTest, IdsSkipZeroNegativesAndListedIds)
 {
-    // A counter at a multiple of 65536 with a tick count whose low half is 0 would give 0.
-    ManualClock zeroTick(0x00050000);
-    TConnectionRecords r(zeroTick, hooks.Parts(), [](const std::string &) { return true; });
-    ConnectionRecordsPeer::SetCounter(r, 0x10000);
+    TConnectionRecords r(clock, hooks.Parts(), [](const std::string &) { return true; });
+    // A draw of 0, or one whose 31 bits are 0, would be the system's own ID; the sign bit is
+    // dropped, so that no ID reads as "none selected" (-1).
+    ConnectionRecordsPeer::SetRandom(r, {0, 0x80000000u, 0xFFFFFFFFu});
     int32_t id = -1;
     r.Hallo("a", "Filter", "", 1, 0, id);
-    EXPECT_EQ(id, 0x00010000);
-    EXPECT_EQ(r.ConnCounter(), 0x10002u);
-    EXPECT_TRUE(r.FindConnection(id));
+    EXPECT_EQ(id, 0x7FFFFFFF);
 
-    // A client that came back with an ID the counter is about to hand out keeps it alone.
-    r.HalloAgain("b", "Filter", "", 1, 0, 0x00020000);
-    r.HalloAgain("c", "Filter", "", 1, 0, 0x00030000);
+    // A client that came back with an ID the source is about to hand out keeps it alone; a
+    // source that keeps repeating a listed ID gives the next free one.
+    r.HalloAgain("b", "Filter", "", 1, 0, 5);
+    r.HalloAgain("c", "Filter", "", 1, 0, 6);
+    ConnectionRecordsPeer::SetRandom(r, {5});
     r.Hallo("d", "Filter", "", 1, 0, id);
-    EXPECT_EQ(id, 0x00040000);
-    EXPECT_EQ(r.Count(), 4u);
+    EXPECT_EQ(id, 7);
+    ConnectionRecordsPeer::SetRandom(r, {0x7FFFFFFF});
+    r.Hallo("e", "Filter", "", 1, 0, id);
+    EXPECT_EQ(id, 1); // past the largest, round to the smallest
+    EXPECT_EQ(r.Count(), 5u);
     r.Clear();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/media/media_fixtures.h"
 
 #include <QDBusConnection>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -285,7 +286,8 @@ protected:
                            .TimecodeView = view,
                            .ParamsStorage = storage}};
     TOrvaneTransport transport{host.Handlers()};
-    std::unique_ptr<platform::BusObject> object = MakeOrvaneTransportBusObject(transport);
+    std::unique_ptr<platform::BusObject> object =
+        MakeOrvaneTransportBusObject(transport, &host.Records());
 };
 
 TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)
@@ -426,6 +428,98 @@ TEST_F(ConnectionsBusTest, GoodbyeOrADeadClientRemovesTheRowAndUnlocksTheShift)
         // The picture stays where it was.
         EXPECT_EQ(player.GetPosition(), 16 * FT);
     }
+}
+
+TEST_F(ConnectionsBusTest, AnotherPeersCallsForAConnectionAreRefusedUntilItComesBackWithIt)
+{
+    Client editor(*this), other(*this);
+    const int32_t id = Connect(editor);
+    const std::string ids = std::to_string(id);
+    const size_t shown = deck->Received().size();
+    const int64_t segStart = Record(id)->SegStart, pos = Record(id)->Pos;
+
+    // The other peer knows the ID: its calls for it are those for an ID that names nothing.
+    EXPECT_EQ(other.Send("segment " + ids + " " + std::to_string(9 * FT)), "1");
+    EXPECT_EQ(other.Send("receive " + ids + " " + std::to_string(3 * FT)), "1");
+    EXPECT_EQ(other.Send("call ByeBye " + ids), "0");
+    Pump();
+    ASSERT_NE(Record(id), nullptr);
+    EXPECT_EQ(Record(id)->SegStart, segStart);
+    EXPECT_EQ(Record(id)->Pos, pos);
+    EXPECT_EQ(host.Records().ExtConnID(), id);
+    EXPECT_TRUE(host.Timecodes().ShiftLocked());
+    EXPECT_EQ(deck->Received().size(), shown);
+    // Its own hello gives it an ID of its own, which the editor cannot act on either.
+    const int32_t otherId = other.Hello(special_, "Other").second;
+    ASSERT_NE(otherId, id);
+    EXPECT_EQ(editor.Send("receive " + std::to_string(otherId) + " 0"), "1");
+    EXPECT_EQ(other.Send("receive " + std::to_string(otherId) + " 0"), "0");
+
+    // Nor can it take the connection over with a hello again while the editor is on the bus.
+    EXPECT_EQ(other.Send("again Other " + ids), "1");
+    EXPECT_EQ(Record(id)->Name, "Editor");
+    EXPECT_EQ(editor.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
+
+    // The editor's bus connection ends (its process here) and it comes back over a new one
+    // with the ID it holds: the connection is the new peer's from then on.
+    editor.Kill();
+    ASSERT_TRUE(PumpUntil([&] { return Record(id)->PeerGone; }));
+    Client back(*this);
+    EXPECT_EQ(back.Send("again Editor " + ids), "0");
+    EXPECT_EQ(host.List().RowCount(), 2u);
+    EXPECT_EQ(back.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
+    EXPECT_EQ(other.Send("segment " + ids + " " + std::to_string(5 * FT)), "1");
+    EXPECT_EQ(other.Send("again Other " + ids), "1");
+    EXPECT_EQ(other.Send("call ByeBye " + ids), "0");
+    ASSERT_NE(Record(id), nullptr);
+    EXPECT_EQ(back.Send("call ByeBye " + ids), "0");
+    EXPECT_EQ(Record(id), nullptr);
+}
+
+TEST_F(ConnectionsBusTest, LockFilesGoWithTheirConnectionsAndStaleOnesAtStart)
+{
+    const std::filesystem::path folder = std::filesystem::path(bus.RuntimeDir()) / "orvane";
+    auto file = [&](int32_t ID) { return folder / ConnectionMutexName(ID); };
+
+    // A goodbye while the client still holds its lock: the file goes once it lets go.
+    Client editor(*this);
+    const int32_t a = editor.Hello(special_).second;
+    ASSERT_TRUE(std::filesystem::exists(file(a)));
+    EXPECT_EQ(editor.Send("call ByeBye " + std::to_string(a)), "0");
+    EXPECT_EQ(Record(a), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file(a)));
+    EXPECT_EQ(editor.Send("unlock"), "unlocked");
+    clock.Advance(2000);
+    EXPECT_FALSE(std::filesystem::exists(file(a)));
+    EXPECT_EQ(host.Records().PendingLockFiles(), 0u);
+
+    // A killed client: the liveness probe removes its connection and its file.
+    Client killed(*this);
+    const int32_t b = killed.Hello(special_).second;
+    ASSERT_TRUE(std::filesystem::exists(file(b)));
+    killed.Kill();
+    clock.Advance(2000);
+    EXPECT_EQ(Record(b), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file(b)));
+
+    // At start, files nobody holds go; a held one, and other lock files, stay.
+    Client live(*this);
+    const int32_t c = live.Hello(special_).second;
+    for (const char *name : {"OrvaneFilterConnectionN12345", "OrvaneFilterConnectionN-7"})
+        testing::WriteFile((folder / name).string(), {'x'});
+    testing::WriteFile((folder / "Orvane Control Panel").string(), {});
+    TConnectionsHost restarted{{.Loop = loop,
+                                .Player = player,
+                                .Clock = clock,
+                                .PlayState = state,
+                                .TimecodeView = view,
+                                .ParamsStorage = storage}};
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Orvane Control Panel", ConnectionMutexName(c)}));
+    EXPECT_NE(Record(c), nullptr);
 }
 
 TEST_F(ConnectionsBusTest, BadInputGetsItsResultAndChangesNothingElse)

@@ -1,5 +1,6 @@
 // The automation interface as a filter in another process sees it: the program runs on a
 // private session bus and is called over it.
+#include "connections/ConnectionRecords.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 
@@ -203,8 +204,9 @@ TEST_F(TransportBusTest, HellosTransportCallsAndGoodbye)
     Client first(bus), second(bus);
     const int32_t a = first.Hello("A");
     const int32_t b = second.Hello("B");
-    EXPECT_EQ(uint32_t(a) >> 16, 1u);
-    EXPECT_EQ(uint32_t(b) >> 16, 2u);
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, 0);
+    EXPECT_NE(a, b);
 
     // The system's own client type gets ID 0 over the bus too, and no record.
     QDBusMessage self = Call("ID", {QString(), QString("SelfServ"), QString(), 1u, qulonglong(0)});
@@ -254,23 +256,30 @@ TEST_F(TransportBusTest, ClientsWithoutTheirLockAreRemovedWithinAboutTwoSeconds)
     killed.Kill();
     EXPECT_EQ(drops.Send("unlock"), "unlocked");
 
-    auto live = [&](int32_t id) {
-        return holds.Send("receive " + std::to_string(id) + " 0") == "0";
+    // Only a connection's own client may call for it; one whose client has gone shows by its
+    // lock file, which goes with the connection.
+    auto live = [&](Client &owner, int32_t id) {
+        return owner.Send("receive " + std::to_string(id) + " 0") == "0";
+    };
+    auto fileLeft = [&](int32_t id) {
+        return std::filesystem::exists(bus.RuntimeDir() + "/orvane/" + ConnectionMutexName(id));
     };
     QElapsedTimer t;
     t.start();
-    while ((live(n) || live(k) || live(d)) && t.elapsed() < 6000)
+    while ((live(never, n) || fileLeft(k) || live(drops, d)) && t.elapsed() < 6000)
         QThread::msleep(50);
     EXPECT_LT(t.elapsed(), 3500); // one probe period of 2 s, plus slack for a loaded machine
-    EXPECT_FALSE(live(n));
-    EXPECT_FALSE(live(k));
-    EXPECT_FALSE(live(d));
+    EXPECT_FALSE(live(never, n));
+    EXPECT_FALSE(fileLeft(k));
+    EXPECT_FALSE(live(drops, d));
+    EXPECT_FALSE(fileLeft(d));
     // The client holding its lock outlives several probes.
     QThread::msleep(2500);
-    EXPECT_TRUE(live(h));
+    EXPECT_TRUE(live(holds, h));
+    EXPECT_TRUE(fileLeft(h));
     holds.Exit(); // ends without goodbye; its lock goes with its process
     t.restart();
-    while (live(h) && t.elapsed() < 6000)
+    while (fileLeft(h) && t.elapsed() < 6000)
         QThread::msleep(50);
     EXPECT_LT(t.elapsed(), 3500);
 }

@@ -167,6 +167,106 @@ TEST(XMLParser, RetryWithTheWholeStream)
     }
 }
 
+// Shapes that once cost the square of their size, at the size a document may have: each
+// must still come out whole and right.
+TEST(XMLParser, LargeShapesReadCompletely)
+{
+    const std::string decl = "<?xml version=\"1.0\" ?>\r\n";
+    auto load = [](TECXMLParser &Parser, const std::string &Doc) {
+        ASSERT_LE(Doc.size(), size_t(kMaxXMLDocumentSize));
+        TStringStream stream(Doc);
+        Parser.LoadFromStream(stream);
+    };
+    // 100,000 attributes in a start tag, closed or never closed (a linked project file cut
+    // short): every attribute, in order, with its value.
+    constexpr int kAttributes = 100000;
+    auto name = [](int I) {
+        std::string n;
+        do
+            n.insert(n.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[I % 36]);
+        while ((I /= 36) != 0);
+        return "a" + n;
+    };
+    std::string tag = "<Orvane";
+    for (int i = 0; i < kAttributes; ++i)
+        tag += " " + name(i) + "=\"" + std::to_string(i % 7) + "\"";
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "unterminated");
+        TECXMLParser parser;
+        load(parser, decl + tag + (closed ? "></Orvane>" : ""));
+        const TXMLItem *root = parser.GetRoot();
+        EXPECT_EQ(root->Name(), "Orvane");
+        const TXMLParams &params = root->Params();
+        ASSERT_EQ(params.size(), size_t(kAttributes));
+        bool inOrder = true;
+        for (size_t i = 0; i < params.size(); ++i)
+            inOrder = inOrder && params[i] == name(int(i)) + "=" + std::to_string(i % 7);
+        EXPECT_TRUE(inOrder);
+    }
+    {
+        // One name throughout a tag: the first value is decoded once more per repeat until
+        // nothing changes, the repeats stay as read.
+        std::string doc = decl + "<r x=\"&amp;amp;lt;\"";
+        for (int i = 0; i < kAttributes; ++i)
+            doc += " X";
+        TECXMLParser parser;
+        load(parser, doc + ">");
+        const TXMLParams &params = parser.GetRoot()->Params();
+        ASSERT_EQ(params.size(), size_t(kAttributes) + 1);
+        EXPECT_EQ(params[0], "X=<");
+        EXPECT_EQ(params[1], "X");
+        EXPECT_EQ(params.back(), "X");
+    }
+    {
+        // Many elements at the deepest nesting allowed.
+        std::string doc = decl;
+        for (int i = 0; i < kMaxXMLDepth; ++i)
+            doc += "<d>";
+        constexpr int kElements = 60000;
+        for (int i = 0; i < kElements; ++i)
+            doc += "<e n=\"" + std::to_string(i) + "\"/>\n";
+        TECXMLParser parser;
+        load(parser, doc);
+        const TXMLItem *item = parser.GetRoot();
+        for (int i = 0; i < kMaxXMLDepth - 1; ++i)
+            item = item->GetItem(0);
+        ASSERT_EQ(item->Count(), kElements);
+        EXPECT_EQ(item->GetItem(kElements - 1)->Params(),
+                  TXMLParams{"n=" + std::to_string(kElements - 1)});
+    }
+    {
+        // A long text: runs of blanks shrink to one, entities are decoded once.
+        std::string text, expected;
+        for (int i = 0; i < 50000; ++i) {
+            text += "&amp;lt;    x\t ";
+            expected += "&lt; x\t ";
+        }
+        expected.pop_back();
+        expected.pop_back();
+        TECXMLParser parser;
+        load(parser, decl + "<r>" + text + "</r>");
+        EXPECT_EQ(parser.GetRoot()->Text(), expected);
+    }
+    {
+        // Line breaks, then a text in pieces between comments: the pieces join with breaks.
+        constexpr int kPieces = 60000;
+        std::string doc = decl + "<r>", expected;
+        for (int i = 0; i < kPieces; ++i) {
+            doc += "<br/>";
+            expected += "\r\n";
+        }
+        doc += "x";
+        expected += "x";
+        for (int i = 0; i < kPieces; ++i) {
+            doc += "<!---->x";
+            expected += "\r\nx";
+        }
+        TECXMLParser parser;
+        load(parser, doc + "</r>");
+        EXPECT_EQ(parser.GetRoot()->Text(), expected);
+    }
+}
+
 TEST(XMLParser, RetryStartsWhereTheFirstAttemptStarted)
 {
     const std::string doc = "<r><a>" + std::string(5000, 'x') + "</a></r>";

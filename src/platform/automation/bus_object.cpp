@@ -37,7 +37,7 @@ QString BusObject::introspect(const QString &) const
 }
 
 bool BusObject::Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
-                      Outcome &Out) const
+                      Outcome &Out, const QString &Sender) const
 {
     for (const BusMethod &m : methods_) {
         if (m.name != Member)
@@ -51,7 +51,7 @@ bool BusObject::Serve(const QString &Member, const QString &Signature, const QLi
             return true;
         }
         try {
-            Out.reply = m.call(Args);
+            Out.reply = m.call(Args, Sender);
         } catch (const std::exception &e) {
             logging::CurrentException(kLog, "method " + m.name.toStdString());
             Out.failed = true;
@@ -75,8 +75,10 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
     // A call without an interface name is matched by member name alone, as the bus allows.
     if (!message.interface().isEmpty() && message.interface() != interfaceName_)
         return false;
+    WatchPeer(message.service(), connection);
     Outcome out;
-    if (!Serve(message.member(), message.signature(), message.arguments(), out)) {
+    if (!Serve(message.member(), message.signature(), message.arguments(), out,
+               message.service())) {
         if (message.interface().isEmpty() && IsStandardMember(message.member()))
             return false;
         // Our interface, a member it does not have.
@@ -90,6 +92,30 @@ bool BusObject::handleMessage(const QDBusMessage &message, const QDBusConnection
         return true;
     return connection.send(out.failed ? message.createErrorReply(out.error, out.message)
                                       : message.createReply(out.reply));
+}
+
+void BusObject::SetOnPeerGone(std::function<void(const QString &peer)> onPeerGone)
+{
+    onPeerGone_ = std::move(onPeerGone);
+}
+
+void BusObject::WatchPeer(const QString &peer, const QDBusConnection &connection)
+{
+    if (!onPeerGone_ || peer.isEmpty())
+        return;
+    if (!watcher_) {
+        watcher_ = new QDBusServiceWatcher(QString(), connection,
+                                           QDBusServiceWatcher::WatchForUnregistration, this);
+        QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+                         [this](const QString &name) {
+                             // Unique names are never handed out again: the peer is gone.
+                             watcher_->removeWatchedService(name);
+                             if (onPeerGone_)
+                                 onPeerGone_(name);
+                         });
+    }
+    if (!watcher_->watchedServices().contains(peer))
+        watcher_->addWatchedService(peer);
 }
 
 bool BusObject::Register(QDBusConnection &connection, const QString &path)

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QString>
@@ -18,9 +19,9 @@ namespace orvane::automation {
 struct BusMethod {
     QString name;
     QString inSignature; // a call with any other signature is refused with InvalidArgs
-    // Returns the reply's arguments. An exception is answered with
-    // org.freedesktop.DBus.Error.Failed.
-    std::function<QList<QVariant>(const QList<QVariant> &args)> call;
+    // Returns the reply's arguments. sender is the caller's unique bus name (empty for a call
+    // served without a bus). An exception is answered with org.freedesktop.DBus.Error.Failed.
+    std::function<QList<QVariant>(const QList<QVariant> &args, const QString &sender)> call;
 };
 
 class BusObject : public QDBusVirtualObject {
@@ -38,9 +39,9 @@ public:
     };
     // Serves a call to Member whose arguments, of that wire signature, are Args; false when the
     // table has no such member. Arguments that do not match the member's signature are refused
-    // (InvalidArgs) before any is unpacked.
+    // (InvalidArgs) before any is unpacked. Sender is the caller's unique bus name.
     bool Serve(const QString &Member, const QString &Signature, const QList<QVariant> &Args,
-               Outcome &Out) const;
+               Outcome &Out, const QString &Sender = {}) const;
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
@@ -48,10 +49,18 @@ public:
     // Registers this object at path on the connection.
     bool Register(QDBusConnection &connection, const QString &path);
 
+    // Called on the object's thread when a peer that has called this object leaves the bus.
+    // Callers are watched from their first call until they leave.
+    void SetOnPeerGone(std::function<void(const QString &peer)> onPeerGone);
+
 private:
+    void WatchPeer(const QString &peer, const QDBusConnection &connection);
+
     QString interfaceName_;
     QString interfaceXml_;
     std::vector<BusMethod> methods_;
+    std::function<void(const QString &)> onPeerGone_;
+    QDBusServiceWatcher *watcher_ = nullptr; // a child of this object
 };
 
 enum class BusNameResult { Owned, OwnedByOther, Failed };

@@ -1,6 +1,8 @@
 // Named mutexes as lock files. A mutex of a given name "exists" while some process holds a
-// flock() on the file of that name in the lock folder; the file itself is only a meeting point
-// and may stay behind after every holder has gone.
+// flock() on the file of that name in the lock folder; the file itself is only a meeting point.
+// A file nobody holds may be removed (RemoveIfFree) at any time: the remover locks it first
+// and unlinks it while holding the lock, and Acquire makes sure that the file it locked is
+// still the one under the name, so a holder never ends up with a lock on a removed file.
 #pragma once
 
 #include <string>
@@ -36,6 +38,13 @@ public:
     // True while some holder has the mutex. Never creates or deletes the file; a name that
     // cannot be probed counts as not existing.
     static bool Exists(const std::string &name);
+
+    // Removes the file of a mutex that nobody holds. True when no such file is left (removed,
+    // or there was none); false while it is held or when it cannot be removed.
+    static bool RemoveIfFree(const std::string &name);
+    // Removes the files of every mutex whose name begins with prefix and that nobody holds;
+    // what holders left behind when they ended.
+    static void RemoveFreeFiles(const std::string &prefix);
 
     // A name is one file name: not empty, no '/', no NUL, not "." or "..", at most 255 bytes.
     static bool ValidName(const std::string &name);

@@ -1,11 +1,14 @@
 #include "platform/automation/named_mutex.h"
 #include "platform/automation/temp_env.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +89,60 @@ TEST_F(NamedMutexTest, HolderInAnotherProcessAndItsDeath)
     EXPECT_EQ(here.Acquire("OrvaneFilterConnectionN-5"), Status::Owned);
     close(ready[0]);
     close(ready[1]);
+}
+
+TEST_F(NamedMutexTest, OnlyAFileNobodyHoldsIsRemoved)
+{
+    const std::string name = "OrvaneFilterConnectionN7";
+    EXPECT_TRUE(NamedMutex::RemoveIfFree(name)); // nothing there
+    NamedMutex m;
+    ASSERT_EQ(m.Acquire(name), Status::Owned);
+    EXPECT_FALSE(NamedMutex::RemoveIfFree(name));
+    EXPECT_TRUE(NamedMutex::Exists(name));
+    m.Release();
+    EXPECT_TRUE(NamedMutex::RemoveIfFree(name));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ("orvane/" + name)));
+
+    // The clean-up takes the free files of the prefix only.
+    NamedMutex held;
+    ASSERT_EQ(held.Acquire("OrvaneFilterConnectionN1"), Status::Owned);
+    for (const char *other : {"OrvaneFilterConnectionN2", "OrvaneFilterConnectionN-3", "Other"}) {
+        NamedMutex m2;
+        ASSERT_EQ(m2.Acquire(other), Status::Owned);
+    }
+    NamedMutex::RemoveFreeFiles("OrvaneFilterConnectionN");
+    std::vector<std::string> left;
+    for (const auto &e : std::filesystem::directory_iterator(tmp / "orvane"))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"OrvaneFilterConnectionN1", "Other"}));
+    EXPECT_TRUE(NamedMutex::Exists("OrvaneFilterConnectionN1"));
+}
+
+// A holder that takes the mutex while a remover is at work always ends up holding the file
+// under the name, never one the remover unlinked.
+TEST_F(NamedMutexTest, AHolderRacingARemoverHoldsTheNamedFile)
+{
+    const std::string name = "OrvaneFilterConnectionN9";
+    std::atomic<bool> done{false};
+    std::thread remover([&] {
+        while (!done)
+            NamedMutex::RemoveIfFree(name);
+    });
+    int owned = 0, lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        NamedMutex m;
+        const Status status = m.Acquire(name);
+        if (status != Status::Owned)
+            continue;
+        ++owned;
+        if (!NamedMutex::Exists(name))
+            ++lost;
+    }
+    done = true;
+    remover.join();
+    EXPECT_GT(owned, 0);
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(NamedMutexTest, BadNamesAndUnsafeFolders)
