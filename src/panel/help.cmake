@@ -6,6 +6,8 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/help/index.html
   DEPENDS ${ORVANE_HELP_PAGES}
   COMMENT "Copying the help pages next to the program")
 add_custom_target(orvane_help_pages ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/help/index.html)
+# The program run from the build tree finds its pages beside it, also when only it was built.
+add_dependencies(orvane orvane_help_pages)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/help)
 
 add_library(orvane_help_files ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp)

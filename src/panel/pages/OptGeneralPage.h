@@ -1,8 +1,10 @@
-// The options tab "General": the process priority and the special AVI name pattern.
+// The options tab "General": the process priority, the special AVI name pattern and whether
+// the connections' activity flashes are drawn.
 #pragma once
 
 #include "panel/unOrvane_Shell.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -43,12 +45,21 @@ public:
         laHintSpAviName->setObjectName(QStringLiteral("laHintSpAviName"));
         spAviLayout->addWidget(laHintSpAviName);
         layout->addWidget(spAvi);
+
+        auto *cpu = new QGroupBox(QStringLiteral("Uncheck to reduce CPU usage"), this);
+        auto *cpuLayout = new QVBoxLayout(cpu);
+        ckShowConnectionsActivity = new QCheckBox(QStringLiteral("Show connections activity"), cpu);
+        ckShowConnectionsActivity->setObjectName(QStringLiteral("ckShowConnectionsActivity"));
+        ckShowConnectionsActivity->setChecked(true);
+        cpuLayout->addWidget(ckShowConnectionsActivity);
+        layout->addWidget(cpu);
         layout->addStretch(1);
     }
 
     QComboBox *cbOPTPriority;
     QLineEdit *edDefSpAviName;
     QLabel *laHintSpAviName;
+    QCheckBox *ckShowConnectionsActivity;
 };
 
 } // namespace orvane
