@@ -131,7 +131,7 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
          [&] { Type(tc.edTimeCodeShift, " 00:00:00.07"); },
          [&] { return ShowsFrame(7) && times.ShiftTime == 7 * kFT; }},
         {"buLockShift", "click down while the shuttle runs",
-         "shuttle 0, play controls, DV and Shift disabled",
+         "shuttle 0, play controls, DV and Shift disabled; \"Rewind when stop\" not",
          [&] {
              p.tbSpeed->setValue(3);
              QTest::mouseClick(tc.buLockShift, Qt::LeftButton);
@@ -139,7 +139,7 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
          [&] {
              return times.ShiftLocked() && p.tbSpeed->value() == 0 && ShuttleIdle() &&
                     !p.paPlayCtrls->isEnabled() && !tc.paTimeCodeDV->isEnabled() &&
-                    !tc.paTimeCodeShift->isEnabled();
+                    !tc.paTimeCodeShift->isEnabled() && p.ckRewindWhenStop->isEnabled();
          }},
         {"buPlay, Alt+1, Ctrl+End", "while locked", "nothing moves the picture",
          [&] {

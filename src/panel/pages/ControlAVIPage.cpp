@@ -128,13 +128,14 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     grid->setColumnStretch(1, 1);
     ctrls->addLayout(grid);
 
-    ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), paPlayCtrls);
+    layout->addWidget(paPlayCtrls);
+
+    // Outside the play controls: the rule acts while the Shift is locked, which disables them.
+    ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), this);
     ckRewindWhenStop->setObjectName(QStringLiteral("ckRewindWhenStop"));
     ckRewindWhenStop->setChecked(false);
     ckRewindWhenStop->setVisible(false);
-    ctrls->addWidget(ckRewindWhenStop);
-
-    layout->addWidget(paPlayCtrls);
+    layout->addWidget(ckRewindWhenStop);
     layout->addStretch(1);
 }
 
