@@ -127,12 +127,7 @@ void TfmProp::AdjustTimecodeLayout()
     // The timecode edits take the width of their widest text; until the timecode panels are
     // built there is nothing to size, only the minimum size below.
     if (auto *ext = Named<QLineEdit>(this, "edTimeCodeExt")) {
-        int w = 0;
-        try {
-            w = ext->fontMetrics().horizontalAdvance(ext->displayText() + QLatin1Char('-'));
-        } catch (...) {
-            w = 0;
-        }
+        const int w = ext->fontMetrics().horizontalAdvance(ext->displayText() + QLatin1Char('-'));
         if (w != 0) {
             // The edit's own frame and margins on top of the text.
             const QMargins m = ext->textMargins() + ext->contentsMargins();

@@ -3,6 +3,7 @@
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "panel/unOrvane_Status.h"
+#include "platform/logging/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +122,9 @@ void TPlayControl::StartFormatCheck(const std::string &FileName)
             rateRead = rate != -1;
         } catch (...) {
             ok = false; // an unreadable file plays as PAL
+            logging::CurrentException(logging::Category("play"),
+                                      "checking the frame rate of " + FileName,
+                                      logging::Level::Warning);
         }
         {
             std::lock_guard l(check->m);
