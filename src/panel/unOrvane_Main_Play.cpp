@@ -1,8 +1,8 @@
 #include "panel/unOrvane_Main_Play.h"
 
 #include "capture/unOrvane_CapturePage.h"
-#include "panel/CapturePageHost.h"
 
+#include "panel/CapturePageHost.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
