@@ -44,7 +44,9 @@ public:
         laHintSpAviName = new QLabel(QStringLiteral("* - DV file name without extension"), spAvi);
         laHintSpAviName->setObjectName(QStringLiteral("laHintSpAviName"));
         spAviLayout->addWidget(laHintSpAviName);
-        layout->addWidget(spAvi);
+        // Side by side: the editor options below need the page's height.
+        auto *row = new QHBoxLayout;
+        row->addWidget(spAvi, 1);
 
         auto *cpu = new QGroupBox(QStringLiteral("Uncheck to reduce CPU usage"), this);
         auto *cpuLayout = new QVBoxLayout(cpu);
@@ -52,7 +54,9 @@ public:
         ckShowConnectionsActivity->setObjectName(QStringLiteral("ckShowConnectionsActivity"));
         ckShowConnectionsActivity->setChecked(true);
         cpuLayout->addWidget(ckShowConnectionsActivity);
-        layout->addWidget(cpu);
+        cpuLayout->addStretch(1);
+        row->addWidget(cpu, 1);
+        layout->addLayout(row);
         layout->addStretch(1);
     }
 
