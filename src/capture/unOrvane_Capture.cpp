@@ -2,6 +2,7 @@
 
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "platform/dv/dv_device.h"
+#include "platform/logging/log.h"
 #include "platform/media/avi_capture_mux.h"
 #include "platform/media/dv_splitter.h"
 
@@ -12,6 +13,8 @@
 namespace orvane {
 
 namespace {
+
+const logging::Category kLog("capture");
 
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 
@@ -107,12 +110,14 @@ void TDVCapture::Execute()
         built = true;
     } catch (...) {
         FPrepared = false; // no report of the building; the teardown still runs
+        logging::CurrentException(kLog, "building the capture graph");
     }
     if (built && FPrepared) {
         try {
             Serve();
         } catch (...) {
             fault_ = E_UNEXPECTED; // the file is still closed below
+            logging::CurrentException(kLog, "capturing");
         }
     }
     TearDown();
@@ -170,6 +175,7 @@ HRESULT TDVCapture::BuildGraph()
         try {
             FGraph.Clear();
         } catch (...) {
+            logging::CurrentException(kLog, "clearing the failed capture graph");
         }
         return hr;
     }

@@ -1,5 +1,6 @@
 #include "connections/ConnectionList.h"
 
+#include "connections/ConnectionStep.h"
 #include "engine/unOrvane_DSF_Util.h"
 
 #include <algorithm>
@@ -19,16 +20,7 @@ const std::array<TConnectionColumnInfo, colCount> ConnectionColumns{{
 
 namespace {
 
-// Runs one step of a part that may be left out; an exception leaves the step undone.
-template <typename P, typename F> void Step(P *Part, F &&f)
-{
-    if (!Part)
-        return;
-    try {
-        f(*Part);
-    } catch (...) {
-    }
-}
+using connection_step::Step;
 
 int FlashIndex(int Column)
 {

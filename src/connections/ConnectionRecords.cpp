@@ -1,5 +1,6 @@
 #include "connections/ConnectionRecords.h"
 
+#include "connections/ConnectionStep.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "platform/automation/named_mutex.h"
@@ -15,21 +16,8 @@ namespace orvane {
 
 namespace {
 
-// Runs one hook; an exception leaves the step at its default.
-template <typename F> void Step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-// Runs one step of a part that may be left out.
-template <typename P, typename F> void Step(P *Part, F &&f)
-{
-    if (Part)
-        Step([&] { f(*Part); });
-}
+// An exception leaves a hook's step at its default.
+using connection_step::Step;
 
 // Lock files of removed connections waiting for their clients to let go.
 constexpr size_t kMaxPendingLockFiles = 1024;

@@ -2,6 +2,8 @@
 
 #include "engine/unOrvane_DSF_Util_Window.h"
 
+#include <utility>
+
 namespace orvane {
 
 TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
@@ -51,6 +53,7 @@ TConnectionsHost::~TConnectionsHost()
 void TConnectionsHost::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
 {
     FOpenedPending.reset();
+    FAfterLock = nullptr; // this answer's own caller asks again
     // Locking the Shift moves the player to Ext + Shift unless it stands there already; a
     // position that is still the previous one would make it skip that move.
     if (Code == 0 && FPlayer.GetPosition() != Request.Position) {
@@ -70,7 +73,17 @@ void TConnectionsHost::PlayerPosition(int64_t Position)
         const int32_t connection = FOpenedPending->Tag;
         FOpenedPending.reset();
         FList.PlayerOpened(connection);
+        if (std::function<void()> then = std::exchange(FAfterLock, nullptr))
+            then();
     }
+}
+
+void TConnectionsHost::AfterShiftLock(std::function<void()> Then)
+{
+    if (FOpenedPending)
+        FAfterLock = std::move(Then);
+    else if (Then)
+        Then();
 }
 
 std::optional<std::string> TConnectionsHost::SelectedName() const

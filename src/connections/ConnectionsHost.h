@@ -74,6 +74,9 @@ public:
     // position report of that move.
     void PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request);
     void PlayerPosition(int64_t Position);
+    // Runs Then once the Shift of the connection just opened is locked: at once, unless that
+    // lock waits for the position report (then only the newest waiting call is kept).
+    void AfterShiftLock(std::function<void()> Then);
     // Start-up's last connection step, and Exit: removals are ignored from then on.
     void ApplyConnectionParams() { FParameters.ApplyConnectionParams(); }
     void BeginShutdown() { FRecords.BeginShutdown(); }
@@ -110,6 +113,7 @@ private:
     TConnectionParameters FParameters;
     // An "opened" event waiting for the position report of its move.
     std::optional<TDVPlayerFileInfo> FOpenedPending;
+    std::function<void()> FAfterLock;
 };
 
 } // namespace orvane

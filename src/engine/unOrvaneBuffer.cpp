@@ -1,6 +1,7 @@
 #include "engine/unOrvaneBuffer.h"
 
 #include "engine/unOrvane_DSF_Util.h"
+#include "platform/logging/log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +191,8 @@ bool TOrvaneBuffer::HandOver(const SamplePtr &Sample)
         delivered = handOver(Sample) == S_OK;
     } catch (...) {
         delivered = false; // queued instead: the taker meets the failure itself
+        logging::CurrentException(logging::Category("buffer"), "handing a sample over",
+                                  logging::Level::Warning);
     }
     {
         std::lock_guard<std::mutex> l(FSamplesLock);

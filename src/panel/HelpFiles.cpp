@@ -33,21 +33,40 @@ std::string HelpFilePath(const std::string &Topic, const std::string &ProgramFol
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         }))
         return std::string();
-    std::vector<fs::path> folders;
-    if (!ProgramFolder.empty()) {
-        folders.push_back(fs::path(ProgramFolder) / "help");
-        folders.push_back(fs::path(ProgramFolder) / ".." / "share" / "orvane" / "help");
-    }
-#ifdef ORVANE_HELP_INSTALL_DIR
-    folders.push_back(ORVANE_HELP_INSTALL_DIR);
-#endif
-    for (const fs::path &folder : folders) {
-        const fs::path page = folder / (topic + ".html");
+    for (const std::string &folder : HelpFolders(ProgramFolder)) {
+        const fs::path page = fs::path(folder) / (topic + ".html");
         std::error_code ec;
         if (fs::is_regular_file(page, ec))
-            return page.lexically_normal().string();
+            return page.string();
     }
     return std::string();
+}
+
+std::vector<std::string> HelpFolders(const std::string &ProgramFolder)
+{
+    std::vector<std::string> folders;
+    if (!ProgramFolder.empty()) {
+        folders.push_back((fs::path(ProgramFolder) / "help").lexically_normal().string());
+        folders.push_back((fs::path(ProgramFolder) / ".." / "share" / "orvane" / "help")
+                              .lexically_normal()
+                              .string());
+    }
+#ifdef ORVANE_HELP_INSTALL_DIR
+    const std::string installed = fs::path(ORVANE_HELP_INSTALL_DIR).lexically_normal().string();
+    if (std::find(folders.begin(), folders.end(), installed) == folders.end())
+        folders.push_back(installed);
+#endif
+    return folders;
+}
+
+std::string HelpPageMissingText(const std::string &Topic, const std::string &ProgramFolder)
+{
+    std::string text =
+        "Help page " + (Topic.empty() ? std::string(kHelpContents) : Topic) + ".html not found in ";
+    const std::vector<std::string> folders = HelpFolders(ProgramFolder);
+    for (size_t i = 0; i < folders.size(); ++i)
+        text += (i ? ", " : "") + folders[i];
+    return text;
 }
 
 } // namespace orvane

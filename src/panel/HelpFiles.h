@@ -19,5 +19,9 @@ std::string ProgramFolder();
 // ProgramFolder/../share/orvane/help and the installed folder; empty when there is none or the
 // topic is not a plain name.
 std::string HelpFilePath(const std::string &Topic, const std::string &ProgramFolder);
+// Those folders, in the order they are looked in.
+std::vector<std::string> HelpFolders(const std::string &ProgramFolder);
+// The status text for a page that none of them holds.
+std::string HelpPageMissingText(const std::string &Topic, const std::string &ProgramFolder);
 
 } // namespace orvane

@@ -14,6 +14,8 @@ foreach(folder help docs examples)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/${folder}
     USE_SOURCE_PERMISSIONS COMPONENT orvane_data)
 endforeach()
+# The program run from the build tree finds its pages beside it, also when only it was built.
+add_dependencies(orvane orvane_help_pages)
 
 add_library(orvane_help_files ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp)
 target_include_directories(orvane_help_files PUBLIC ${PROJECT_SOURCE_DIR}/src)

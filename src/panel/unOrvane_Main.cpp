@@ -4,6 +4,7 @@
 
 #include "panel/CapturePageHost.h"
 #include "panel/Orvane_Config.h"
+#include "panel/TrackBarEx.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
@@ -287,6 +288,9 @@ void TfmProp::ConnectHandlers()
             [this](int v) { FCore.edSyncSensitivityChange(v); });
     connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
             [this] { cbOPTPriorityChange(); });
+    // Loading the settings runs it too, once the connections host is there.
+    connect(tsOptGeneral->ckShowConnectionsActivity, &QCheckBox::clicked, this,
+            [this](bool Checked) { FCore.Host().List().SetShowActivity(Checked); });
     ConnectDVHandlers();
 }
 
@@ -451,6 +455,11 @@ void TfmProp::hideEvent(QHideEvent *Event)
 
 bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The speed-bar markers follow the bar's width (the bar's own resize: its panel's comes
+    // before the panel's layout has moved the bar).
+    if (Event->type() == QEvent::Resize && tsControlAVI &&
+        Watched == static_cast<QObject *>(tsControlAVI->tbSpeed))
+        LayoutSpeedTicks();
     // Key preview: the window sees every key of its own controls before they do, each key
     // once: a key the control does not use travels on to its parents, passing here again.
     if (Event->type() == QEvent::KeyRelease) {

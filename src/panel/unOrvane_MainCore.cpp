@@ -55,7 +55,6 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
 
     Hooks.FillHotKeyCombo();
     Hooks.LoadCmdLists();
-    Hooks.LoadConnectionParams();
     LoadSettings();
     Hooks.RestorePlacement();
     Hooks.HandWin2KCompToPlayer();
@@ -68,7 +67,6 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     Hooks.ShowCapFileTypeHint();
     Hooks.ShowTrayIcon();
     FHost->ApplyConnectionParams();
-    Hooks.ApplyConnectionParams();
     Hooks.RunCmdEvent(cmdListOnStart, 0);
     Hooks.AdjustTimecodeLayout();
     Hooks.LayoutSpeedTicks();

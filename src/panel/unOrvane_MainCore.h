@@ -60,52 +60,47 @@ public:
     virtual ~TMainHooks() = default;
 
     // Start-up, in the order the core calls them.
-    virtual void ShowFirstPages() {} // outer and inner pages, tab headers, menu tags
-    virtual void ResetPlayState() {} // play state closed, no capture, no waiting list
-    virtual void BindPlayerEvents(TDVPlayer &Player) {}
-    virtual void ResetDeviceAndRewind() {} // no bound device, play mode, rewind defaults
-    virtual void FillHotKeyCombo() {}
-    virtual void LoadCmdLists() {} // sets up the command trees and loads the lists
-    virtual void LoadConnectionParams() {}
-    virtual IOptionControls *OptionControls() { return nullptr; }
-    virtual void SetOnOffHotKey(uint32_t HotKey) {} // registers it and shows its status
-    virtual void RestorePlacement() {}
-    virtual void HandWin2KCompToPlayer() {}
-    virtual void ShowVersionInAbout() {}
-    virtual void CreateDeviceWatcher() {} // and fills the device list
-    virtual void cbOPTPriorityChange() {}
-    virtual void ShowCapFileTypeHint() {}
-    virtual void ShowTrayIcon() {}
-    virtual void ApplyConnectionParams() {}
+    virtual void ShowFirstPages() = 0; // outer and inner pages, tab headers, menu tags
+    virtual void ResetPlayState() = 0; // play state closed, no capture, no waiting list
+    virtual void BindPlayerEvents(TDVPlayer &Player) = 0;
+    virtual void ResetDeviceAndRewind() = 0; // no bound device, play mode, rewind defaults
+    virtual void FillHotKeyCombo() = 0;
+    virtual void LoadCmdLists() = 0; // sets up the command trees and loads the lists
+    virtual IOptionControls *OptionControls() = 0;
+    virtual void SetOnOffHotKey(uint32_t HotKey) = 0; // registers it and shows its status
+    virtual void RestorePlacement() = 0;
+    virtual void HandWin2KCompToPlayer() = 0;
+    virtual void ShowVersionInAbout() = 0;
+    virtual void CreateDeviceWatcher() = 0; // and fills the device list
+    virtual void cbOPTPriorityChange() = 0;
+    virtual void ShowCapFileTypeHint() = 0;
+    virtual void ShowTrayIcon() = 0;
     // RunCmdEvent comes from IConnectionCommandEvents. The lists that connection events fire
     // are run through these deferred calls, after the automation call has returned; without
     // them such lists are not run.
-    virtual IDeferredCalls *DeferredCalls() { return nullptr; }
-    virtual void AdjustTimecodeLayout() {}
-    virtual void LayoutSpeedTicks() {}
+    virtual IDeferredCalls *DeferredCalls() = 0;
+    virtual void AdjustTimecodeLayout() = 0;
+    virtual void LayoutSpeedTicks() = 0;
 
     // Exit.
-    virtual void SavePlacement() {}
-    virtual void FreeDeviceWatcher() {}
-    virtual void UnbindPlayerEvents(TDVPlayer &Player) {}
-    virtual bool IsPlayerReady() { return false; }
-    virtual bool CapturePrepared() { return false; }
-    virtual void FinishCapture() {}
-    virtual void RestoreHiddenWindows() {} // the clients' windows the program moved off screen
+    virtual void SavePlacement() = 0;
+    virtual void FreeDeviceWatcher() = 0;
+    virtual void UnbindPlayerEvents(TDVPlayer &Player) = 0;
+    virtual bool IsPlayerReady() = 0;
+    virtual bool CapturePrepared() = 0;
+    virtual void FinishCapture() = 0;
+    virtual void RestoreHiddenWindows() = 0; // the clients' windows the program moved off screen
 
     // Platform: starts a program detached, not waiting (false when it could not be started);
     // a modal message.
     virtual bool StartDetached(const std::string &Program, const std::vector<std::string> &Args,
-                               const std::string &Folder)
-    {
-        return false;
-    }
-    virtual void ShowMessage(const std::string &Text) {}
+                               const std::string &Folder) = 0;
+    virtual void ShowMessage(const std::string &Text) = 0;
 
     // The connections host's views, asked for once when start-up makes the host; at Exit the
     // window lets go of the host just before it is freed.
-    virtual TMainConnectionsViews ConnectionsViews() { return {}; }
-    virtual void UnbindConnections() {}
+    virtual TMainConnectionsViews ConnectionsViews() = 0;
+    virtual void UnbindConnections() = 0;
 };
 
 class TMainCore {

@@ -69,7 +69,7 @@ bool TMainCmdActions::CaptureMode()
 }
 bool TMainCmdActions::RewindWhenStop()
 {
-    return W.PlayUI().Play().RewindWhenStop;
+    return W.PlayUI().Rewind().RewindWhenStop;
 }
 void TMainCmdActions::ApplyShiftFromEdit()
 {

@@ -5,12 +5,16 @@
 #include "panel/ButtonTabs.h"
 #include "panel/HelpFiles.h"
 #include "panel/HelpText.h"
+#include "panel/TrackBarEx.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/HelpPage.h"
 #include "panel/pages/HelpStepsPage.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptDVDevicePage.h"
+#include "panel/unOrvane_Status.h"
+
+#include <QPushButton>
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -48,20 +52,20 @@ void TfmProp::ConnectHelpPages()
     tsStepByStep->Label8->OnClick = [this] { Label8Click(); };
     tsStepByStep->Label17->OnClick = [this] { Label17Click(); };
     tsStepByStep->Label18->OnClick = [this] { Label18Click(); };
-    connect(tsStepByStep->SpeedButton6, &QToolButton::clicked, this, [this] {
-        // The same as the playback page's "Open" button, once that page has one.
-        if (auto *open = Named<QAbstractButton>(tsControlAVI, "buOpen"))
-            open->click();
-    });
+    // The same as the playback page's "Open" button.
+    connect(tsStepByStep->SpeedButton6, &QToolButton::clicked, tsControlAVI->buOpenStartPlayFile,
+            &QPushButton::click);
 }
 
 void TfmProp::buShowHelpClick()
 {
-    // A missing help file or a browser that does not start is not reported.
+    // A page that is not there is reported; whether the browser starts is not looked at.
     const std::string folder =
         FOptions.ProgramFolder.empty() ? ProgramFolder() : FOptions.ProgramFolder;
     const std::string page = HelpFilePath(kHelpContents, folder);
-    if (!page.empty() && OpenUrl)
+    if (page.empty())
+        SetStatus(stError, QString::fromStdString(HelpPageMissingText(kHelpContents, folder)));
+    else if (OpenUrl)
         OpenUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
 }
 
@@ -123,12 +127,7 @@ void TfmProp::AdjustTimecodeLayout()
     // The timecode edits take the width of their widest text; until the timecode panels are
     // built there is nothing to size, only the minimum size below.
     if (auto *ext = Named<QLineEdit>(this, "edTimeCodeExt")) {
-        int w = 0;
-        try {
-            w = ext->fontMetrics().horizontalAdvance(ext->displayText() + QLatin1Char('-'));
-        } catch (...) {
-            w = 0;
-        }
+        const int w = ext->fontMetrics().horizontalAdvance(ext->displayText() + QLatin1Char('-'));
         if (w != 0) {
             // The edit's own frame and margins on top of the text.
             const QMargins m = ext->textMargins() + ext->contentsMargins();
@@ -163,12 +162,17 @@ void TfmProp::AdjustTimecodeLayout()
 
 void TfmProp::LayoutSpeedTicks()
 {
-    // The markers stand in the speed bar's panel, under the bar; without the bar and all of
-    // its markers there is nothing to lay out.
-    auto *bar = Named<QSlider>(this, "tbSpeed");
-    QWidget *panel = bar ? bar->parentWidget() : nullptr;
-    if (!panel)
+    // The markers stand in the speed bar's panel, under the bar. A resize of the panel while
+    // they are being laid out comes back here: it only repeats the same places.
+    if (FLayingOutTicks)
         return;
+    FLayingOutTicks = true;
+    struct Done {
+        bool &Flag;
+        ~Done() { Flag = false; }
+    } done{FLayingOutTicks};
+    QSlider *bar = tsControlAVI->tbSpeed;
+    QWidget *panel = tsControlAVI->paTbSpeed;
     static constexpr std::array<const char *, 5> markerNames = {"paTickM20", "paTickM1", "paTick0",
                                                                 "paTickP1", "paTickP20"};
     static constexpr std::array<const char *, 5> labelNames = {"laTickM20", "laTickM1", "laTick0",
@@ -178,8 +182,6 @@ void TfmProp::LayoutSpeedTicks()
     for (size_t i = 0; i < 5; ++i) {
         markers[i] = Named<QWidget>(panel, markerNames[i]);
         labels[i] = Named<QLabel>(panel, labelNames[i]);
-        if (!markers[i] || !labels[i])
-            return;
     }
     QStyleOptionSlider opt;
     opt.initFrom(bar);

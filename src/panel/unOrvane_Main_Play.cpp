@@ -2,12 +2,14 @@
 
 #include "capture/unOrvane_CapturePage.h"
 
+#include "panel/CapturePageHost.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/EditorOptionsBox.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
+#include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Cmd.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -293,14 +295,15 @@ void TPlayUI::Connect()
     p.tbSpeed->installEventFilter(this);
     p.TB->installEventFilter(this);
 
+    // The rule lives in the sync engine, which acts on it; the controls only set it.
     connect(p.ckRewindWhenStop, &QCheckBox::clicked, this,
-            [&c](bool checked) { c.RewindWhenStop = checked; });
+            [this](bool checked) { Rewind().RewindWhenStop = checked; });
     connect(EditorOptions->ckShowRewindWhenStop, &QCheckBox::clicked, this,
             [this](bool checked) { Page.ckRewindWhenStop->setVisible(checked); });
     connect(EditorOptions->edRewindWhenStopSkip, &QSpinBox::valueChanged, this,
-            [&c](int v) { c.RewindSkipMax = v; });
+            [this](int v) { Rewind().RewindSkipMax = v; });
     connect(EditorOptions->edRewindWhenStopJump, &QSpinBox::valueChanged, this,
-            [&c](int v) { c.RewindJump = v; });
+            [this](int v) { Rewind().RewindJump = v; });
     connect(EditorOptions->ckWin2KComp, &QCheckBox::clicked, this,
             [&c](bool checked) { c.ckWin2KCompClick(checked); });
 
@@ -313,7 +316,7 @@ void TPlayUI::Connect()
             [&c](int code, const TDVPlayerFileInfo &r) { c.PlayerOpened(code, r); });
     connect(&m, &TMessageSignals::PlayerClosed, this, [&c] { c.PlayerClosed(); });
     connect(&m, &TMessageSignals::PlayerPosition, this,
-            [&c](const TDVPlayerFileInfo &r, qint64 pos) { c.PlayerPosition(r, pos); });
+            [&c](const TDVPlayerFileInfo &, qint64 pos) { c.PlayerPosition(pos); });
     connect(&m, &TMessageSignals::PlayerOutputState, this,
             [&c](int code) { c.PlayerOutputState(code); });
 
@@ -342,6 +345,11 @@ bool TPlayUI::eventFilter(QObject *Watched, QEvent *Event)
             return true;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+TRewindParams &TPlayUI::Rewind()
+{
+    return Core.Host().Engine().Rewind;
 }
 
 // Start-up and Exit -----------------------------------------------------------------------
@@ -472,9 +480,16 @@ void TPlayUI::ShowStatusImages(bool Ok)
 
 void TPlayUI::EnablePlayControls(bool Enabled)
 {
-    Page.paPlayCtrls->setEnabled(Enabled);
+    FCaptureAllowsPlay = Enabled;
+    ShowPlayCtrlsEnabled();
     Page.buOpenStartPlayFile->setEnabled(Enabled);
     Page.buStartPlayFile->setEnabled(Enabled);
+}
+
+void TPlayUI::ShowPlayCtrlsEnabled()
+{
+    // Its Enabled state also gates the speed keys and the hidden shortcuts.
+    Page.paPlayCtrls->setEnabled(FCaptureAllowsPlay && !FShiftLocked);
 }
 
 // A capture waiting for the device starts once the player has let go of it.
@@ -484,19 +499,71 @@ void TPlayUI::AfterPlayerRelease()
         W.CapturePage().AfterCaptureReleased();
 }
 
-// A file opened: a list waiting for it goes on, and a finished capture is no longer news.
+// A file opened: a list waiting for it goes on once the connection's Shift is locked, and a
+// finished capture is no longer news.
 void TPlayUI::ResumeCmdList()
 {
-    if (W.CapturePageReady())
-        W.CapturePage().ClearCaptureFileReady();
-    W.CmdParts().ResumeCmdRun();
+    auto resume = [this] {
+        if (W.CapturePageReady())
+            W.CapturePage().ClearCaptureFileReady();
+        W.CmdParts().ResumeCmdRun();
+    };
+    if (Core.ShuttingDown())
+        return;
+    Core.Host().AfterShiftLock(resume);
 }
 
-void TPlayUI::DVTimeChanged(int64_t Position)
+void TPlayUI::DisableCaptureButtons()
+{
+    if (W.CapturePageReady())
+        W.CaptureHost().EnableCaptureButtons(false);
+}
+
+bool TPlayUI::LockShiftDown()
+{
+    return Core.Host().Timecodes().ShiftLocked();
+}
+
+void TPlayUI::ApplyShiftEdit()
+{
+    Core.Host().Timecodes().ApplyShiftFromEdit();
+}
+
+void TPlayUI::LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Request)
+{
+    if (!Core.ShuttingDown())
+        Core.Host().PlayerOpened(Code, Request);
+}
+
+// ITimecodeView ---------------------------------------------------------------------------
+
+void TPlayUI::ShowTimecode(TTimecodeKind Kind)
+{
+    W.paTimeCodes->ShowTimecode(Kind);
+}
+
+void TPlayUI::ShowPositionBar(RefTime DVTime)
 {
     // The bar follows the picture, except while the user drags it.
     if (!Page.TB->Changing())
-        Page.TB->setValue(FPlay->PositionToBar(Position));
+        Page.TB->setValue(FPlay->PositionToBar(DVTime));
+}
+
+void TPlayUI::ShowShiftLock(bool Locked)
+{
+    W.paTimeCodes->ShowShiftLock(Locked);
+    FShiftLocked = Locked;
+    ShowPlayCtrlsEnabled();
+}
+
+void TPlayUI::StopShuttle()
+{
+    SetSpeedBar(0);
+}
+
+void TPlayUI::LeaveEdit()
+{
+    W.paTimeCodes->LeaveEdit();
 }
 
 } // namespace orvane

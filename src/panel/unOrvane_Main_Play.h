@@ -8,6 +8,8 @@
 #pragma once
 
 #include "capture/unOrvane_DVDeviceSource.h"
+#include "connections/SyncParams.h"
+#include "connections/Timecodes.h"
 #include "panel/ConnectionPlayState.h"
 #include "panel/unOrvane_DeviceList.h"
 #include "panel/unOrvane_PlayState.h"
@@ -29,7 +31,9 @@ class TEditorOptionsBox;
 class TfmProp;
 class TMainCore;
 
-class TPlayUI : public QObject, public IPlayView {
+// The window's timecode view is this object too: the edits are the timecode panel's, the
+// position bar, the shuttle and the play controls that the Shift lock disables are here.
+class TPlayUI : public QObject, public IPlayView, public ITimecodeView {
 public:
     TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices);
     ~TPlayUI() override;
@@ -39,6 +43,8 @@ public:
     dv::DVDevices *Devices() { return FDevices.get(); }
     // The play state as the connections read it; a chosen connection's DV file opens here.
     IMainPlayState &MainPlayState() { return FMainState; }
+    // "Rewind when stop" as the sync engine follows it: the one copy the controls set.
+    TRewindParams &Rewind();
 
     // Start-up and Exit steps of the window.
     void ResetPlayState();
@@ -82,9 +88,26 @@ private:
     bool StopWhenRelease() override;
     bool PlayCtrlsEnabled() override;
     bool AVIControlDown() override;
-    void DVTimeChanged(int64_t Position) override;
     void AfterPlayerRelease() override;
     void ResumeCmdList() override;
+    void DisableCaptureButtons() override;
+    bool LockShiftDown() override;
+    void ApplyShiftEdit() override;
+    void LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Request) override;
+
+public:
+    // ITimecodeView
+    void ShowTimecode(TTimecodeKind Kind) override;
+    void ShowPositionBar(RefTime DVTime) override;
+    void ShowShiftLock(bool Locked) override;
+    void StopShuttle() override;
+    void LeaveEdit() override;
+
+private:
+    // The play controls are usable unless a capture holds them or the Shift is locked.
+    void ShowPlayCtrlsEnabled();
+    bool FCaptureAllowsPlay = true;
+    bool FShiftLocked = false;
 
     void Build();
     void Connect();

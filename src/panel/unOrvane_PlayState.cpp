@@ -3,6 +3,7 @@
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "panel/unOrvane_Status.h"
+#include "platform/logging/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +122,9 @@ void TPlayControl::StartFormatCheck(const std::string &FileName)
             rateRead = rate != -1;
         } catch (...) {
             ok = false; // an unreadable file plays as PAL
+            logging::CurrentException(logging::Category("play"),
+                                      "checking the frame rate of " + FileName,
+                                      logging::Level::Warning);
         }
         {
             std::lock_guard l(check->m);
@@ -268,20 +272,13 @@ void TPlayControl::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
         break;
     }
     View.SetStatusImage(Code == 0, siDVAVI);
-    if (FGraphReady.ConnID != -1)
-        View.SetShiftFromConnection(FGraphReady.ConnID);
+    View.LockShiftForConnection(Code, Request);
     View.ResumeCmdList();
 }
 
 void TPlayControl::PlayerClosed()
 {
     View.AfterPlayerRelease();
-}
-
-void TPlayControl::PlayerPosition(const TDVPlayerFileInfo &, int64_t Position)
-{
-    if (IsPlayerReady())
-        View.DVTimeChanged(Position);
 }
 
 void TPlayControl::PlayerOutputState(int32_t Code)
@@ -350,18 +347,41 @@ void TPlayControl::SetTimerSpeed(int Speed)
     }
 }
 
+void TPlayControl::StopTimers()
+{
+    if (FSeekTimer)
+        FSeekTimer->Stop();
+    if (FSeekTimer2)
+        FSeekTimer2->Stop();
+}
+
 void TPlayControl::tbSpeed_Change(int Position)
 {
     if (Position == FSpeedTag)
         return;
     FSpeedTag = Position;
+    FStoppedAtEnd = false;
     if (!IsPlayerReady())
         return;
-    if (FSeekTimer)
-        FSeekTimer->Stop();
-    if (FSeekTimer2)
-        FSeekTimer2->Stop();
+    StopTimers();
     SetTimerSpeed(Position);
+}
+
+void TPlayControl::PlayerPosition(int64_t Position)
+{
+    if (!IsPlayerReady() || !FPlayer || FSpeedTag == 0)
+        return;
+    // At the end of the file in the shuttle's direction the timers have nothing left to step:
+    // they stop, so that an idle program does no periodic work. The bar keeps its speed, and
+    // the timers go on once the picture is moved away from that end.
+    const bool atEnd = FSpeedTag > 0 ? FPlayer->GetFraction(1, Position) >= 1 : Position <= 0;
+    if (atEnd && !FStoppedAtEnd) {
+        FStoppedAtEnd = true;
+        StopTimers();
+    } else if (!atEnd && FStoppedAtEnd && !FHeldByBar) {
+        FStoppedAtEnd = false;
+        SetTimerSpeed(FSpeedTag);
+    }
 }
 
 void TPlayControl::tbSpeed_EndOfChange()
@@ -418,6 +438,7 @@ void TPlayControl::TBBegOfChange()
 {
     if (!IsPlayerReady())
         return;
+    FHeldByBar = true;
     if (View.SpeedBarPosition() == SpeedPlay) {
         if (FSeekTimer2)
             FSeekTimer2->SetSpeed(0);
@@ -428,6 +449,8 @@ void TPlayControl::TBBegOfChange()
 
 void TPlayControl::TBEndOfChange()
 {
+    FHeldByBar = false;
+    FStoppedAtEnd = false;
     if (IsPlayerReady())
         SetTimerSpeed(View.SpeedBarPosition());
 }

@@ -116,14 +116,19 @@ public:
     virtual bool StopWhenRelease() = 0;
     virtual bool PlayCtrlsEnabled() = 0;
     virtual bool AVIControlDown() = 0;
-    // Parts that later features of the window fill.
-    virtual void DisableCaptureButtons() {}
-    virtual bool LockShiftDown() { return false; }
-    virtual void ApplyShiftEdit() {}
-    virtual void SetShiftFromConnection(int32_t ConnID) {}
-    virtual void ResumeCmdList() {}
-    virtual void AfterPlayerRelease() {}
-    virtual void DVTimeChanged(int64_t Position) {}
+    // The capture page's "Capture" and "Stop" buttons disabled: a file is to play.
+    virtual void DisableCaptureButtons() = 0;
+    // The Lock Shift button, and the Shift applied from its edit (the player moves to
+    // Ext + Shift).
+    virtual bool LockShiftDown() = 0;
+    virtual void ApplyShiftEdit() = 0;
+    // Every "opened" answer, for the connections: a connection's file locks the Shift at the
+    // connection's start.
+    virtual void LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Request) = 0;
+    // A command list waiting for the file goes on, once the Shift above is locked.
+    virtual void ResumeCmdList() = 0;
+    // The player has let go of the device.
+    virtual void AfterPlayerRelease() = 0;
 };
 
 class TPlayControl {
@@ -149,10 +154,6 @@ public:
     std::function<void(const std::string &)> OfferSpecialAVI;
 
     TDVGraphReady FGraphReady;
-    // "Rewind when stop", read by the sync engine.
-    bool RewindWhenStop = false;
-    int RewindSkipMax = 1;
-    int RewindJump = 1;
     bool FCaptureFileReady = false;
     int FLastTBPosition = 0;
 
@@ -168,8 +169,11 @@ public:
     // Player events.
     void PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request);
     void PlayerClosed();
-    void PlayerPosition(const TDVPlayerFileInfo &Request, int64_t Position);
     void PlayerOutputState(int32_t Code);
+    // A position report (the displays follow it through the timecodes): at the end of the
+    // file in the shuttle's direction the shuttle timers stop.
+    void PlayerPosition(int64_t Position);
+    bool StoppedAtEnd() const { return FStoppedAtEnd; }
 
     // Buttons.
     void buPlayClick();
@@ -212,6 +216,7 @@ private:
     void FormatChecked(uint64_t Generation);
     void OpenInPlayer();
     void SetTimerSpeed(int Speed);
+    void StopTimers();
 
     IPlayView &View;
     MessageLoop &Loop;
@@ -221,6 +226,8 @@ private:
     TSeekTimer2 *FSeekTimer2 = nullptr;
     int FSpeedTag = 0; // the speed bar's Tag: the last speed acted on
     bool FWin2KComp = false;
+    bool FStoppedAtEnd = false; // the timers stand at the end of the file, the bar still runs
+    bool FHeldByBar = false;    // a drag of the position bar holds the timers
 
     // The frame-rate check of the play file.
     struct CheckResult;

@@ -19,7 +19,6 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_RegControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_MessageSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExitRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/OptCapturePage.cpp

@@ -1,6 +1,11 @@
 #include "connections/ConnectionList.h"
 
+#include "platform/logging/log.h"
+
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <stdexcept>
 
 #include <deque>
 #include <functional>
@@ -26,6 +31,7 @@ struct FakeWindow : IShiftExtTimecodes,
     Log log;
     Log viewLog;
     bool locked = false;
+    bool lockFails = false;
     std::deque<std::function<void()>> posted;
 
     bool IsShiftLocked() override { return locked; }
@@ -36,6 +42,8 @@ struct FakeWindow : IShiftExtTimecodes,
     }
     void LockShiftAt(RefTime Time) override
     {
+        if (lockFails)
+            throw std::runtime_error("no lock today");
         locked = true;
         log.push_back("lock " + std::to_string(Time));
     }
@@ -225,6 +233,33 @@ TEST_F(ConnectionListTest, SelectingOpensTheFileAndItsOpeningLocksTheShift)
     records.ByeBye(b);
     records.ByeBye(a);
     EXPECT_EQ(window.log, (Log{"restore b", "params", "restore a", "params"}));
+}
+
+// A part that fails leaves its step undone; the failure is not lost but logged.
+TEST_F(ConnectionListTest, AFailingStepIsLoggedAndTheRestGoesOn)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> lines;
+    logging::SetLogSink([&](logging::Level, std::string_view Category, std::string_view Message) {
+        std::lock_guard l(m);
+        lines.push_back(std::string(Category) + ": " + std::string(Message));
+        cv.notify_all();
+    });
+    const int32_t a = Hello("a", "/dv/a.avi");
+    window.lockFails = true;
+    list.PlayerOpened(a);
+    EXPECT_FALSE(window.locked);
+    {
+        std::unique_lock l(m);
+        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !lines.empty(); }));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"connections: a connection step: no lock today"}));
+    }
+    logging::SetLogSink(nullptr);
+    window.lockFails = false;
+    list.PlayerOpened(a);
+    EXPECT_TRUE(window.locked);
 }
 
 TEST_F(ConnectionListTest, SelectLastActiveConnection)

@@ -348,6 +348,29 @@ TEST_F(ConnectionsBusTest, AnotherEditorOfTheOpenFileTakesOverAtItsExtPlusShift)
     EXPECT_FALSE(Record(a)->Selected);
 }
 
+// An "opened" of a connection's file whose player still stands elsewhere locks the Shift only
+// at the next position report; what waits for the opening (a command list) goes on after it.
+TEST_F(ConnectionsBusTest, WhatWaitsForAnOpeningGoesOnAfterTheShiftLock)
+{
+    Client client(*this);
+    const int32_t id = Connect(client);
+    host.Timecodes().UnlockShift();
+    TDVPlayerFileInfo request;
+    request.FileName = dv_;
+    request.Tag = id;
+    request.Position = host.Timecodes().DVTime + FT; // not where the player stands
+    host.PlayerOpened(0, request);
+    std::vector<bool> lockedWhenResumed;
+    host.AfterShiftLock([&] { lockedWhenResumed.push_back(host.Timecodes().IsShiftLocked()); });
+    EXPECT_TRUE(lockedWhenResumed.empty());
+    EXPECT_FALSE(host.Timecodes().IsShiftLocked());
+    host.PlayerPosition(host.Timecodes().DVTime);
+    EXPECT_EQ(lockedWhenResumed, std::vector<bool>{true});
+    // Nothing pending: at once.
+    host.AfterShiftLock([&] { lockedWhenResumed.push_back(true); });
+    EXPECT_EQ(lockedWhenResumed.size(), 2u);
+}
+
 TEST_F(ConnectionsBusTest, ShiftAndProjectEditsReachTheLinkedFileAndEveryConnectionOfIt)
 {
     const std::string vnq = LinkedProjectConfigFileName(dv_);

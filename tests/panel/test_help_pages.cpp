@@ -2,7 +2,9 @@
 // opening the help contents (buttons and F1) and the web site, the support address on the
 // clipboard, the version line, and the layout steps at the end of start-up.
 #include "panel/ButtonTabs.h"
+#include "panel/HelpFiles.h"
 #include "panel/HelpText.h"
+#include "panel/TrackBarEx.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/HelpPage.h"
@@ -185,7 +187,7 @@ TEST_F(HelpPages, HelpContentsOpenFromBothButtonsAndF1)
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(HelpPages, MissingHelpOpensNothingAndSaysNothing)
+TEST_F(HelpPages, MissingHelpOpensNothingAndSaysWhereItLooked)
 {
     auto w = Make(dir / "nowhere");
     const QString status = w->laStat->text();
@@ -194,7 +196,14 @@ TEST_F(HelpPages, MissingHelpOpensNothingAndSaysNothing)
     // The installed pages may stand on this machine; only they could be opened then.
     for (const QUrl &u : opened)
         EXPECT_FALSE(u.toLocalFile().startsWith(QString::fromStdString(dir.Path())));
-    EXPECT_EQ(w->laStat->text(), status);
+    if (!opened.isEmpty()) {
+        EXPECT_EQ(w->laStat->text(), status);
+        return;
+    }
+    const std::string text = w->laStat->text().toStdString();
+    EXPECT_EQ(text, HelpPageMissingText("", (dir / "nowhere")));
+    EXPECT_EQ(text.rfind("Help page index.html not found in " + (dir / "nowhere/help"), 0), 0u)
+        << text;
 }
 
 TEST_F(HelpPages, WebSiteOpensAndSupportAddressGoesToTheClipboard)
@@ -277,46 +286,56 @@ TEST_F(HelpPages, TheWindowsOwnTimecodePanelsHoldTheirCaptionAndTheWholeEdit)
     }
 }
 
+// The markers the window itself made under its speed bar, laid out by start-up and again
+// whenever the bar's panel changes its width.
 TEST_F(HelpPages, SpeedMarkersStandUnderTheirBarPositions)
 {
     auto w = Make();
-    ForgetNamed(w.get(), {"tbSpeed", "paTbSpeed"});
-    auto *panel = new QWidget(w->paMainBottom);
-    panel->setObjectName(QStringLiteral("paTbSpeed"));
-    panel->setGeometry(0, 0, 420, 40);
-    auto *bar = new QSlider(Qt::Horizontal, panel);
-    bar->setObjectName(QStringLiteral("tbSpeed"));
-    bar->setRange(-30, 30);
-    bar->setGeometry(10, 0, 400, 24);
+    w->SelectPage(0);
+    QCoreApplication::processEvents();
+    QWidget *panel = w->tsControlAVI->paTbSpeed;
+    QSlider *bar = w->tsControlAVI->tbSpeed;
+    ASSERT_EQ(bar->parentWidget(), panel);
     std::array<QWidget *, 5> markers{};
     std::array<QLabel *, 5> labels{};
     const char *names[] = {"M20", "M1", "0", "P1", "P20"};
     const char *texts[] = {"-20", "-1", "0", "1", "20"};
     for (size_t i = 0; i < 5; ++i) {
-        markers[i] = new QWidget(panel);
-        markers[i]->setObjectName(QStringLiteral("paTick") + QLatin1String(names[i]));
-        markers[i]->resize(1, 4);
-        labels[i] = new QLabel(QLatin1String(texts[i]), panel);
-        labels[i]->setObjectName(QStringLiteral("laTick") + QLatin1String(names[i]));
+        markers[i] =
+            panel->findChild<QWidget *>(QStringLiteral("paTick") + QLatin1String(names[i]));
+        labels[i] = panel->findChild<QLabel *>(QStringLiteral("laTick") + QLatin1String(names[i]));
+        ASSERT_TRUE(markers[i] && labels[i]) << names[i];
+        EXPECT_EQ(labels[i]->text(), QLatin1String(texts[i]));
     }
-    w->LayoutSpeedTicks();
-
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(markers[i]->width(), 1);
-        if (i > 0)
-            EXPECT_LT(markers[i - 1]->x(), markers[i]->x());
-        EXPECT_EQ(labels[i]->y(), markers[i]->y() + markers[i]->height() + 3);
-    }
-    EXPECT_EQ(markers[4]->x() - markers[2]->x(), markers[2]->x() - markers[0]->x());
-    // The middle labels centred under their markers, the outer ones inside the bar.
-    for (size_t i = 1; i < 4; ++i)
-        EXPECT_LE(std::abs(labels[i]->geometry().center().x() - markers[i]->x()), 1) << i;
-    EXPECT_GE(labels[0]->x(), bar->x() + 1);
-    EXPECT_LE(labels[4]->x() + labels[4]->width(), bar->x() + bar->width() - 1);
-    // The marker of 0 under the bar's middle, the bar reaching just below the labels.
-    EXPECT_LE(std::abs(markers[2]->x() - (bar->x() + bar->width() / 2)), 1);
-    EXPECT_EQ(bar->y() + bar->height(), labels[0]->y() + labels[0]->height() + 1);
-    EXPECT_EQ(panel->height(), bar->y() + bar->height());
+    auto check = [&] {
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(markers[i]->width(), 1);
+            EXPECT_TRUE(markers[i]->isVisible() && labels[i]->isVisible()) << i;
+            if (i > 0) {
+                EXPECT_LT(markers[i - 1]->x(), markers[i]->x());
+            }
+            EXPECT_EQ(labels[i]->y(), markers[i]->y() + markers[i]->height() + 3);
+        }
+        EXPECT_EQ(markers[4]->x() - markers[2]->x(), markers[2]->x() - markers[0]->x());
+        // The middle labels centred under their markers, the outer ones inside the bar.
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_LE(std::abs(labels[i]->geometry().center().x() - markers[i]->x()), 1) << i;
+        EXPECT_GE(labels[0]->x(), bar->x() + 1);
+        EXPECT_LE(labels[4]->x() + labels[4]->width(), bar->x() + bar->width() - 1);
+        // The marker of 0 under the bar's middle, the bar reaching just below the labels.
+        EXPECT_LE(std::abs(markers[2]->x() - (bar->x() + bar->width() / 2)), 1);
+        EXPECT_EQ(bar->y() + bar->height(), labels[0]->y() + labels[0]->height() + 1);
+        EXPECT_EQ(panel->height(), bar->y() + bar->height());
+    };
+    check();
+    // A wider window: the markers follow the bar.
+    const int before = markers[4]->x();
+    const int barWidth = bar->width();
+    w->resize(w->width() + 200, w->height());
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->width(), barWidth) << w->width() << " " << panel->width();
+    EXPECT_GT(markers[4]->x(), before);
+    check();
 }
 
 } // namespace

@@ -35,7 +35,6 @@ public:
     void ResetDeviceAndRewind() override { Log.push_back("device and rewind"); }
     void FillHotKeyCombo() override { Log.push_back("hot key combo"); }
     void LoadCmdLists() override { Log.push_back("command lists"); }
-    void LoadConnectionParams() override { Log.push_back("connection params"); }
     IOptionControls *OptionControls() override { return &Controls; }
     void SetOnOffHotKey(uint32_t k) override { Log.push_back("hot key " + std::to_string(k)); }
     void RestorePlacement() override { Log.push_back("restore placement"); }
@@ -45,11 +44,13 @@ public:
     void cbOPTPriorityChange() override { Log.push_back("priority"); }
     void ShowCapFileTypeHint() override { Log.push_back("capture hint"); }
     void ShowTrayIcon() override { Log.push_back("tray"); }
-    void ApplyConnectionParams() override { Log.push_back("apply params"); }
     void RunCmdEvent(int ID, int Start) override
     {
         Log.push_back("run " + std::to_string(ID) + " " + std::to_string(Start));
     }
+    IDeferredCalls *DeferredCalls() override { return nullptr; }
+    TMainConnectionsViews ConnectionsViews() override { return {}; }
+    void UnbindConnections() override {}
     void AdjustTimecodeLayout() override { Log.push_back("timecode layout"); }
     void LayoutSpeedTicks() override { Log.push_back("speed ticks"); }
     void SavePlacement() override
@@ -124,13 +125,12 @@ TEST_F(MainCore, StartUpRunsEveryStepInItsPlace)
     RegWriteCardinal(reg::HotKey, reg::OnOffHotKey, 0x43);
     core.FormCreate({});
 
-    Calls expected{"pages",         "play state",    "bind player",       "device and rewind",
-                   "hot key combo", "command lists", "connection params", "hot key 67"};
+    Calls expected{"pages",         "play state",    "bind player", "device and rewind",
+                   "hot key combo", "command lists", "hot key 67"};
     for (const reg::OptionControl &c : reg::OptionControls)
         expected.push_back("load " + std::string(c.Name));
-    for (const char *s :
-         {"restore placement", "win2k", "version", "device watcher", "priority", "capture hint",
-          "tray", "apply params", "run 31 0", "timecode layout", "speed ticks"})
+    for (const char *s : {"restore placement", "win2k", "version", "device watcher", "priority",
+                          "capture hint", "tray", "run 31 0", "timecode layout", "speed ticks"})
         expected.push_back(s);
     EXPECT_EQ(hooks.Log, expected);
 

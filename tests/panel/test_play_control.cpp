@@ -49,6 +49,18 @@ public:
     bool StopWhenRelease() override { return Stop; }
     bool PlayCtrlsEnabled() override { return Enabled; }
     bool AVIControlDown() override { return AVIControl; }
+    void DisableCaptureButtons() override { Log.push_back("capture buttons off"); }
+    bool LockShiftDown() override { return Locked; }
+    void ApplyShiftEdit() override { Log.push_back("apply shift"); }
+    void LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &R) override
+    {
+        Log.push_back("lock for " + std::to_string(R.Tag) + " code " + std::to_string(Code));
+    }
+    void ResumeCmdList() override { Log.push_back("resume"); }
+    void AfterPlayerRelease() override { Log.push_back("released"); }
+
+    bool Locked = false;
+    std::vector<std::string> Log;
 };
 
 TEST(SpeedPresets, TableOfKeysAndModifiers)
@@ -136,9 +148,9 @@ protected:
             ++opened_;
             control_->PlayerOpened(c, r);
         };
-        player_->OnPosition = [this](TDVPlayerFileInfo r, int64_t p) {
+        player_->OnPosition = [this](TDVPlayerFileInfo, int64_t p) {
             ++positions_;
-            control_->PlayerPosition(r, p);
+            control_->PlayerPosition(p);
         };
         player_->OnOutputState = [this](int32_t c) { control_->PlayerOutputState(c); };
     }
@@ -258,6 +270,33 @@ TEST_F(PlayControl, TheOpenFileOpenedAgainAnswersThroughTheLoop)
     ASSERT_TRUE(loop_.RunUntil([&] { return opened_ > before; }));
     EXPECT_EQ(control_->FGraphReady.Mode, gmReady);
     EXPECT_EQ(control_->FGraphReady.ConnID, 7);
+}
+
+// The order of an "opened" answer: the locked Shift is applied to the new file, the
+// connections lock theirs, and only then does a waiting command list go on.
+TEST_F(PlayControl, OpenedAppliesTheLockedShiftLocksForTheConnectionAndResumesLast)
+{
+    OpenFile(dir_->File("pal.avi"));
+    ASSERT_FALSE(view_.Log.empty());
+    EXPECT_EQ(view_.Log.front(), "capture buttons off");
+    TDVPlayerFileInfo r;
+    r.FileName = dir_->File("pal.avi");
+    r.Tag = 7;
+    const struct {
+        int32_t code;
+        bool locked;
+        std::vector<std::string> log;
+    } rows[] = {
+        {0, true, {"apply shift", "lock for 7 code 0", "resume"}},
+        {0, false, {"lock for 7 code 0", "resume"}},
+        {33, true, {"lock for 7 code 33", "resume"}},
+    };
+    for (const auto &row : rows) {
+        view_.Log.clear();
+        view_.Locked = row.locked;
+        control_->PlayerOpened(row.code, r);
+        EXPECT_EQ(view_.Log, row.log) << row.code << " " << row.locked;
+    }
 }
 
 TEST_F(PlayControl, OpeningFailuresAndTheirTexts)

@@ -12,6 +12,7 @@
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_CmdLists.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Cmd.h"
@@ -419,6 +420,12 @@ TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
     EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), files_->File("ntsc.avi"));
     EXPECT_TRUE(WaitForTimecode(Tc(0, 30)));
 
+    // The connection's file locked the Shift: the play controls wait until it is unlocked.
+    QToolButton *lock = w_->paTimeCodes->buLockShift;
+    EXPECT_TRUE(WaitFor([&] { return lock->isChecked(); }));
+    EXPECT_FALSE(page_->paPlayCtrls->isEnabled());
+    QTest::mouseClick(lock, Qt::LeftButton);
+    ASSERT_TRUE(page_->paPlayCtrls->isEnabled());
     // A step moves the picture and the DV time with it.
     QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
     EXPECT_TRUE(WaitForTimecode(Tc(1, 30)));

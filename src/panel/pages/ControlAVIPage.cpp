@@ -4,6 +4,7 @@
 #include "panel/unOrvane_PlayState.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +74,12 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
 
     auto *grid = new QGridLayout;
     auto *speedCaption = new QLabel(QStringLiteral("Speed"), paPlayCtrls);
-    tbSpeed = new TTrackBarEx(paPlayCtrls);
+    paTbSpeed = new QWidget(paPlayCtrls);
+    paTbSpeed->setObjectName(QStringLiteral("paTbSpeed"));
+    auto *speedLayout = new QVBoxLayout(paTbSpeed);
+    speedLayout->setContentsMargins(0, 0, 0, 0);
+    tbSpeed = new TTrackBarEx(paTbSpeed);
+    speedLayout->addWidget(tbSpeed, 0, Qt::AlignTop);
     tbSpeed->setObjectName(QStringLiteral("tbSpeed"));
     tbSpeed->setRange(SpeedMin, SpeedMax);
     tbSpeed->setValue(0);
@@ -85,9 +91,29 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     ckStopWhenRelease->setObjectName(QStringLiteral("ckStopWhenRelease"));
     ckStopWhenRelease->setToolTip(QStringLiteral("Stop when release mouse button"));
     ckStopWhenRelease->setChecked(true);
-    grid->addWidget(speedCaption, 0, 0);
-    grid->addWidget(tbSpeed, 0, 1);
-    grid->addWidget(ckStopWhenRelease, 0, 2);
+    grid->addWidget(speedCaption, 0, 0, Qt::AlignTop);
+    // The markers of -20, -1, 0, 1 and 20 under the bar; the window places them.
+    static constexpr const char *Ticks[5][2] = {{"paTickM20", "-20"},
+                                                {"paTickM1", "-1"},
+                                                {"paTick0", "0"},
+                                                {"paTickP1", "1"},
+                                                {"paTickP20", "20"}};
+    for (const auto &t : Ticks) {
+        auto *marker = new QFrame(paTbSpeed);
+        marker->setObjectName(QString::fromLatin1(t[0]));
+        marker->setAutoFillBackground(true);
+        QPalette pal = marker->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::WindowText));
+        marker->setPalette(pal);
+        marker->resize(1, 4);
+        auto *label = new QLabel(QString::fromLatin1(t[1]), paTbSpeed);
+        label->setObjectName(QStringLiteral("la") + QString::fromLatin1(t[0] + 2));
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+    }
+    grid->addWidget(paTbSpeed, 0, 1);
+    grid->addWidget(ckStopWhenRelease, 0, 2, Qt::AlignTop);
 
     auto *positionCaption = new QLabel(QStringLiteral("Position"), paPlayCtrls);
     TB = new TTrackBarEx(paPlayCtrls);
@@ -102,13 +128,14 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     grid->setColumnStretch(1, 1);
     ctrls->addLayout(grid);
 
-    ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), paPlayCtrls);
+    layout->addWidget(paPlayCtrls);
+
+    // Outside the play controls: the rule acts while the Shift is locked, which disables them.
+    ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), this);
     ckRewindWhenStop->setObjectName(QStringLiteral("ckRewindWhenStop"));
     ckRewindWhenStop->setChecked(false);
     ckRewindWhenStop->setVisible(false);
-    ctrls->addWidget(ckRewindWhenStop);
-
-    layout->addWidget(paPlayCtrls);
+    layout->addWidget(ckRewindWhenStop);
     layout->addStretch(1);
 }
 

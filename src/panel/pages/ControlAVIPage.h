@@ -27,6 +27,7 @@ public:
     QToolButton *buStepNext;
     QToolButton *buSeekLast;
     QToolButton *buChangePlayDir;
+    QWidget *paTbSpeed; // the speed bar with its markers and their labels under it
     TTrackBarEx *tbSpeed;
     TTrackBarEx *TB;
     QCheckBox *ckStopWhenRelease;

@@ -1,8 +1,10 @@
-// The options tab "General": the process priority and the special AVI name pattern.
+// The options tab "General": the process priority, the special AVI name pattern and whether
+// the connections' activity flashes are drawn.
 #pragma once
 
 #include "panel/unOrvane_Shell.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -42,13 +44,26 @@ public:
         laHintSpAviName = new QLabel(QStringLiteral("* - DV file name without extension"), spAvi);
         laHintSpAviName->setObjectName(QStringLiteral("laHintSpAviName"));
         spAviLayout->addWidget(laHintSpAviName);
-        layout->addWidget(spAvi);
+        // Side by side: the editor options below need the page's height.
+        auto *row = new QHBoxLayout;
+        row->addWidget(spAvi, 1);
+
+        auto *cpu = new QGroupBox(QStringLiteral("Uncheck to reduce CPU usage"), this);
+        auto *cpuLayout = new QVBoxLayout(cpu);
+        ckShowConnectionsActivity = new QCheckBox(QStringLiteral("Show connections activity"), cpu);
+        ckShowConnectionsActivity->setObjectName(QStringLiteral("ckShowConnectionsActivity"));
+        ckShowConnectionsActivity->setChecked(true);
+        cpuLayout->addWidget(ckShowConnectionsActivity);
+        cpuLayout->addStretch(1);
+        row->addWidget(cpu, 1);
+        layout->addLayout(row);
         layout->addStretch(1);
     }
 
     QComboBox *cbOPTPriority;
     QLineEdit *edDefSpAviName;
     QLabel *laHintSpAviName;
+    QCheckBox *ckShowConnectionsActivity;
 };
 
 } // namespace orvane

@@ -1,8 +1,7 @@
 // The DV, Ext and Shift timecode edits with the Lock Shift button, under the pages. The panel
-// is the connections' timecode view (ITimecodeView) and forwards its edits' keys, a click
-// elsewhere that commits an edit, and the button's clicks to the timecodes (TTimecodes),
-// which hold every rule. The position bar and the shuttle belong to the play controls, which
-// the panel does not have: those two requests are left to them.
+// shows what the window's timecode view (ITimecodeView, with the play controls) hands it and
+// forwards its edits' keys, a click elsewhere that commits an edit, and the button's clicks to
+// the timecodes (TTimecodes), which hold every rule.
 #pragma once
 
 #include "connections/Timecodes.h"
@@ -14,7 +13,7 @@ class QToolButton;
 
 namespace orvane {
 
-class TTimecodePanel : public QFrame, public ITimecodeView {
+class TTimecodePanel : public QFrame {
 public:
     explicit TTimecodePanel(QWidget *Parent = nullptr);
     ~TTimecodePanel() override;
@@ -24,12 +23,11 @@ public:
     void Bind(TTimecodes &Timecodes);
     void Unbind() { FTimecodes = nullptr; }
 
-    // ITimecodeView
-    void ShowTimecode(TTimecodeKind Kind) override;
-    void ShowPositionBar(RefTime DVTime) override {}
-    void ShowShiftLock(bool Locked) override;
-    void StopShuttle() override {}
-    void LeaveEdit() override;
+    // The timecode view's parts of the edits: a time's text, the button with the DV and Shift
+    // panels enabled only while unlocked, the focus leaving the edits.
+    void ShowTimecode(TTimecodeKind Kind);
+    void ShowShiftLock(bool Locked);
+    void LeaveEdit();
 
     QFrame *paTimeCodeDV = nullptr;
     QFrame *paTimeCodeExt = nullptr;

@@ -1,0 +1,293 @@
+// The real window with its real player, connections host and the virtual deck: every stored
+// option control and every button of the play and timecode panels, what is done to it and
+// the effect where it lands (engine, player, the frame the deck shows, the value a restarted
+// window finds). A control whose effect is missing fails its row.
+#include "capture/unOrvane_CaptureFileName.h"
+#include "deck_window_fixture.h"
+#include "panel/CapturePageHost.h"
+#include "panel/RadioGroup.h"
+#include "panel/TrackBarEx.h"
+#include "panel/pages/CapturePanel.h"
+#include "panel/pages/ConnectionsPage.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/EditorOptionsBox.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/pages/OptConnectionsPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/pages/TimecodePanel.h"
+#include "panel/pages/TopBar.h"
+#include "panel/unOrvane_AVIGenPage.h"
+#include "panel/unOrvane_Shell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <set>
+#include <sys/resource.h>
+
+namespace orvane {
+namespace {
+
+using testing::kFT;
+
+class WindowWiring : public testing::DeckWindow {
+protected:
+    TControlAVIPage &Page() { return *w_->tsControlAVI; }
+    TTimecodePanel &Timecodes() { return *w_->paTimeCodes; }
+    TConnectionsHost &Host() { return w_->Core().Host(); }
+    TSeekTimer &Timer() { return *w_->Core().FSeekTimer; }
+    TSeekTimer2 &Timer2() { return *w_->Core().FSeekTimer2; }
+    bool ShuttleIdle() { return !Timer().Enabled() && !Timer2().Active(); }
+    // Typed into a timecode edit and committed with Enter.
+    static void Type(QLineEdit *Edit, const char *Text)
+    {
+        Edit->setFocus();
+        Edit->setText(QString::fromLatin1(Text));
+        QTest::keyClick(Edit, Qt::Key_Return);
+    }
+};
+
+struct Row {
+    const char *control;
+    const char *action;
+    const char *effect;
+    std::function<void()> act;
+    std::function<bool()> check;
+};
+
+TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
+{
+    ASSERT_TRUE(OpenFile());
+    TControlAVIPage &p = Page();
+    TTimecodePanel &tc = Timecodes();
+    TTimecodes &times = Host().Timecodes();
+    auto click = [](QAbstractButton *B) { return [B] { QTest::mouseClick(B, Qt::LeftButton); }; };
+    size_t deckMark = 0;
+    const Row rows[] = {
+        {"buStepNext", "click", "the deck shows frame 1", click(p.buStepNext),
+         [&] { return ShowsFrame(1); }},
+        {"buStepPriv", "click", "the deck shows frame 0", click(p.buStepPriv),
+         [&] { return ShowsFrame(0); }},
+        {"buSeekLast", "click", "the deck shows the last frame", click(p.buSeekLast),
+         [&] { return ShowsFrame(49); }},
+        {"buSeekFirst", "click", "the deck shows frame 0", click(p.buSeekFirst),
+         [&] { return ShowsFrame(0); }},
+        {"buPlay", "click", "speed 10 on the clock timer, the picture runs", click(p.buPlay),
+         [&] {
+             return p.tbSpeed->value() == 10 && Timer2().Active() &&
+                    WaitFor([&] { return Shown() >= 5; });
+         }},
+        {"buPause", "click", "speed 0, no shuttle timer", click(p.buPause),
+         [&] { return p.tbSpeed->value() == 0 && ShuttleIdle(); }},
+        {"buChangePlayDir", "click at speed 5", "speed -5 on the window timer",
+         [&] {
+             p.tbSpeed->setValue(5);
+             QTest::mouseClick(p.buChangePlayDir, Qt::LeftButton);
+         },
+         [&] { return p.tbSpeed->value() == -5 && Timer().Enabled() && Timer().Speed() == -5; }},
+        {"tbSpeed", "to 20", "the picture runs to the end, where the timers stop",
+         [&] { p.tbSpeed->setValue(20); },
+         [&] {
+             return ShowsFrame(49) && WaitFor([&] { return Play().StoppedAtEnd(); }) &&
+                    ShuttleIdle() && p.tbSpeed->value() == 20;
+         }},
+        {"buSeekFirst", "click at speed 20", "the shuttle runs again from the start",
+         click(p.buSeekFirst),
+         [&] {
+             const bool ran = WaitFor([&] { return Timer().Enabled() && Shown() > 0; });
+             p.tbSpeed->setValue(0);
+             return ran;
+         }},
+        {"TB", "key End", "the deck shows the last frame",
+         [&] {
+             p.TB->setFocus();
+             QTest::keyClick(p.TB, Qt::Key_End);
+         },
+         [&] { return ShowsFrame(49) && p.TB->value() == TBMax; }},
+        {"TB", "key Home", "the deck shows frame 0", [&] { QTest::keyClick(p.TB, Qt::Key_Home); },
+         [&] { return ShowsFrame(0); }},
+        {"buStartPlayFile", "click with Capture and Stop enabled",
+         "the file opens again at frame 0, Capture and Stop disabled",
+         [&] {
+             QTest::mouseClick(p.buStepNext, Qt::LeftButton);
+             ShowsFrame(1);
+             w_->CaptureHost().EnableCaptureButtons(true);
+             QTest::mouseClick(p.buStartPlayFile, Qt::LeftButton);
+         },
+         [&] {
+             return !w_->paCapture->buCapturePlay->isEnabled() &&
+                    !w_->paCapture->buCaptureStop->isEnabled() &&
+                    WaitFor([&] { return Play().IsPlayerReady(); }) && ShowsFrame(0);
+         }},
+        {"edTimeCodeDV", "type 00:00:01.05, Enter", "the deck shows frame 30",
+         [&] { Type(tc.edTimeCodeDV, " 00:00:01.05"); }, [&] { return ShowsFrame(30); }},
+        {"edTimeCodeShift", "type 00:00:00.07, Enter", "Ext 0 + Shift 7: the deck shows frame 7",
+         [&] { Type(tc.edTimeCodeShift, " 00:00:00.07"); },
+         [&] { return ShowsFrame(7) && times.ShiftTime == 7 * kFT; }},
+        {"buLockShift", "click down while the shuttle runs",
+         "shuttle 0, play controls, DV and Shift disabled; \"Rewind when stop\" not",
+         [&] {
+             p.tbSpeed->setValue(3);
+             QTest::mouseClick(tc.buLockShift, Qt::LeftButton);
+         },
+         [&] {
+             return times.ShiftLocked() && p.tbSpeed->value() == 0 && ShuttleIdle() &&
+                    !p.paPlayCtrls->isEnabled() && !tc.paTimeCodeDV->isEnabled() &&
+                    !tc.paTimeCodeShift->isEnabled() && p.ckRewindWhenStop->isEnabled();
+         }},
+        {"buPlay, Alt+1, Ctrl+End", "while locked", "nothing moves the picture",
+         [&] {
+             deckMark = Deck()->ReceivedCount();
+             QTest::mouseClick(p.buPlay, Qt::LeftButton);
+             QTest::keyPress(w_->laStat, Qt::Key_1, Qt::AltModifier);
+             for (QAction *a : w_->PlayUI().miVK)
+                 if (a->objectName() == "miVK_END")
+                     a->trigger();
+         },
+         [&] {
+             QTest::qWait(200); // nothing to wait for: the picture must stay
+             return p.tbSpeed->value() == 0 && ShuttleIdle() && Shown() == 7 &&
+                    p.TB->value() != TBMax;
+         }},
+        {"buOpenStartPlayFile", "open the file again while locked", "the deck keeps Ext + Shift",
+         [&] {
+             deckMark = Deck()->ReceivedCount();
+             QTest::mouseClick(p.buOpenStartPlayFile, Qt::LeftButton);
+             QFileDialog *dialog = w_->PlayUI().odPlayFileName();
+             dialog->selectFile(QString::fromStdString(dv_));
+             QMetaObject::invokeMethod(dialog, "accept");
+         },
+         [&] {
+             return WaitFor([&] { return Deck()->ReceivedCount() > deckMark; }) &&
+                    WaitFor([&] { return Play().IsPlayerReady(); }) && ShowsFrame(7) &&
+                    times.ShiftLocked();
+         }},
+        {"buLockShift", "click up", "the play controls work again",
+         [&] {
+             QTest::mouseClick(tc.buLockShift, Qt::LeftButton);
+             QTest::mouseClick(p.buStepNext, Qt::LeftButton);
+         },
+         [&] { return !times.ShiftLocked() && p.paPlayCtrls->isEnabled() && ShowsFrame(8); }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.control) + ": " + r.action);
+        r.act();
+        EXPECT_TRUE(r.check()) << r.control << " " << r.action << ": wanted " << r.effect;
+    }
+}
+
+// Every stored option control: set away from its design value through the control, the
+// effect seen where the control acts, and both again in a restarted window.
+TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARestart)
+{
+    auto list = [this]() -> TConnectionList & { return Host().List(); };
+    auto engine = [this]() -> TSyncEngine & { return Host().Engine(); };
+    auto editor = [this] { return w_->PlayUI().EditorOptions; };
+    const std::string capFolder = dir_ / "caps";
+    const Row rows[] = {
+        {"ckAutoSelLastActiveCon", "uncheck", "the list no longer selects the last active",
+         [&] { w_->tsConn->ckAutoSelLastActiveCon->click(); },
+         [&] { return !list().AutoSelLastActiveCon(); }},
+        {"ckAutoSelLastNewCon", "check", "the list selects a last active new connection",
+         [&] { w_->tsConn->ckAutoSelLastNewCon->click(); },
+         [&] { return list().AutoSelLastNewCon(); }},
+        {"ckAutoSelSeeking", "choose", "any report makes a connection active",
+         [&] { w_->tsConn->ckAutoSelSeeking->click(); },
+         [&] { return list().ActiveWhenSeeking(); }},
+        {"ckAutoSelPlaying", "left for Seeking", "not only playing reports count", [] {},
+         [&] { return !w_->tsConn->ckAutoSelPlaying->isChecked() && list().ActiveWhenSeeking(); }},
+        {"ckVSTOnlyActive", "check", "the list shows only active rows",
+         [&] { w_->tsConn->ckVSTOnlyActive->click(); }, [&] { return list().OnlyActive(); }},
+        {"buShowConnOptions", "click up", "the options panel is hidden",
+         [&] { w_->tsConn->buShowConnOptions->click(); },
+         [&] { return w_->tsConn->paConnOptions->isHidden(); }},
+        {"ckStopWhenRelease", "uncheck", "releasing the speed bar leaves the speed",
+         [&] { w_->tsControlAVI->ckStopWhenRelease->click(); },
+         [&] {
+             w_->tsControlAVI->tbSpeed->setValue(4);
+             emit w_->tsControlAVI->tbSpeed->OnEndOfChange();
+             const bool kept = w_->tsControlAVI->tbSpeed->value() == 4;
+             w_->tsControlAVI->tbSpeed->setValue(0);
+             return kept;
+         }},
+        {"ckShowRewindWhenStop", "check", "\"Rewind when stop\" is shown",
+         [&] { editor()->ckShowRewindWhenStop->click(); },
+         [&] { return w_->tsControlAVI->ckRewindWhenStop->isVisibleTo(w_->tsControlAVI); }},
+        {"ckRewindWhenStop", "check", "the sync engine rewinds at a stop",
+         [&] { w_->tsControlAVI->ckRewindWhenStop->click(); },
+         [&] { return engine().Rewind.RewindWhenStop; }},
+        {"edRewindWhenStopSkip", "3", "the engine drops 3 reports after a rewind",
+         [&] { editor()->edRewindWhenStopSkip->setValue(3); },
+         [&] { return engine().Rewind.RewindSkipMax == 3; }},
+        {"edRewindWhenStopJump", "2", "the engine rewinds to 2 frames after the segment start",
+         [&] { editor()->edRewindWhenStopJump->setValue(2); },
+         [&] { return engine().Rewind.RewindJump == 2; }},
+        {"ckVDTShowAllCapDev", "check", "the device list shows every capture device",
+         [&] { w_->tsOptDVTransport->ckVDTShowAllCapDev->click(); },
+         [&] { return w_->PlayUI().DeviceList().ShowAll(); }},
+        {"edSyncOffset", "3", "the engine leads by 3 frames",
+         [&] { w_->tsOptConnections->edSyncOffset->setValue(3); },
+         [&] { return engine().Params.SyncOffset == 3; }},
+        {"edSyncSensitivity", "4", "the engine counts 4 frames as playing",
+         [&] { w_->tsOptConnections->edSyncSensitivity->setValue(4); },
+         [&] { return engine().Params.SyncSensitivity == 4; }},
+        {"cbOPTPriority", "Normal", "the process runs at normal priority",
+         [&] { w_->tsOptGeneral->cbOPTPriority->setCurrentIndex(2); },
+         [&] {
+             errno = 0;
+             const int nice = getpriority(PRIO_PROCESS, 0);
+             return w_->tsOptGeneral->cbOPTPriority->currentIndex() == 2 &&
+                    nice == NiceOfPriorityClass(PriorityClassOf(2));
+         }},
+        {"ckShowConnectionsActivity", "uncheck", "the list draws no activity flashes",
+         [&] { w_->tsOptGeneral->ckShowConnectionsActivity->click(); },
+         [&] { return !list().ShowActivity(); }},
+        {"edDefSpAviName", "*_edit", "special AVI names follow the pattern",
+         [&] { w_->tsOptGeneral->edDefSpAviName->setText(QStringLiteral("*_edit")); },
+         [&] {
+             return w_->AVIGen().MakeSpecialAVIName("/clips/reel.avi").rfind("reel_edit", 0) == 0;
+         }},
+        {"ckWin2KComp", "check", "the player repeats the shown frame",
+         [&] { editor()->ckWin2KComp->click(); }, [&] { return Play().Win2KComp(); }},
+        {"rgCapFileType", "Type-1", "the capture writes Type-1 files",
+         [&] {
+             w_->tsOptCature->rgCapFileType->SetItemIndex(1);
+             emit w_->tsOptCature->rgCapFileType->OnClick();
+         },
+         [&] { return w_->CapturePage().FCapFileType == 1; }},
+        {"edDefCapFolder", "a folder", "captures are named in that folder",
+         [&] { w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(capFolder)); },
+         [&] { return w_->CaptureHost().CaptureNameInputs().DefCapFolder == capFolder; }},
+        {"edDefCapName", "Reel", "captures are named Reel",
+         [&] { w_->tsOptCature->edDefCapName->setText(QStringLiteral("Reel")); },
+         [&] { return w_->CaptureHost().CaptureNameInputs().DefCapName == "Reel"; }},
+        {"buOnTop", "click down", "the window stays on top", [&] { w_->paTop->buOnTop->click(); },
+         [&] { return w_->OnTop().KTop(); }},
+    };
+    // A stored control without a row is a wiring nobody looks at.
+    std::set<std::string> named;
+    for (const Row &r : rows)
+        named.insert(r.control);
+    for (const reg::OptionControl &c : reg::OptionControls)
+        EXPECT_TRUE(named.count(std::string(c.Name))) << c.Name << " has no row";
+    EXPECT_EQ(named.size(), reg::OptionControls.size());
+
+    for (const Row &r : rows) {
+        r.act();
+        EXPECT_TRUE(r.check()) << r.control << " " << r.action << ": wanted " << r.effect;
+    }
+    Restart();
+    for (const Row &r : rows)
+        EXPECT_TRUE(r.check()) << r.control << " after a restart: wanted " << r.effect;
+    // The priority back to what the other tests of this process run at.
+    w_->tsOptGeneral->cbOPTPriority->setCurrentIndex(1);
+}
+
+} // namespace
+} // namespace orvane
