@@ -101,6 +101,13 @@ HRESULT TOrvaneBuffer::Take(SamplePtr &Sample, bool *Kept)
     return hr;
 }
 
+bool TOrvaneBuffer::WaitUntil(std::chrono::steady_clock::time_point Time)
+{
+    std::unique_lock<std::mutex> l(FSamplesLock);
+    // Woken by every frame that comes; only a stop ends the wait early.
+    return !FEvent.wait_until(l, Time, [this] { return FStopped.load(); });
+}
+
 SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)
 {
     SamplePtr old;

@@ -21,7 +21,7 @@ MediaType DVDeviceMediaType(DVStandard Standard)
 
 // Input pin -----------------------------------------------------------------------------------
 
-class DVDeviceFilter::InputPinImpl : public RenderedInputPin {
+class DVDeviceFilter::InputPinImpl : public RenderedInputPin, public IPacedInput {
 public:
     explicit InputPinImpl(DVDeviceFilter *Filter)
         : RenderedInputPin("DV A/V In", Filter, Filter->StateLock()), owner_(Filter)
@@ -142,6 +142,18 @@ public:
         return Receive(Sample);
     }
 
+    // The turn WaitForTurn would wait for, read without taking it: a sender that waits for
+    // it first sends the newest frame at the slot.
+    bool NextFreeSlot(std::chrono::steady_clock::time_point &At) override
+    {
+        if (!(owner_->paced_ && owner_->device_->PacedOutput()))
+            return false;
+        std::lock_guard<std::mutex> l(waitMutex_);
+        const auto now = Clock::now();
+        At = !scheduled_ || due_ + period_ < now ? now : due_;
+        return true;
+    }
+
     // A device busy with a capture or with another output has no free input: its pin answers as
     // taken, so that pin finders (and the device list's free-input probe) pass it by.
     HRESULT ConnectedTo(BasePin **Peer) override
@@ -186,6 +198,7 @@ private:
             std::chrono::nanoseconds(Period100ns * 100));
         std::unique_lock<std::mutex> l(waitMutex_);
         const auto now = Clock::now();
+        period_ = period;
         if (!scheduled_ || due_ + period < now) {
             // First frame, or the sender fell behind by more than a frame: start afresh
             // instead of rushing frames out to catch up.
@@ -206,6 +219,7 @@ private:
     std::atomic<bool> lostReported_{false};
     bool scheduled_ = false;
     Clock::time_point due_{};
+    Clock::duration period_{}; // of the last frame's standard
 };
 
 // Capture pin ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/graph/sync.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -134,6 +135,17 @@ protected:
     std::atomic<bool> flushing_{false};
 };
 
+// An input pin that takes samples at a pace of its own (a device's frame slots). A sender that
+// asks it before taking its next sample waits for the slot with nothing in hand, so that it
+// sends the newest sample at the slot instead of one that was overtaken while it waited.
+class IPacedInput {
+public:
+    virtual ~IPacedInput() = default;
+    // When a Receive will next take a sample without waiting for the pace: the device's next
+    // free slot, now or earlier when the device is free. False when the pin does not pace.
+    virtual bool NextFreeSlot(std::chrono::steady_clock::time_point &At) = 0;
+};
+
 // An input pin at the end of a stream: end-of-stream is reported to the graph (EC_COMPLETE)
 // once, when the filter runs, also when the stream ended while the filter was only paused.
 class RenderedInputPin : public BaseInputPin {
@@ -160,6 +172,9 @@ public:
     // Deliver, but only when the input pin is ready to take the sample without a wait (see
     // BaseInputPin::ReceiveIfReady); Taken says whether it was.
     HRESULT DeliverIfReady(const SamplePtr &Sample, bool &Taken);
+    // The connected input pin's next free slot (IPacedInput); false when it does not pace or
+    // nothing is connected.
+    bool NextFreeSlot(std::chrono::steady_clock::time_point &At);
     HRESULT DeliverEndOfStream();
     HRESULT DeliverBeginFlush();
     HRESULT DeliverEndFlush();
