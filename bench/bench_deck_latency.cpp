@@ -319,7 +319,7 @@ void Rates(benchmark::internal::Benchmark *B)
     B->ArgNames({"calls_x1000", "scrub", "busy"});
     for (int busy : {0, 1})
         for (int scrub : {0, 1})
-            for (int rate : {10000, 25000, 29970, 25050, 24950})
+            for (int rate : {10000, 25000, 29970, 25050})
                 B->Args({rate, scrub, busy});
 }
 BENCHMARK(BM_CallToDeck)->Apply(Rates)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

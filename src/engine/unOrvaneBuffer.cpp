@@ -94,11 +94,20 @@ HRESULT TOrvaneBuffer::Take(SamplePtr &Sample, bool *Kept)
             FSamples.erase(FSamples.begin());
         else if (Kept)
             *Kept = true;
+        FLastTake = {FQueuedAt, FFresh && !FReplaced};
+        FFresh = false;
+        FReplaced = false;
         hr = S_OK;
     }
     if (FSamples.empty() && !FStopped.load())
         FEventSet = false;
     return hr;
+}
+
+TOrvaneBuffer::TTakeInfo TOrvaneBuffer::LastTake()
+{
+    std::lock_guard<std::mutex> l(FSamplesLock);
+    return FLastTake;
 }
 
 bool TOrvaneBuffer::WaitUntil(std::chrono::steady_clock::time_point Time)
@@ -116,6 +125,9 @@ SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)
     FSamples.clear();
     FSamples.push_back(std::move(Sample));
     FEventSet = true;
+    FReplaced = FReplaced || FFresh;
+    FFresh = true;
+    FQueuedAt = std::chrono::steady_clock::now();
     return old;
 }
 
@@ -245,6 +257,8 @@ void TOrvaneBuffer::Start()
     std::lock_guard<std::mutex> l(FSamplesLock);
     FStopped = false;
     FEventSet = false;
+    FFresh = false;
+    FReplaced = false;
 }
 
 MediaType TOrvaneBuffer::GetMediaType() const

@@ -71,6 +71,14 @@ public:
     // stops; false when it stopped. Frames that come meanwhile replace each other as always,
     // so the take after it gets the newest. The hand-over is not offered while it waits.
     bool WaitUntil(std::chrono::steady_clock::time_point Time);
+    // What the last successful take gave: when its frame was queued, and whether it was a new
+    // frame that no other replaced since the take before (a repeat is no new frame). For the
+    // taker, after its take.
+    struct TTakeInfo {
+        std::chrono::steady_clock::time_point QueuedAt{};
+        bool Alone = false;
+    };
+    TTakeInfo LastTake();
 
     // Queues a copy of Sample in place of any frame not yet taken. S_FALSE without an inner
     // allocator; the inner allocator's error when it has no buffer (not committed); the copy's
@@ -126,6 +134,12 @@ private:
     std::vector<SamplePtr> FSamples;
     std::condition_variable FEvent;
     bool FEventSet = false; // a frame is offered to takers
+    // The queued frame is new (not taken yet), when it was queued, and whether it replaced
+    // another new one; what the last take gave.
+    bool FFresh = false;
+    bool FReplaced = false;
+    std::chrono::steady_clock::time_point FQueuedAt{};
+    TTakeInfo FLastTake;
     std::atomic<bool> FStopped{false};
     std::atomic<int> FTakers{0};
     THandOver FHandOver;                  // under the list lock

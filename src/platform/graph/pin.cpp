@@ -369,12 +369,6 @@ HRESULT BaseOutputPin::DeliverIfReady(const SamplePtr &Sample, bool &Taken)
     return input->ReceiveIfReady(Sample, Taken);
 }
 
-bool BaseOutputPin::NextFreeSlot(std::chrono::steady_clock::time_point &At)
-{
-    auto *paced = dynamic_cast<IPacedInput *>(input_.load());
-    return paced && paced->NextFreeSlot(At);
-}
-
 HRESULT BaseOutputPin::DeliverEndOfStream()
 {
     BaseInputPin *input = input_;

@@ -144,6 +144,11 @@ public:
     // When a Receive will next take a sample without waiting for the pace: the device's next
     // free slot, now or earlier when the device is free. False when the pin does not pace.
     virtual bool NextFreeSlot(std::chrono::steady_clock::time_point &At) = 0;
+    // When the sample the next Receive brings was asked for, and whether it was the only one
+    // asked for since the sample before. A device whose slots may follow the sender moves its
+    // next slot earlier, towards one period after the ask, while the sender is no faster than
+    // the device, so that a sender in step with it is not kept a part of a period behind.
+    virtual void NextAskedAt(std::chrono::steady_clock::time_point AskedAt, bool Alone) = 0;
 };
 
 // An input pin at the end of a stream: end-of-stream is reported to the graph (EC_COMPLETE)
@@ -172,9 +177,6 @@ public:
     // Deliver, but only when the input pin is ready to take the sample without a wait (see
     // BaseInputPin::ReceiveIfReady); Taken says whether it was.
     HRESULT DeliverIfReady(const SamplePtr &Sample, bool &Taken);
-    // The connected input pin's next free slot (IPacedInput); false when it does not pace or
-    // nothing is connected.
-    bool NextFreeSlot(std::chrono::steady_clock::time_point &At);
     HRESULT DeliverEndOfStream();
     HRESULT DeliverBeginFlush();
     HRESULT DeliverEndFlush();
