@@ -4,6 +4,7 @@
 // one, and frames reach the deck in the order they were asked for. What the deck shows is read
 // from its record and from the file it publishes, by the frames' own timecodes.
 #include "engine/unOrvane_DVPlayer.h"
+#include "engine/unOrvane_Timers.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/media/media_fixtures.h"
@@ -204,6 +205,36 @@ TEST_F(DeckSlotsTest, FramesReachTheDeckInTheOrderAskedAndTheLastOneArrives)
         EXPECT_EQ(shown.back(), 30) << c.what;
         EXPECT_GE(shown.front(), 1) << c.what;
     }
+}
+
+// Play mode: the clock timer steps the player one frame per period, as the play button does.
+// The deck shows the frames in order, and when play stops it shows the frame the player
+// reported last, not the one before.
+TEST_F(DeckSlotsTest, PlayShowsFramesInOrderAndEndsOnTheReportedOne)
+{
+    const size_t before = deck_->Received().size();
+    TSeekTimer2 timer;
+    timer.SetPlayer(player_.get());
+    timer.SetSpeed(10);
+    const auto lastReported = [&] {
+        loop_.ProcessMessages();
+        return reported_.empty() ? -1L : long(reported_.back().first / FT);
+    };
+    for (const auto end = Clock::now() + 20s; Clock::now() < end && lastReported() < 20;)
+        std::this_thread::sleep_for(1ms);
+    timer.Stop();
+    // Steps posted before the stop still run; the last report names the last frame.
+    long last = lastReported();
+    for (const auto end = Clock::now() + 20s; Clock::now() < end; last = lastReported())
+        if (WaitShown(last) && lastReported() == last)
+            break;
+    const auto shown = ShownSince(before);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(last, 20);
+    EXPECT_EQ(shown.back(), last);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) &&
+                std::adjacent_find(shown.begin(), shown.end()) == shown.end())
+        << "frames out of order or shown twice";
 }
 
 } // namespace
