@@ -3,9 +3,10 @@
 // rate) against the program's own parts — the automation object on Qt's event loop, the
 // connection records, the sync engine, the real DV player — and the paced virtual deck that
 // publishes every frame it shows. Measured from the start of a call to the deck publishing
-// that call's frame, at 10, 25 (PAL) and 29.97 (NTSC) calls per second, for an editor that
-// plays (the next frame each call) and one that scrubs (a random frame each call), quiet and
-// with every core kept busy by spinning threads that end with the run.
+// that call's frame, at 10, 25 (PAL) and 29.97 (NTSC) calls per second, and at 25.05 (a PAL
+// editor whose clock runs 0.2 % fast, which once kept every frame a whole period late), for
+// an editor that plays (the next frame each call) and one that scrubs (a random frame each
+// call), quiet and with every core kept busy by spinning threads that end with the run.
 //
 // Counters: p50/p90/p99 in milliseconds over the calls whose frame was shown; replaced: calls
 // whose frame a newer call's frame overtook before the deck's slot (never shown); late_order:
