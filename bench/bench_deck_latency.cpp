@@ -8,9 +8,10 @@
 // an editor that plays (the next frame each call) and one that scrubs (a random frame each
 // call), quiet and with every core kept busy by spinning threads that end with the run.
 //
-// Counters: p50/p90/p99 in milliseconds over the calls whose frame was shown; replaced: calls
-// whose frame a newer call's frame overtook before the deck's slot (never shown); late_order:
-// frames shown after a newer call's frame (must be 0); wrong: frames no call asked for.
+// Counters: p50/p90/p99 in milliseconds over the calls whose frame was shown; call_p99: how
+// long the editor's Receive call itself took (the bus and the main thread), 99th percentile;
+// replaced: calls whose frame a newer call's frame overtook before the deck's slot (never shown);
+// late_order: frames shown after a newer call's frame (must be 0); wrong: frames no call asked for.
 #include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
@@ -220,7 +221,7 @@ void BM_CallToDeck(benchmark::State &state)
 
     std::atomic<int> phase{0}; // 0 connecting, 1 measuring, 2 done
     std::atomic<int32_t> editorId{0};
-    std::vector<Clock::time_point> sent(asked.size());
+    std::vector<Clock::time_point> sent(asked.size()), answered(asked.size());
     auto wake = [] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
@@ -244,6 +245,7 @@ void BM_CallToDeck(benchmark::State &state)
             sent[k] = Clock::now();
             Call(client, "Receive",
                  {id, qlonglong(asked[k] * ft), qlonglong((asked[k] + 1) * ft), QString("l")});
+            answered[k] = Clock::now();
         }
         // The last frame has its slot to arrive.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -305,6 +307,12 @@ void BM_CallToDeck(benchmark::State &state)
         }
     }
     std::sort(millis.begin(), millis.end());
+    std::vector<double> callMillis;
+    for (size_t k = 0; k < asked.size(); ++k)
+        callMillis.push_back(
+            std::chrono::duration<double, std::milli>(answered[k] - sent[k]).count());
+    std::sort(callMillis.begin(), callMillis.end());
+    state.counters["call_p99_ms"] = Percentile(callMillis, 99);
     state.counters["p50_ms"] = Percentile(millis, 50);
     state.counters["p90_ms"] = Percentile(millis, 90);
     state.counters["p99_ms"] = Percentile(millis, 99);
