@@ -95,11 +95,27 @@ HRESULT TOrvaneBuffer::Take(SamplePtr &Sample, bool *Kept)
             FSamples.erase(FSamples.begin());
         else if (Kept)
             *Kept = true;
+        FLastTake = {FQueuedAt, FFresh && !FReplaced};
+        FFresh = false;
+        FReplaced = false;
         hr = S_OK;
     }
     if (FSamples.empty() && !FStopped.load())
         FEventSet = false;
     return hr;
+}
+
+TOrvaneBuffer::TTakeInfo TOrvaneBuffer::LastTake()
+{
+    std::lock_guard<std::mutex> l(FSamplesLock);
+    return FLastTake;
+}
+
+bool TOrvaneBuffer::WaitUntil(std::chrono::steady_clock::time_point Time)
+{
+    std::unique_lock<std::mutex> l(FSamplesLock);
+    // Woken by every frame that comes; only a stop ends the wait early.
+    return !FEvent.wait_until(l, Time, [this] { return FStopped.load(); });
 }
 
 SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)
@@ -110,6 +126,9 @@ SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)
     FSamples.clear();
     FSamples.push_back(std::move(Sample));
     FEventSet = true;
+    FReplaced = FReplaced || FFresh;
+    FFresh = true;
+    FQueuedAt = std::chrono::steady_clock::now();
     return old;
 }
 
@@ -241,6 +260,8 @@ void TOrvaneBuffer::Start()
     std::lock_guard<std::mutex> l(FSamplesLock);
     FStopped = false;
     FEventSet = false;
+    FFresh = false;
+    FReplaced = false;
 }
 
 MediaType TOrvaneBuffer::GetMediaType() const

@@ -15,9 +15,12 @@
 // that comes next (the input filter keeps samples only from pools that large).
 //
 // A taker waits until a frame is queued or the queue is stopped; it never times out while the
-// queue runs. Stop makes every take fail at once (VFW_E_NOT_COMMITTED), and wakes a waiting one
-// with the queued frame or VFW_E_TIMEOUT; Start runs the queue again and withholds a frame left
-// from before, so the next take waits for the next frame.
+// queue runs. A taker that sends to a paced device first waits for the device's next free slot
+// (WaitUntil) and takes only then: a frame asked for while the device was still busy goes out
+// at the slot, unless a newer one took its place. Stop makes every take fail at once
+// (VFW_E_NOT_COMMITTED), and wakes a waiting one with the queued frame or VFW_E_TIMEOUT; Start
+// runs the queue again and withholds a frame left from before, so the next take waits for the
+// next frame.
 //
 // A taker may leave a hand-over: while it waits with nothing queued, a producer offers its
 // frame to the hand-over on the producer's own thread instead of queueing it and waking the
@@ -31,6 +34,7 @@
 #include "platform/graph/allocator.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -63,6 +67,18 @@ public:
     // The take of GetBuffer; Kept (may be null) tells whether the queue keeps the frame to hand
     // it out again (repeat-last), so that the taker must not change it.
     HRESULT Take(SamplePtr &Sample, bool *Kept);
+    // Waits with nothing in hand until Time (the device's next free slot) or until the queue
+    // stops; false when it stopped. Frames that come meanwhile replace each other as always,
+    // so the take after it gets the newest. The hand-over is not offered while it waits.
+    bool WaitUntil(std::chrono::steady_clock::time_point Time);
+    // What the last successful take gave: when its frame was queued, and whether it was a new
+    // frame that no other replaced since the take before (a repeat is no new frame). For the
+    // taker, after its take.
+    struct TTakeInfo {
+        std::chrono::steady_clock::time_point QueuedAt{};
+        bool Alone = false;
+    };
+    TTakeInfo LastTake();
 
     // Queues a copy of Sample in place of any frame not yet taken. S_FALSE without an inner
     // allocator; the inner allocator's error when it has no buffer (not committed); the copy's
@@ -118,6 +134,12 @@ private:
     std::vector<SamplePtr> FSamples;
     std::condition_variable FEvent;
     bool FEventSet = false; // a frame is offered to takers
+    // The queued frame is new (not taken yet), when it was queued, and whether it replaced
+    // another new one; what the last take gave.
+    bool FFresh = false;
+    bool FReplaced = false;
+    std::chrono::steady_clock::time_point FQueuedAt{};
+    TTakeInfo FLastTake;
     std::atomic<bool> FStopped{false};
     std::atomic<int> FTakers{0};
     THandOver FHandOver;                  // under the list lock

@@ -3,6 +3,7 @@
 #include "platform/dv/dv_frame.h"
 #include "platform/graph/thread_priority.h"
 
+#include <chrono>
 #include <new>
 
 namespace orvane {
@@ -152,9 +153,21 @@ HRESULT TTermOutCustomPin::CopyToDeliveryBuffer(const SamplePtr &Frame, SamplePt
 HRESULT TTermOutCustomPin::DoBufferProcessingLoop()
 {
     while (!StopRequested()) {
+        // A paced device is waited for with nothing in hand: the frame taken at its slot is
+        // the newest, never one that a later request overtook meanwhile. A stop ends the wait
+        // and the take below then fails.
+        auto *paced = dynamic_cast<IPacedInput *>(input_.load());
+        std::chrono::steady_clock::time_point slot;
+        const bool waited = FQueue && paced && paced->NextFreeSlot(slot);
+        if (waited)
+            FQueue->WaitUntil(slot);
         SamplePtr frame, out;
         bool kept = false;
         HRESULT hr = TakeFrame(frame, kept);
+        if (waited && Succeeded(hr)) {
+            const TOrvaneBuffer::TTakeInfo taken = FQueue->LastTake();
+            paced->NextAskedAt(taken.QueuedAt, taken.Alone);
+        }
         if (Succeeded(hr)) {
             if (!kept && FitsDelivery(frame)) {
                 out = std::move(frame);

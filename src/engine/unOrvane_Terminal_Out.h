@@ -3,7 +3,10 @@
 // Its one output pin is connected to the DV device. The pin's worker takes frames from the
 // one-frame queue, waiting as long as none is there, stamps the n-th frame it sends (from 0)
 // with media times n..n+1 and stream times n..n+1 frame times of the pin's standard, whatever
-// its place in the file, and delivers it. A repeated frame gets a new number each time.
+// its place in the file, and delivers it. A repeated frame gets a new number each time. A
+// device that paces its input (IPacedInput) is waited for before the take, not after it: at
+// the device's next free slot the worker takes the newest frame, so a frame waits only for
+// the device, and one that a newer request overtook while the device was busy is never shown.
 //
 // A frame the queue gives up goes to the device as it is, without a copy; a frame the queue
 // keeps to repeat goes out in a copy in a delivery buffer, so that a sample downstream may still

@@ -21,7 +21,7 @@ MediaType DVDeviceMediaType(DVStandard Standard)
 
 // Input pin -----------------------------------------------------------------------------------
 
-class DVDeviceFilter::InputPinImpl : public RenderedInputPin {
+class DVDeviceFilter::InputPinImpl : public RenderedInputPin, public IPacedInput {
 public:
     explicit InputPinImpl(DVDeviceFilter *Filter)
         : RenderedInputPin("DV A/V In", Filter, Filter->StateLock()), owner_(Filter)
@@ -65,6 +65,7 @@ public:
             std::lock_guard<std::mutex> l(waitMutex_);
             stopping_ = false;
             scheduled_ = false;
+            askedKnown_ = lastAskedKnown_ = false;
         }
         return RenderedInputPin::Active();
     }
@@ -88,6 +89,7 @@ public:
     {
         std::lock_guard<std::mutex> l(waitMutex_);
         scheduled_ = false; // frames after a flush start a new schedule
+        askedKnown_ = lastAskedKnown_ = false;
         return RenderedInputPin::EndFlush();
     }
 
@@ -142,6 +144,26 @@ public:
         return Receive(Sample);
     }
 
+    // The turn WaitForTurn would wait for, read without taking it: a sender that waits for
+    // it first sends the newest frame at the slot.
+    bool NextFreeSlot(std::chrono::steady_clock::time_point &At) override
+    {
+        if (!(owner_->paced_ && owner_->device_->PacedOutput()))
+            return false;
+        std::lock_guard<std::mutex> l(waitMutex_);
+        const auto now = Clock::now();
+        At = !scheduled_ || due_ + period_ < now ? now : due_;
+        return true;
+    }
+
+    void NextAskedAt(std::chrono::steady_clock::time_point AskedAt, bool Alone) override
+    {
+        std::lock_guard<std::mutex> l(waitMutex_);
+        asked_ = AskedAt;
+        askedAlone_ = Alone;
+        askedKnown_ = true;
+    }
+
     // A device busy with a capture or with another output has no free input: its pin answers as
     // taken, so that pin finders (and the device list's free-input probe) pass it by.
     HRESULT ConnectedTo(BasePin **Peer) override
@@ -186,16 +208,31 @@ private:
             std::chrono::nanoseconds(Period100ns * 100));
         std::unique_lock<std::mutex> l(waitMutex_);
         const auto now = Clock::now();
+        period_ = period;
         if (!scheduled_ || due_ + period < now) {
             // First frame, or the sender fell behind by more than a frame: start afresh
             // instead of rushing frames out to catch up.
             scheduled_ = true;
             due_ = now;
         }
+        const Clock::time_point slot = due_;
         wake_.wait_until(l, due_, [this] { return stopping_.load() || flushing_.load(); });
         if (stopping_ || flushing_)
             return false;
         due_ += period;
+        if (askedKnown_) {
+            // A frame that waited for this slot, asked for alone and a whole period (give or
+            // take a little) after the one before, comes from a sender in step with the deck
+            // but ahead of its slots: the next slot moves towards one period after the ask,
+            // by at most a quarter period at a time, so that a sender no faster than the deck
+            // is met at once. A faster sender leaves the slots where they are.
+            if (askedAlone_ && asked_ < slot && lastAskedKnown_ &&
+                asked_ - lastAsked_ >= period - period / 16)
+                due_ = std::clamp(asked_ + period, slot + period * 3 / 4, due_);
+            lastAsked_ = asked_;
+            lastAskedKnown_ = true;
+            askedKnown_ = false;
+        }
         return true;
     }
 
@@ -206,6 +243,13 @@ private:
     std::atomic<bool> lostReported_{false};
     bool scheduled_ = false;
     Clock::time_point due_{};
+    Clock::duration period_{}; // of the last frame's standard
+    // When the sender asked for the next frame (NextAskedAt) and for the one before.
+    bool askedKnown_ = false;
+    bool askedAlone_ = false;
+    Clock::time_point asked_{};
+    bool lastAskedKnown_ = false;
+    Clock::time_point lastAsked_{};
 };
 
 // Capture pin ---------------------------------------------------------------------------------

@@ -7,10 +7,13 @@
 // arrive while it is paused again are let go).
 //
 // The input pin takes one frame per frame period of the frame's own standard, as a deck
-// does: Receive returns when the device is ready for the next frame. Stopping or flushing the
-// filter ends such a wait at once. SetPaced(false) lets frames through as fast as they come,
-// for tests. ReceiveIfReady takes a frame only when the device's turn has come and the device
-// shows frames quickly (DVDevice::QuickShow).
+// does: Receive returns when the device is ready for the next frame. A sender that asks for the
+// next free slot first (IPacedInput) waits with nothing in hand and sends the newest frame at
+// the slot; the times it reports its frames were asked for let the slots follow a sender that
+// keeps in step with the deck, so that its frames are not held back a part of a period.
+// Stopping or flushing the filter ends such a wait at once. SetPaced(false) lets frames through as
+// fast as they come, for tests. ReceiveIfReady takes a frame only when the device's turn has come
+// and the device shows frames quickly (DVDevice::QuickShow).
 #pragma once
 
 #include "platform/dv/dv_device.h"

@@ -19,6 +19,7 @@
 #include "platform/graph/sync.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -132,6 +133,22 @@ protected:
 
     std::shared_ptr<IMemAllocator> allocator_;
     std::atomic<bool> flushing_{false};
+};
+
+// An input pin that takes samples at a pace of its own (a device's frame slots). A sender that
+// asks it before taking its next sample waits for the slot with nothing in hand, so that it
+// sends the newest sample at the slot instead of one that was overtaken while it waited.
+class IPacedInput {
+public:
+    virtual ~IPacedInput() = default;
+    // When a Receive will next take a sample without waiting for the pace: the device's next
+    // free slot, now or earlier when the device is free. False when the pin does not pace.
+    virtual bool NextFreeSlot(std::chrono::steady_clock::time_point &At) = 0;
+    // When the sample the next Receive brings was asked for, and whether it was the only one
+    // asked for since the sample before. A device whose slots may follow the sender moves its
+    // next slot earlier, towards one period after the ask, while the sender is no faster than
+    // the device, so that a sender in step with it is not kept a part of a period behind.
+    virtual void NextAskedAt(std::chrono::steady_clock::time_point AskedAt, bool Alone) = 0;
 };
 
 // An input pin at the end of a stream: end-of-stream is reported to the graph (EC_COMPLETE)

@@ -183,6 +183,77 @@ TEST(DVOut, ReadyOnlyWhenTheDecksTurnHasCome)
     }
 }
 
+// A sender that waits for the deck's slot tells it when each frame was asked for: the slots
+// move towards one period after the ask (by at most a quarter period) only for a frame that
+// waited, came alone and a whole period after the one before; a faster sender, a frame that
+// overtook another or one that came late leave them a period apart.
+TEST(DVOut, SlotsFollowOnlyASenderInStepWithTheDeck)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr Clock::duration P = 40ms;
+    auto pool = MemAllocator::Create();
+    AllocatorProperties req{1, kDVBufferSize, 1, 0}, actual;
+    ASSERT_EQ(pool->SetProperties(req, actual), S_OK);
+    ASSERT_EQ(pool->Commit(), S_OK);
+    SamplePtr frame;
+    ASSERT_EQ(pool->GetBuffer(frame, nullptr, nullptr, 0), S_OK);
+    const auto pal = MakeSkeletonDVFrame(DVStandard::PAL);
+    std::copy(pal.begin(), pal.end(), frame->GetPointer());
+    frame->SetActualDataLength(long(pal.size()));
+
+    // The asks, as offsets before the slots their frames go out at (negative: after it).
+    struct Case {
+        const char *what;
+        Clock::duration before1, before2;
+        bool alone;
+        Clock::duration moved; // how much earlier than a period after the second slot
+    } cases[] = {
+        {"in step, ahead", 8ms, 8ms, true, 8ms},
+        {"in step, far ahead", 30ms, 30ms, true, P / 4},
+        {"in step, a little fast", 8ms, 9ms, true, 9ms},
+        {"faster than the deck", 8ms, 28ms, true, 0ms},
+        {"overtook another", 8ms, 8ms, false, 0ms},
+        {"late", 8ms, -5ms, true, 0ms},
+    };
+    for (const Case &c : cases) {
+        // A loaded machine may keep this thread away past a slot, which changes the schedule;
+        // such a round decides nothing and is tried again.
+        bool decided = false;
+        for (int attempt = 0; attempt < 20 && !decided; ++attempt) {
+            auto deck = Deck();
+            OutputGraph g(deck, {pal}, 1);
+            ASSERT_EQ(g.connected, S_OK);
+            ASSERT_EQ(g.graph.Run(), S_OK);
+            for (int i = 0; i < 5000 && deck->ReceivedCount() < 1; ++i)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(deck->ReceivedCount(), 1u);
+            auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
+            auto *paced = dynamic_cast<IPacedInput *>(in);
+            ASSERT_NE(paced, nullptr);
+            Clock::time_point slot1, slot2, next;
+            ASSERT_TRUE(paced->NextFreeSlot(slot1));
+            paced->NextAskedAt(slot1 - c.before1, true);
+            if (Clock::now() >= slot1)
+                continue;
+            ASSERT_EQ(in->Receive(frame), S_OK);
+            ASSERT_TRUE(paced->NextFreeSlot(slot2));
+            if (slot2 != slot1 + P)
+                continue;
+            if (c.before2 < 0ms)
+                std::this_thread::sleep_until(slot2 - c.before2);
+            paced->NextAskedAt(slot2 - c.before2, c.alone);
+            if (Clock::now() >= (c.before2 < 0ms ? slot2 + P / 2 : slot2))
+                continue;
+            ASSERT_EQ(in->Receive(frame), S_OK);
+            ASSERT_TRUE(paced->NextFreeSlot(next));
+            g.graph.Stop();
+            decided = true;
+            EXPECT_EQ(next, slot2 + P - c.moved) << c.what;
+        }
+        EXPECT_TRUE(decided) << c.what << ": the machine never let a round through";
+    }
+}
+
 TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
 {
     auto deck = Deck();
