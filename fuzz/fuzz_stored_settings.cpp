@@ -167,5 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckConnectionRows();
     CheckPlacement();
     CheckCaptureName();
+    // Saved now: the store's writer thread is idle, not holding memory in flight, when the
+    // input ends and its allocations are checked for leaks.
+    SettingsRegistry().Flush();
     return 0;
 }
