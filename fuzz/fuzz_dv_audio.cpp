@@ -3,11 +3,39 @@
 // of either size, so that the mutations reach the packs and the audio blocks.
 #include "platform/media/dv_pack.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 using namespace orvane::media;
+
+namespace {
+
+// Out[0, Size) filled with Body repeated; left as it is for an empty Body.
+void FillRepeated(uint8_t *Out, size_t Size, const uint8_t *Body, size_t BodySize)
+{
+    if (BodySize == 0 || Size == 0)
+        return;
+    size_t filled = std::min(BodySize, Size);
+    std::memcpy(Out, Body, filled);
+    while (filled < Size) {
+        const size_t n = std::min(filled, Size - filled);
+        std::memcpy(Out + filled, Out, n);
+        filled += n;
+    }
+}
+
+const std::vector<uint8_t> &Skeleton(orvane::dv::DVStandard Standard)
+{
+    static const std::vector<uint8_t> pal = orvane::dv::MakeSkeletonDVFrame(
+                                          orvane::dv::DVStandard::PAL),
+                                      ntsc = orvane::dv::MakeSkeletonDVFrame(
+                                          orvane::dv::DVStandard::NTSC);
+    return Standard == orvane::dv::DVStandard::PAL ? pal : ntsc;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,18 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const orvane::dv::DVStandard standard =
         data[0] & 1 ? orvane::dv::DVStandard::PAL : orvane::dv::DVStandard::NTSC;
     const size_t frameSize = orvane::dv::FrameSize(standard);
+    // Built with block copies: a loop over the frame's bytes, instrumented for coverage, would
+    // cost more than the code under test.
     std::vector<uint8_t> frame;
     if (size - 1 == orvane::dv::kPalFrameSize || size - 1 == orvane::dv::kNtscFrameSize) {
         frame.assign(data + 1, data + size);
     } else {
         // The input repeated over the frame, with the header blocks of the frame's system so
         // that the mutations reach the packs; the raw input itself is tried as a frame too.
-        const uint8_t *body = data + 1;
-        const size_t bodySize = size - 1;
-        frame.resize(frameSize);
-        for (size_t i = 0; i < frameSize; ++i)
-            frame[i] = bodySize ? body[i % bodySize] : 0;
-        const auto skeleton = orvane::dv::MakeSkeletonDVFrame(standard);
+        frame.assign(frameSize, 0);
+        FillRepeated(frame.data(), frameSize, data + 1, size - 1);
+        const std::vector<uint8_t> &skeleton = Skeleton(standard);
         for (size_t at = 0; at < frameSize; at += orvane::dv::kDifSequenceSize)
             std::memcpy(frame.data() + at, skeleton.data() + at, orvane::dv::kDifBlockSize);
     }

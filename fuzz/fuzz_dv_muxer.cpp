@@ -8,11 +8,12 @@
 // whole frame when there are enough of them, else repeated over the frame.
 #include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
-#include "platform/media/avi_writer.h"
+#include "platform/media/avi_writer.h" // the header structures and flags
 #include "platform/media/dv_muxer.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -92,6 +93,136 @@ std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> Le32s)
     return v;
 }
 
+// A Type-2 DV AVI (a DV video stream and a PCM stream, with an 'idx1' index) built in one
+// buffer kept across inputs, for one write.
+struct AviBuilder {
+    AviStreamHeader video, audio;
+    std::vector<uint8_t> bmi, wfx;
+    uint32_t microSecPerFrame = 0, height = 0;
+
+    AviBuilder() { movi_.clear(); }
+
+    void Chunk(int Stream, const uint8_t *Data, uint32_t Size, uint32_t Units)
+    {
+        Stream == 0 ? (video.dwLength += Units) : (audio.dwLength += Units);
+        AviStreamHeader &h = Stream == 0 ? video : audio;
+        h.dwSuggestedBufferSize = std::max(h.dwSuggestedBufferSize, Size);
+        const uint32_t id = FourCC(Stream == 0 ? "00dc" : "01wb");
+        index_.push_back({id, AVIIF_KEYFRAME, uint32_t(movi_.size() + 4), Size});
+        Put32(movi_, id);
+        Put32(movi_, Size);
+        movi_.insert(movi_.end(), Data, Data + Size);
+        if (Size & 1)
+            movi_.push_back(0);
+    }
+
+    const std::vector<uint8_t> &Finish()
+    {
+        std::vector<uint8_t> &out = Buffer();
+        out.clear();
+        const auto list = [&](uint32_t Riff, uint32_t Type) {
+            const size_t at = out.size();
+            Put32(out, Riff);
+            Put32(out, 0);
+            Put32(out, Type);
+            return at;
+        };
+        const auto close = [&](size_t At) { Set32(out, At + 4, uint32_t(out.size() - At - 8)); };
+        const size_t riff = list(FourCC("RIFF"), FourCC("AVI "));
+        const size_t hdrl = list(FourCC("LIST"), FourCC("hdrl"));
+        Put32(out, FourCC("avih"));
+        Put32(out, 56);
+        for (uint32_t v :
+             {microSecPerFrame, 0u, 0u, AVIF_HASINDEX | AVIF_ISINTERLEAVED, video.dwLength, 0u, 2u,
+              video.dwSuggestedBufferSize, 720u, height, 0u, 0u, 0u, 0u})
+            Put32(out, v);
+        for (const auto *s : {&video, &audio}) {
+            const size_t strl = list(FourCC("LIST"), FourCC("strl"));
+            Put32(out, FourCC("strh"));
+            Put32(out, 56);
+            for (uint32_t v : {s->fccType, s->fccHandler, s->dwFlags,
+                               uint32_t(s->wPriority) | uint32_t(s->wLanguage) << 16,
+                               s->dwInitialFrames, s->dwScale, s->dwRate, s->dwStart, s->dwLength,
+                               s->dwSuggestedBufferSize, s->dwQuality, s->dwSampleSize, 0u, 0u})
+                Put32(out, v);
+            const std::vector<uint8_t> &format = s == &video ? bmi : wfx;
+            Put32(out, FourCC("strf"));
+            Put32(out, uint32_t(format.size()));
+            out.insert(out.end(), format.begin(), format.end());
+            if (format.size() & 1)
+                out.push_back(0);
+            close(strl);
+        }
+        close(hdrl);
+        Put32(out, FourCC("LIST"));
+        Put32(out, uint32_t(movi_.size() + 4));
+        Put32(out, FourCC("movi"));
+        out.insert(out.end(), movi_.begin(), movi_.end());
+        Put32(out, FourCC("idx1"));
+        Put32(out, uint32_t(16 * index_.size()));
+        for (const Entry &e : index_)
+            for (uint32_t v : {e.id, e.flags, e.offset, e.size})
+                Put32(out, v);
+        close(riff);
+        return out;
+    }
+
+private:
+    struct Entry {
+        uint32_t id, flags, offset, size;
+    };
+    static std::vector<uint8_t> &Buffer()
+    {
+        static std::vector<uint8_t> buffer;
+        return buffer;
+    }
+    static void Put32(std::vector<uint8_t> &V, uint32_t X)
+    {
+        const uint8_t b[4] = {uint8_t(X), uint8_t(X >> 8), uint8_t(X >> 16), uint8_t(X >> 24)};
+        V.insert(V.end(), b, b + 4);
+    }
+    static void Set32(std::vector<uint8_t> &V, size_t At, uint32_t X)
+    {
+        for (int i = 0; i < 4; ++i)
+            V[At + size_t(i)] = uint8_t(X >> (8 * i));
+    }
+    static std::vector<uint8_t> &Movi()
+    {
+        static std::vector<uint8_t> movi;
+        return movi;
+    }
+    std::vector<uint8_t> &movi_ = Movi();
+    std::vector<Entry> index_;
+};
+
+// Out[0, Size) filled with Body repeated, by block copies: a loop over the frame's bytes,
+// instrumented for coverage, would cost more than the graph under test. Left as it is for an
+// empty Body.
+void FillRepeated(uint8_t *Out, size_t Size, const uint8_t *Body, size_t BodySize)
+{
+    if (BodySize == 0 || Size == 0)
+        return;
+    size_t filled = std::min(BodySize, Size);
+    std::memcpy(Out, Body, filled);
+    while (filled < Size) {
+        const size_t n = std::min(filled, Size - filled);
+        std::memcpy(Out + filled, Out, n);
+        filled += n;
+    }
+}
+
+// The audio bytes of every chunk, made once.
+const std::vector<uint8_t> &Pcm()
+{
+    static const std::vector<uint8_t> pcm = [] {
+        std::vector<uint8_t> v(65536 * 4);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = uint8_t(i * 7);
+        return v;
+    }();
+    return pcm;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -111,50 +242,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         chunkSizes.push_back(uint32_t(data[at] | data[at + 1] << 8) * (flags & 32 ? 4u : 1u));
     const uint8_t *body = data + at;
     const size_t bodySize = size - at;
-    std::vector<uint8_t> frame(frameSize, 0);
-    for (size_t i = 0; i < frameSize && bodySize; ++i)
-        frame[i] = body[bodySize >= frameSize ? i : i % bodySize];
+    static std::vector<uint8_t> frame;
+    frame.assign(frameSize, 0);
+    FillRepeated(frame.data(), frameSize, body, bodySize);
 
-    const int fd = ::memfd_create("dvmux", MFD_CLOEXEC);
+    // One memory file for every input, rewritten in place: a new file per input would cost
+    // its pages again each time.
+    static const int fd = ::memfd_create("dvmux", MFD_CLOEXEC);
     if (fd < 0)
         return 0;
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
     {
-        AviWriter w(AviWriter::kDefaultRiffLimit);
-        if (!w.Open(path, false)) {
-            ::close(fd);
-            return 0;
-        }
         const uint32_t frameTime = pal ? 400000 : 333667;
-        AviStreamHeader video;
-        video.fccType = FourCC("vids");
-        video.fccHandler = FourCC("dvsd");
-        video.dwScale = frameTime;
-        video.dwRate = 10000000;
-        const std::vector<uint8_t> bmi = Bytes({40, 720, pal ? 576u : 480u, 1u | 24u << 16,
-                                                FourCC("dvsd"), uint32_t(frameSize), 0, 0, 0, 0});
-        w.AddStream(video, bmi, FourCC("00dc"));
-        AviStreamHeader audio;
-        audio.fccType = FourCC("auds");
         const uint16_t align = uint16_t(channels * bits / 8);
-        audio.dwScale = align;
-        audio.dwRate = rate * align;
-        audio.dwSampleSize = align;
-        std::vector<uint8_t> wfx = Bytes({1u | uint32_t(channels) << 16, rate, rate * align,
-                                          uint32_t(align) | uint32_t(bits) << 16});
-        wfx.push_back(0), wfx.push_back(0);
-        w.AddStream(audio, wfx, FourCC("01wb"));
-        std::vector<uint8_t> pcm(65536 * 4);
-        for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = uint8_t(i * 7);
+        AviBuilder avi;
+        avi.video.fccType = FourCC("vids");
+        avi.video.fccHandler = FourCC("dvsd");
+        avi.video.dwScale = frameTime;
+        avi.video.dwRate = 10000000;
+        avi.bmi = Bytes({40, 720, pal ? 576u : 480u, 1u | 24u << 16, FourCC("dvsd"),
+                         uint32_t(frameSize), 0, 0, 0, 0});
+        avi.audio.fccType = FourCC("auds");
+        avi.audio.dwScale = align;
+        avi.audio.dwRate = rate * align;
+        avi.audio.dwSampleSize = align;
+        avi.wfx = Bytes({1u | uint32_t(channels) << 16, rate, rate * align,
+                         uint32_t(align) | uint32_t(bits) << 16});
+        avi.wfx.push_back(0), avi.wfx.push_back(0);
+        avi.microSecPerFrame = frameTime / 10;
+        avi.height = pal ? 576 : 480;
+        const std::vector<uint8_t> &pcm = Pcm();
         for (size_t f = 0; f < frames; ++f) {
             frame[frameSize - 1 - f] ^= 0x5A; // frames that differ
-            w.WriteChunk(0, frame.data(), uint32_t(frameSize), true);
+            avi.Chunk(0, frame.data(), uint32_t(frameSize), 1);
             for (size_t c = f; c < chunkSizes.size(); c += frames)
-                w.WriteChunk(1, pcm.data(), std::min<uint32_t>(chunkSizes[c], uint32_t(pcm.size())),
-                             true, align ? chunkSizes[c] / align : 0);
+                avi.Chunk(1, pcm.data(), std::min<uint32_t>(chunkSizes[c], uint32_t(pcm.size())),
+                          align ? chunkSizes[c] / align : 0);
         }
-        w.Close();
+        const std::vector<uint8_t> &file = avi.Finish();
+        if (::pwrite(fd, file.data(), file.size(), 0) != ssize_t(file.size()) ||
+            ::ftruncate(fd, off_t(file.size())) != 0)
+            return 0;
     }
 
     {
@@ -183,6 +311,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             g.Clear();
         }
     }
-    ::close(fd);
     return 0;
 }

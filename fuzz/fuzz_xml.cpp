@@ -45,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TXMLItem *root = parser.GetRoot();
     (void)root->ItemByPath("/Orvane/LinkedProjectConfig/Shift")->Text();
     (void)root->ItemByPath(input.substr(0, 64));
-    const std::string xml = root->GetXML(2);
+    // Files are saved indented; the indented form of a deep document is many times the input,
+    // so the document is read again from its compact form, which costs about what the input
+    // did (the linked-project target reads the indented form back, as the program does).
+    (void)root->GetXML(2);
+    root->SetFormatted(false);
+    const std::string xml = root->GetXML(0);
 
     TECXMLParser again;
     try {

@@ -43,8 +43,12 @@ if [[ -s build/fuzz/fuzzers.txt ]]; then
     corpus=fuzz/corpus/$f
     work=$(mktemp -d)
     [[ -d $corpus ]] && cp -r "$corpus"/. "$work"/
-    echo "-- $f"
-    "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 2
+    # A target's own libFuzzer flags (input size, timeout), one a line, beside its corpus.
+    options=()
+    [[ -f $corpus.options ]] && mapfile -t options < <(grep -v -e '^#' -e '^$' "$corpus.options")
+    echo "-- $f ${options[*]}"
+    "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "${options[@]}" "$work" 2>&1 |
+      tail -n 2
     rm -rf "$work"
   done < build/fuzz/fuzzers.txt
 fi

@@ -25,10 +25,17 @@ bool IsFolder(const std::string &Path)
     return fs::is_directory(Path, ec);
 }
 
+// A path the file system would cut at a NUL names another file or folder than it shows (a
+// folder that always exists, in which every numbered name seems taken).
+bool HasNul(const std::string &Path)
+{
+    return Path.find('\0') != std::string::npos;
+}
+
 // Creates Folder with all missing parents; failure shows later as a folder that does not exist.
 void ForceFolder(const std::string &Folder)
 {
-    if (Folder.empty() || IsFolder(Folder))
+    if (Folder.empty() || HasNul(Folder) || IsFolder(Folder))
         return;
     std::error_code ec;
     fs::create_directories(Folder, ec);
@@ -86,7 +93,9 @@ bool IsValidFileName(std::string_view Name)
 {
     if (Name.empty())
         return false;
-    return Name.find_first_of("\"*/:<>?\\|") == std::string_view::npos;
+    // A NUL would end the name where the file system reads it, so that it names another file.
+    static constexpr std::string_view kForbidden("\"*/:<>?\\|\0", 10);
+    return Name.find_first_of(kForbidden) == std::string_view::npos;
 }
 
 std::string UserVideoFolder()
@@ -125,7 +134,7 @@ TCaptureNameResult MakeCaptureFileName(const TCaptureNameInputs &Inputs)
         name += ".avi";
 
     TCaptureNameResult result;
-    bool folderOk = folder.empty() || IsFolder(folder);
+    bool folderOk = folder.empty() || (!HasNul(folder) && IsFolder(folder));
     bool nameOk = IsValidFileName(name);
     if (folderOk && nameOk && Exists(folder + name))
         name = NextFreeNumbered(folder, name.substr(0, name.size() - 4));

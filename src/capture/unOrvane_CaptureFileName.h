@@ -37,7 +37,7 @@ TCaptureNameResult MakeCaptureFileName(const TCaptureNameInputs &Inputs);
 // The user's video folder: $XDG_VIDEOS_DIR, else the home folder; never empty.
 std::string UserVideoFolder();
 
-// False for an empty name and for a name holding one of " * / : < > ? \ |.
+// False for an empty name and for a name holding one of " * / : < > ? \ | or a NUL.
 bool IsValidFileName(std::string_view Name);
 bool IsDigitChar(char C);
 

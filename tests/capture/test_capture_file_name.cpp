@@ -130,8 +130,8 @@ TEST(CaptureFileName, BadNamesAndPathsAreRefusedWithTheirText)
     orvane::testing::TempDir dir;
     Touch(dir / "plain-file");
     struct {
-        const char *DefFolder;
-        const char *DefName;
+        std::string DefFolder;
+        std::string DefName;
         std::string Status;
         std::string Shown;
     } cases[] = {
@@ -141,6 +141,12 @@ TEST(CaptureFileName, BadNamesAndPathsAreRefusedWithTheirText)
         // A folder below a plain file can never be made.
         {"plain-file/sub", "DV", "Invalid path: " + (dir / "plain-file/sub/"),
          dir / "plain-file/sub/DV.avi"},
+        // Stored values may hold a NUL; the file system would read the folder as the existing
+        // test folder (where every numbered name seems taken) and the name as "a".
+        {std::string("Capture\0", 8), "DV", "Invalid path: " + (dir / "Capture") + '\0' + "/",
+         dir / "Capture" + '\0' + "/DV.avi"},
+        {"Capture", std::string("a\0b", 3), "Invalid file name: a" + std::string(1, '\0') + "b.avi",
+         dir / "Capture/a" + '\0' + "b.avi"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.DefName);
@@ -179,6 +185,7 @@ TEST(CaptureFileName, ValidNamesAndDigits)
 {
     for (const char *bad : {"", "a\"b", "a*b", "a/b", "a:b", "a<b", "a>b", "a?b", "a\\b", "a|b"})
         EXPECT_FALSE(orvane::IsValidFileName(bad)) << bad;
+    EXPECT_FALSE(orvane::IsValidFileName(std::string_view("a\0b", 3)));
     for (const char *good : {"a b", "DV.avi", "\xc3\xa9t\xc3\xa9", "x\ty"})
         EXPECT_TRUE(orvane::IsValidFileName(good)) << good;
     EXPECT_TRUE(orvane::IsDigitChar('0'));

@@ -5,4 +5,4 @@ add_library(orvane_x11
   ${CMAKE_CURRENT_LIST_DIR}/x11_windows.cpp
 )
 target_include_directories(orvane_x11 PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_x11 PRIVATE PkgConfig::ORVANE_X11_LIB)
+target_link_libraries(orvane_x11 PRIVATE orvane_x11_property PkgConfig::ORVANE_X11_LIB)

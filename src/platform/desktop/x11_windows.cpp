@@ -1,5 +1,7 @@
 #include "platform/desktop/x11_windows.h"
 
+#include "platform/desktop/x11_property.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,11 +51,8 @@ bool ReadLongs(Display *d, Window w, Atom property, Atom type, std::vector<unsig
     if (XGetWindowProperty(d, w, property, 0, Max, False, type, &actual, &format, &n, &after,
                            &data) != Success)
         return false;
-    const bool ok = data && actual == type && format == 32;
-    if (ok) {
-        const auto *items = reinterpret_cast<const unsigned long *>(data);
-        out.assign(items, items + n);
-    }
+    const bool ok = XPropertyLongs({actual, format, n, data, XPropertyBytes(format, n)}, type,
+                                   size_t(Max), out);
     if (data)
         XFree(data);
     return ok;
@@ -155,8 +154,7 @@ bool X11Windows::Caption(XWindowId Window, std::string &Text)
         unsigned char *data = nullptr;
         if (XGetWindowProperty(d, ::Window(Window), netName, 0, 4096, False, utf8, &actual, &format,
                                &n, &after, &data) == Success &&
-            data && actual == utf8 && format == 8) {
-            Text.assign(reinterpret_cast<const char *>(data), n);
+            XPropertyText({actual, format, n, data, XPropertyBytes(format, n)}, utf8, Text)) {
             XFree(data);
             return Check();
         }
@@ -164,9 +162,10 @@ bool X11Windows::Caption(XWindowId Window, std::string &Text)
             XFree(data);
     }
     XTextProperty prop{};
-    const bool ok = XGetWMName(d, ::Window(Window), &prop) && prop.value && prop.format == 8;
-    if (ok)
-        Text.assign(reinterpret_cast<const char *>(prop.value), prop.nitems);
+    const bool ok = XGetWMName(d, ::Window(Window), &prop) &&
+                    XPropertyText({prop.encoding, prop.format, prop.nitems, prop.value,
+                                   XPropertyBytes(prop.format, prop.nitems)},
+                                  0, Text);
     if (prop.value)
         XFree(prop.value);
     return Check() && ok;

@@ -28,6 +28,7 @@ public:
     bool reconnectWorks = true;
     int nextChannel = 63;
     int packetsPerIterate = 50;
+    int iterateSleepMs = 1; // each Iterate waits this long first (0: yields only)
     bool streamsFail = false;
     std::vector<std::pair<std::vector<uint8_t>, bool>> incoming; // frames for receive streams
 
@@ -93,7 +94,15 @@ public:
     void Stop() override {}
     bool Iterate(int) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int sleepMs;
+        {
+            std::lock_guard<std::mutex> l(bus_.m);
+            sleepMs = bus_.iterateSleepMs;
+        }
+        if (sleepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        else
+            std::this_thread::yield();
         std::unique_lock<std::mutex> l(bus_.m);
         if (bus_.streamsFail)
             return false;
