@@ -2,6 +2,9 @@
 
 #include "panel/unOrvane_RegUtils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,9 @@ void TConnectionParamsRegStorage::SaveConnectionParams(const TConnectionParamsTa
         RegWriteString(section, reg::Mask, row.Mask);
         RegWriteBool(section, reg::Hide, row.Hide);
         RegWriteInteger(section, reg::TCComp, row.TCComp);
+        RegWriteCardinal(section, reg::LastSeen,
+                         uint32_t(std::clamp<int64_t>(row.LastSeen, 0, UINT32_MAX)));
+        RegWriteBool(section, reg::Edited, row.Edited);
     }
 }
 
@@ -31,9 +37,10 @@ void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &T
                                                        int32_t DefaultOffset,
                                                        int32_t DefaultSensitivity)
 {
-    Table.Clear();
     std::vector<std::string> names;
     RegGetKeyNames(reg::Connections, names);
+    std::vector<TConnectionParams> rows;
+    rows.reserve(names.size());
     for (const std::string &name : names) {
         const std::string section = std::string(reg::Connections) + name;
         TConnectionParams row;
@@ -47,8 +54,17 @@ void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &T
         row.Mask = RegReadString(section, reg::Mask, "");
         row.Hide = RegReadBool(section, reg::Hide, false);
         row.TCComp = RegReadInteger(section, reg::TCComp, 0);
-        Table.AddConnectionParams(row);
+        // Rows stored before these were kept are taken as seen longest ago; such a row that
+        // differs from what a hello would make counts as the user's.
+        row.LastSeen = RegReadCardinal(section, reg::LastSeen, 0);
+        TConnectionParams fresh;
+        fresh.Name = row.Name;
+        fresh.Offset = DefaultOffset;
+        fresh.Sensitivity = DefaultSensitivity;
+        row.Edited = RegReadBool(section, reg::Edited, !(row == fresh));
+        rows.push_back(std::move(row));
     }
+    Table.Assign(std::move(rows));
 }
 
 } // namespace orvane

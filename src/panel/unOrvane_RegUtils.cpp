@@ -11,6 +11,19 @@ namespace {
 
 std::mutex g_store_mutex;
 std::unique_ptr<settings::KeyStore> g_store;
+std::mutex g_problem_mutex;
+std::function<void(const std::string &)> g_problem_handler;
+
+std::unique_ptr<settings::KeyStore> MakeStore(const std::filesystem::path &Folder)
+{
+    settings::KeyStore::Options options;
+    options.on_problem = [](const std::string &Problem) {
+        std::lock_guard lock(g_problem_mutex);
+        if (g_problem_handler)
+            g_problem_handler(Problem);
+    };
+    return std::make_unique<settings::KeyStore>(Folder, std::move(options));
+}
 
 std::optional<settings::Value> ReadValue(std::string_view Section, std::string_view Name)
 {
@@ -43,7 +56,7 @@ settings::KeyStore &SettingsRegistry()
 {
     std::lock_guard lock(g_store_mutex);
     if (!g_store)
-        g_store = std::make_unique<settings::KeyStore>(DefaultSettingsFolder());
+        g_store = MakeStore(DefaultSettingsFolder());
     return *g_store;
 }
 
@@ -51,13 +64,19 @@ void UseSettingsFolder(const std::filesystem::path &folder)
 {
     std::lock_guard lock(g_store_mutex);
     g_store.reset();
-    g_store = std::make_unique<settings::KeyStore>(folder);
+    g_store = MakeStore(folder);
 }
 
 void CloseSettingsRegistry()
 {
     std::lock_guard lock(g_store_mutex);
     g_store.reset();
+}
+
+void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler)
+{
+    std::lock_guard lock(g_problem_mutex);
+    g_problem_handler = std::move(Handler);
 }
 
 void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value)

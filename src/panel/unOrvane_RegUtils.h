@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ settings::KeyStore &SettingsRegistry();
 void UseSettingsFolder(const std::filesystem::path &folder);
 // Saves and frees the shared store (at exit); a later use makes it again.
 void CloseSettingsRegistry();
+// Every store made here hands the problems it meets with its file (it cannot be read, a save
+// failed, an unreadable file was kept aside) to Handler, on the store's writer thread or the
+// thread that made the store; an empty handler ends that. Once the call has returned, the
+// handler it replaced is not running and never runs again.
+void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler);
 
 // Changes made while one is alive reach the settings file in one write.
 class RegBatch {
@@ -94,6 +100,10 @@ inline constexpr std::string_view HideType = "HideType";       // integer
 inline constexpr std::string_view Mask = "Mask";               // string
 inline constexpr std::string_view Hide = "Hide";               // Boolean
 inline constexpr std::string_view TCComp = "TCComp";           // integer
+// When a connection of the row's name was last seen, in seconds since the epoch (cardinal),
+// and whether the user changed the row (Boolean): what keeps the rows bounded.
+inline constexpr std::string_view LastSeen = "LastSeen";
+inline constexpr std::string_view Edited = "Edited";
 
 // Option controls of the main window, stored in General under their name + the suffix of
 // their kind.
