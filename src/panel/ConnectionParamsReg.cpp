@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,25 +13,26 @@ namespace orvane {
 
 void TConnectionParamsRegStorage::SaveConnectionParams(const TConnectionParamsTable &Table)
 {
-    // Rows deleted and rewritten reach the file together: a crash between the two never
-    // leaves the user without parameters.
-    RegBatch batch;
-    RegDeleteSubKeys(reg::Connections);
+    // Every row replaced in one change: a crash never leaves the user without parameters, and
+    // a hello, which stores the whole table, costs one call.
+    settings::Key rows;
     for (size_t i = 0; i < Table.Count(); ++i) {
         const TConnectionParams &row = Table.Row(i);
-        const std::string section = reg::ConnectionSection(int(i));
-        RegWriteString(section, reg::Description, row.Name);
-        RegWriteBool(section, reg::UseDefault, row.UseDefault);
-        RegWriteInteger(section, reg::Offset, row.Offset);
-        RegWriteInteger(section, reg::Sensitivity, row.Sensitivity);
-        RegWriteInteger(section, reg::HideType, row.HideType);
-        RegWriteString(section, reg::Mask, row.Mask);
-        RegWriteBool(section, reg::Hide, row.Hide);
-        RegWriteInteger(section, reg::TCComp, row.TCComp);
-        RegWriteCardinal(section, reg::LastSeen,
-                         uint32_t(std::clamp<int64_t>(row.LastSeen, 0, UINT32_MAX)));
-        RegWriteBool(section, reg::Edited, row.Edited);
+        auto &values = rows.subkeys.emplace(std::to_string(i), std::make_unique<settings::Key>())
+                           .first->second->values;
+        values.emplace(reg::Description, RegStringValue(row.Name));
+        values.emplace(reg::UseDefault, RegBoolValue(row.UseDefault));
+        values.emplace(reg::Offset, RegIntegerValue(row.Offset));
+        values.emplace(reg::Sensitivity, RegIntegerValue(row.Sensitivity));
+        values.emplace(reg::HideType, RegIntegerValue(row.HideType));
+        values.emplace(reg::Mask, RegStringValue(row.Mask));
+        values.emplace(reg::Hide, RegBoolValue(row.Hide));
+        values.emplace(reg::TCComp, RegIntegerValue(row.TCComp));
+        values.emplace(reg::LastSeen, RegCardinalValue(uint32_t(
+                                          std::clamp<int64_t>(row.LastSeen, 0, UINT32_MAX))));
+        values.emplace(reg::Edited, RegBoolValue(row.Edited));
     }
+    RegReplaceSubKeys(reg::Connections, std::move(rows));
 }
 
 void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &Table,

@@ -79,20 +79,39 @@ void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler)
     g_problem_handler = std::move(Handler);
 }
 
+settings::Value RegStringValue(std::string_view Value)
+{
+    return settings::Value::String(std::string(Value));
+}
+
+settings::Value RegIntegerValue(int32_t Value)
+{
+    return settings::Value::Dword(static_cast<uint32_t>(Value));
+}
+
+settings::Value RegCardinalValue(uint32_t Value)
+{
+    return settings::Value::Dword(Value);
+}
+
+settings::Value RegBoolValue(bool Value)
+{
+    return settings::Value::Dword(Value ? 1 : 0);
+}
+
 void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::String(std::string(Value)));
+    SettingsRegistry().SetValue(Section, Name, RegStringValue(Value));
 }
 
 void RegWriteInteger(std::string_view Section, std::string_view Name, int32_t Value)
 {
-    SettingsRegistry().SetValue(Section, Name,
-                                settings::Value::Dword(static_cast<uint32_t>(Value)));
+    SettingsRegistry().SetValue(Section, Name, RegIntegerValue(Value));
 }
 
 void RegWriteCardinal(std::string_view Section, std::string_view Name, uint32_t Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value));
+    SettingsRegistry().SetValue(Section, Name, RegCardinalValue(Value));
 }
 
 void RegWriteFloat(std::string_view Section, std::string_view Name, double Value)
@@ -106,7 +125,7 @@ void RegWriteFloat(std::string_view Section, std::string_view Name, double Value
 
 void RegWriteBool(std::string_view Section, std::string_view Name, bool Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value ? 1 : 0));
+    SettingsRegistry().SetValue(Section, Name, RegBoolValue(Value));
 }
 
 std::string RegReadString(std::string_view Section, std::string_view Name, std::string_view Default)
@@ -158,6 +177,11 @@ void RegDeleteSubKeys(std::string_view Section)
     const std::string base(Section);
     for (const std::string &name : store.SubKeyNames(Section))
         store.DeleteKey(base + "\\" + name);
+}
+
+void RegReplaceSubKeys(std::string_view Section, settings::Key Subkeys)
+{
+    SettingsRegistry().ReplaceSubKeys(Section, std::move(Subkeys));
 }
 
 namespace reg {

@@ -61,6 +61,17 @@ double RegReadFloat(std::string_view Section, std::string_view Name, double Defa
 // Any non-zero dword is true.
 bool RegReadBool(std::string_view Section, std::string_view Name, bool Default);
 
+// The stored forms of the kinds, as the write routines store them.
+settings::Value RegStringValue(std::string_view Value);
+settings::Value RegIntegerValue(int32_t Value);
+settings::Value RegCardinalValue(uint32_t Value);
+settings::Value RegBoolValue(bool Value);
+
+// Replaces every subkey of the section, with all below it, by Subkeys in one change (the
+// section's own values stay): what deleting them and writing each anew stores, at the cost of
+// one call.
+void RegReplaceSubKeys(std::string_view Section, settings::Key Subkeys);
+
 // Replaces Strings by the names of the section's direct subkeys; empty for a missing section.
 void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings);
 // Deletes every subkey of the section with all below it; the section's own values stay.

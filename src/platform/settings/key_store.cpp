@@ -138,6 +138,25 @@ bool KeyStore::CreateKey(std::string_view key)
     return true;
 }
 
+bool KeyStore::ReplaceSubKeys(std::string_view key, Key subkeys)
+{
+    std::lock_guard lock(mutex_);
+    const auto path = SplitKeyPath(key);
+    if (path.size() + 1 > kMaxKeyDepth)
+        return false;
+    Key *k = settings::CreateKey(root_, path);
+    if (!k)
+        return false;
+    Key old, replacement;
+    old.subkeys = std::move(k->subkeys);
+    replacement.subkeys = std::move(subkeys.subkeys);
+    const bool same = KeysEqual(old, replacement);
+    k->subkeys = std::move(replacement.subkeys);
+    if (!same)
+        MarkChanged();
+    return true;
+}
+
 bool KeyStore::DeleteKey(std::string_view key)
 {
     std::lock_guard lock(mutex_);

@@ -69,6 +69,10 @@ public:
     bool SetValue(std::string_view key, std::string_view name, Value value);
     // Creates the key and every missing level. False only for a path that is too deep.
     bool CreateKey(std::string_view key);
+    // Replaces every subkey of the key by those of `subkeys` (the key's own values stay),
+    // creating the key and every missing level: one change, none when they are the same. False
+    // only for a path that is too deep.
+    bool ReplaceSubKeys(std::string_view key, Key subkeys);
     // Deletes the key with everything below it. False for a missing key and for the root.
     bool DeleteKey(std::string_view key);
 

@@ -300,6 +300,41 @@ TEST(KeyStore, SettingsTooLargeToReadBackAreNotSaved)
     EXPECT_EQ(KeyStore(dir.path()).GetValue("General", "small"), Value::String("first"));
 }
 
+TEST(KeyStore, ReplacingSubKeysIsOneChangeAndNoneWhenTheyAreTheSame)
+{
+    TempFolder dir;
+    KeyStore store(dir.path());
+    store.SetValue("Rows", "own", Value::Dword(1));
+    store.SetValue("Rows\\0", "stray", Value::Dword(2));
+    store.SetValue("Rows\\9\\deeper", "x", Value::Dword(3));
+    ASSERT_TRUE(store.Flush());
+    const uint64_t writes = store.FileWrites();
+    auto rows = [](const char *Text) {
+        Key key;
+        for (int i = 0; i < 2; ++i)
+            key.subkeys.emplace(std::to_string(i), std::make_unique<Key>())
+                .first->second->values.emplace("v", Value::String(Text));
+        return key;
+    };
+    {
+        KeyStore::Batch batch(store); // the change is whole when the save sees it
+        ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("a")));
+    }
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 1);
+    EXPECT_EQ(store.SubKeyNames("Rows"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(store.GetValue("Rows\\0", "stray"), std::nullopt);
+    EXPECT_EQ(store.GetValue("Rows\\1", "v"), Value::String("a"));
+    EXPECT_EQ(store.GetValue("Rows", "own"), Value::Dword(1));
+    ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("a")));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 1);
+    ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("b")));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 2);
+    EXPECT_EQ(KeyStore(dir.path()).GetValue("Rows\\0", "v"), Value::String("b"));
+}
+
 TEST(KeyStore, AFailedSaveKeepsTheChangeForTheNextSave)
 {
     TempFolder dir;
