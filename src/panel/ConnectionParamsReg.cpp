@@ -39,33 +39,29 @@ void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &T
                                                        int32_t DefaultOffset,
                                                        int32_t DefaultSensitivity)
 {
-    std::vector<std::string> names;
-    RegGetKeyNames(reg::Connections, names);
     std::vector<TConnectionParams> rows;
-    rows.reserve(names.size());
-    for (const std::string &name : names) {
-        const std::string section = std::string(reg::Connections) + name;
+    RegReadSubKeys(reg::Connections, [&](const std::string &, const TRegValues &values) {
         TConnectionParams row;
-        row.Name = RegReadString(section, reg::Description, "");
-        row.Offset = RegReadInteger(section, reg::Offset, DefaultOffset);
-        row.Sensitivity = RegReadInteger(section, reg::Sensitivity, DefaultSensitivity);
-        row.UseDefault = RegReadBool(section, reg::UseDefault, true);
+        row.Name = values.String(reg::Description, "");
+        row.Offset = values.Integer(reg::Offset, DefaultOffset);
+        row.Sensitivity = values.Integer(reg::Sensitivity, DefaultSensitivity);
+        row.UseDefault = values.Bool(reg::UseDefault, true);
         // A type that is no byte is an unknown one: shown empty, hiding nothing.
-        const int32_t type = RegReadInteger(section, reg::HideType, kHideInternal);
+        const int32_t type = values.Integer(reg::HideType, kHideInternal);
         row.HideType = type >= 0 && type <= 0xFF ? uint8_t(type) : kHideUnknown;
-        row.Mask = RegReadString(section, reg::Mask, "");
-        row.Hide = RegReadBool(section, reg::Hide, false);
-        row.TCComp = RegReadInteger(section, reg::TCComp, 0);
+        row.Mask = values.String(reg::Mask, "");
+        row.Hide = values.Bool(reg::Hide, false);
+        row.TCComp = values.Integer(reg::TCComp, 0);
         // Rows stored before these were kept are taken as seen longest ago; such a row that
         // differs from what a hello would make counts as the user's.
-        row.LastSeen = RegReadCardinal(section, reg::LastSeen, 0);
+        row.LastSeen = values.Cardinal(reg::LastSeen, 0);
         TConnectionParams fresh;
         fresh.Name = row.Name;
         fresh.Offset = DefaultOffset;
         fresh.Sensitivity = DefaultSensitivity;
-        row.Edited = RegReadBool(section, reg::Edited, !(row == fresh));
+        row.Edited = values.Bool(reg::Edited, !(row == fresh));
         rows.push_back(std::move(row));
-    }
+    });
     Table.Assign(std::move(rows));
 }
 

@@ -30,12 +30,31 @@ std::optional<settings::Value> ReadValue(std::string_view Section, std::string_v
     return SettingsRegistry().GetValue(Section, Name);
 }
 
+// The one place each kind is read back.
+std::string StringOf(const settings::Value *V, std::string_view Default)
+{
+    if (!V || V->kind != settings::ValueKind::String)
+        return std::string(Default);
+    return V->text;
+}
+
+std::optional<uint32_t> DwordOf(const settings::Value *V)
+{
+    if (!V || V->kind != settings::ValueKind::Dword)
+        return std::nullopt;
+    return V->dword;
+}
+
 std::optional<uint32_t> ReadDword(std::string_view Section, std::string_view Name)
 {
-    auto v = ReadValue(Section, Name);
-    if (!v || v->kind != settings::ValueKind::Dword)
-        return std::nullopt;
-    return v->dword;
+    const auto v = ReadValue(Section, Name);
+    return DwordOf(v ? &*v : nullptr);
+}
+
+const settings::Value *Find(const settings::Key &Key, std::string_view Name)
+{
+    const auto it = Key.values.find(Name);
+    return it == Key.values.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -130,10 +149,8 @@ void RegWriteBool(std::string_view Section, std::string_view Name, bool Value)
 
 std::string RegReadString(std::string_view Section, std::string_view Name, std::string_view Default)
 {
-    auto v = ReadValue(Section, Name);
-    if (!v || v->kind != settings::ValueKind::String)
-        return std::string(Default);
-    return v->text;
+    const auto v = ReadValue(Section, Name);
+    return StringOf(v ? &*v : nullptr, Default);
 }
 
 int32_t RegReadInteger(std::string_view Section, std::string_view Name, int32_t Default)
@@ -162,6 +179,38 @@ bool RegReadBool(std::string_view Section, std::string_view Name, bool Default)
 {
     auto d = ReadDword(Section, Name);
     return d ? *d != 0 : Default;
+}
+
+std::string TRegValues::String(std::string_view Name, std::string_view Default) const
+{
+    return StringOf(Find(FKey, Name), Default);
+}
+
+int32_t TRegValues::Integer(std::string_view Name, int32_t Default) const
+{
+    const auto d = DwordOf(Find(FKey, Name));
+    return d ? static_cast<int32_t>(*d) : Default;
+}
+
+uint32_t TRegValues::Cardinal(std::string_view Name, uint32_t Default) const
+{
+    return DwordOf(Find(FKey, Name)).value_or(Default);
+}
+
+bool TRegValues::Bool(std::string_view Name, bool Default) const
+{
+    const auto d = DwordOf(Find(FKey, Name));
+    return d ? *d != 0 : Default;
+}
+
+void RegReadSubKeys(
+    std::string_view Section,
+    const std::function<void(const std::string &Name, const TRegValues &Values)> &Visit)
+{
+    SettingsRegistry().ReadKey(Section, [&](const settings::Key &Key) {
+        for (const auto &[name, subkey] : Key.subkeys)
+            Visit(name, TRegValues(*subkey));
+    });
 }
 
 void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings)

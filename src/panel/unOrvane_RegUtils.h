@@ -72,6 +72,25 @@ settings::Value RegBoolValue(bool Value);
 // one call.
 void RegReplaceSubKeys(std::string_view Section, settings::Key Subkeys);
 
+// The values of one key, read as the read routines read them.
+class TRegValues {
+public:
+    explicit TRegValues(const settings::Key &Key) : FKey(Key) {}
+    std::string String(std::string_view Name, std::string_view Default) const;
+    int32_t Integer(std::string_view Name, int32_t Default) const;
+    uint32_t Cardinal(std::string_view Name, uint32_t Default) const;
+    bool Bool(std::string_view Name, bool Default) const;
+
+private:
+    const settings::Key &FKey;
+};
+// Calls Visit with the name and values of each direct subkey of the section, in the order
+// RegGetKeyNames lists them: many keys read at the cost of one call. The settings are held
+// meanwhile; Visit must not use them.
+void RegReadSubKeys(
+    std::string_view Section,
+    const std::function<void(const std::string &Name, const TRegValues &Values)> &Visit);
+
 // Replaces Strings by the names of the section's direct subkeys; empty for a missing section.
 void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings);
 // Deletes every subkey of the section with all below it; the section's own values stay.

@@ -108,6 +108,13 @@ std::vector<std::string> KeyStore::SubKeyNames(std::string_view key) const
     return names;
 }
 
+void KeyStore::ReadKey(std::string_view key, const std::function<void(const Key &)> &read) const
+{
+    std::lock_guard lock(mutex_);
+    if (const Key *k = FindKey(root_, SplitKeyPath(key)))
+        read(*k);
+}
+
 bool KeyStore::SetValue(std::string_view key, std::string_view name, Value value)
 {
     std::lock_guard lock(mutex_);

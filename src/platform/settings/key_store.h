@@ -64,6 +64,10 @@ public:
     // key is missing.
     std::vector<std::string> SubKeyNames(std::string_view key) const;
 
+    // Calls `read` with the key, unless it is missing, while the store is held: for a caller
+    // that reads many values at once. `read` must not use the store.
+    void ReadKey(std::string_view key, const std::function<void(const Key &)> &read) const;
+
     // Stores the value, replacing one of the same name whatever its kind, creating the key and
     // every missing level. False only when the path is deeper than kMaxKeyDepth.
     bool SetValue(std::string_view key, std::string_view name, Value value);
