@@ -1,6 +1,6 @@
 // What goes wrong with the settings file reaches the user: a file that could not be read at
 // start, a file kept aside, and every save that failed, as they happen, each with the file and
-// the cause (the settings store logs them as well).
+// the cause (the settings store logs them as well, with the files' folders).
 #pragma once
 
 #include <QObject>

@@ -83,9 +83,9 @@ TEST_F(SettingsProblemsWindow, ATooLargeFileIsReportedKeptAsideAndTheNextSetting
     Restart();
 
     auto w = Make();
-    const QString file = QString::fromStdString(File().string());
     ASSERT_TRUE(StatusSays(*w, "could not be read"));
-    EXPECT_TRUE(w->laStat->text().startsWith("Settings file \"" + file + "\" could not be read"));
+    // One line: the file without its folder (the log has it whole).
+    EXPECT_TRUE(w->laStat->text().startsWith("Settings file \"settings.conf\" could not be read"));
     EXPECT_TRUE(w->laStat->text().contains("larger than 8 MiB")) << w->laStat->text().toStdString();
     EXPECT_TRUE(Red(*w));
     w->tsOptConnections->edSyncSensitivity->setValue(7);
@@ -111,9 +111,8 @@ TEST_F(SettingsProblemsWindow, ASaveThatFailsIsReportedWithItsCause)
     int32_t id = 0;
     ASSERT_EQ(w->Core().Transport().ID("Editor", "Filter", "", 1, 0, &id), S_OK);
     ASSERT_TRUE(StatusSays(*w, "Settings not saved")) << w->laStat->text().toStdString();
-    EXPECT_EQ(w->laStat->text().toStdString(),
-              "Settings not saved to \"" + File().string() +
-                  "\": cannot create a file in its folder: Not a directory");
+    EXPECT_EQ(w->laStat->text(), "Settings not saved to \"settings.conf\": cannot create a file "
+                                 "in its folder: Not a directory");
     EXPECT_TRUE(Red(*w));
 }
 
