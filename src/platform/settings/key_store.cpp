@@ -237,8 +237,10 @@ bool KeyStore::Save(const std::string &text, bool may_write, std::string &proble
             can_write_ = true;
             kept_aside_ = aside;
         }
+        // The settings are saved anew from here on; what the user must know is where the old
+        // file is.
         problem = "Settings file " + Quoted(path_) + " could not be read (" + cause +
-                  "): kept as " + Quoted(aside) + "; the settings are saved anew";
+                  "): kept as " + Quoted(aside);
     }
     // A file too large to be read back would lose every setting at the next start.
     if (text.size() > kMaxSettingsFileSize) {

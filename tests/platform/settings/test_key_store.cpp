@@ -248,8 +248,7 @@ TEST(KeyStore, AFileThatCannotBeReadIsKeptAsideAndTheNextSaveSaysSo)
             ASSERT_EQ(problems.Texts().size(), 2u);
             EXPECT_EQ(problems.Texts()[1], "Settings file \"" + file.string() +
                                                "\" could not be read (" + c.cause +
-                                               "): kept as \"" + store.KeptAside().string() +
-                                               "\"; the settings are saved anew");
+                                               "): kept as \"" + store.KeptAside().string() + "\"");
         }
         // The file is whole under its new name, the earlier one untouched, and the settings
         // read back at the next start.
