@@ -10,7 +10,7 @@
 // not replaced by a fresh set. One that cannot be read for what it is (too large, not a regular
 // file) is kept under a name of its own at the first save ("settings.conf.unreadable"), and
 // from then on the store saves to a new file. One that the system refused to read (no
-// permission, an I/O error) may be fine: it stays, and every save fails saying why. A
+// permission, an I/O error) may be fine: it stays, and saves fail saying why. A
 // read-only file reads normally. Lines of the file that are damaged are skipped; the next save
 // drops them. Settings that would make a file too large to read back are not saved.
 //
