@@ -1,7 +1,11 @@
 #include "connections/ConnectionParams.h"
 
+#include "connections/ConnectionRecords.h"
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -19,7 +23,30 @@ bool NameLess(const TConnectionParams &A, const TConnectionParams &B)
         [](char x, char y) { return uint8_t(Fold(x)) < uint8_t(Fold(y)); });
 }
 
+// Orders rows that may go: seen longest ago first, then by their place in the table.
+struct TDropCandidate {
+    int64_t LastSeen;
+    size_t Index;
+    bool operator<(const TDropCandidate &Other) const
+    {
+        return LastSeen != Other.LastSeen ? LastSeen < Other.LastSeen : Index < Other.Index;
+    }
+};
+
 } // namespace
+
+bool operator==(const TConnectionParams &A, const TConnectionParams &B)
+{
+    return A.Name == B.Name && A.Offset == B.Offset && A.Sensitivity == B.Sensitivity &&
+           A.UseDefault == B.UseDefault && A.HideType == B.HideType && A.Mask == B.Mask &&
+           A.Hide == B.Hide && A.TCComp == B.TCComp;
+}
+
+bool HoldsOnlyDefaults(const TConnectionParams &Row)
+{
+    return !Row.Edited && Row.UseDefault && !Row.Hide && Row.HideType == kHideInternal &&
+           Row.Mask.empty() && Row.TCComp == 0;
+}
 
 const TParamsColumnInfo ParamsColumns[pcCount] = {
     {"Connection", 175, kTableColor, TParamsEditor::None, 1, 0},
@@ -68,47 +95,102 @@ std::optional<int32_t> ParseWholeNumber(const std::string &Text)
 
 // --- table ---
 
-void TConnectionParamsTable::Sort()
-{
-    const std::optional<TConnectionParams> selected =
-        FSelected ? std::optional(FRows[*FSelected]) : std::nullopt;
-    // Sorting by index keeps the selected row identified even among equal names.
-    std::vector<size_t> order(FRows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return NameLess(FRows[a], FRows[b]); });
-    std::vector<TConnectionParams> sorted;
-    sorted.reserve(FRows.size());
-    std::optional<size_t> newSelected;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (FSelected && order[i] == *FSelected)
-            newSelected = i;
-        sorted.push_back(std::move(FRows[order[i]]));
-    }
-    FRows = std::move(sorted);
-    FSelected = newSelected;
-}
-
 bool TConnectionParamsTable::AddConnectionParams(const TConnectionParams &Params)
 {
-    if (FindConnectionParams(Params.Name))
+    if (Params.Name.size() > kMaxConnectionText || FindConnectionParams(Params.Name))
         return false;
-    FRows.push_back(Params);
-    FSelected = FRows.size() - 1;
-    Sort();
+    // After the rows whose names sort equal: the order adding and a stable sort give.
+    const auto at = std::upper_bound(FRows.begin(), FRows.end(), Params, NameLess);
+    const size_t index = size_t(at - FRows.begin());
+    FRows.insert(at, Params);
+    FSelected = index;
     return true;
+}
+
+void TConnectionParamsTable::Assign(std::vector<TConnectionParams> Rows)
+{
+    Clear();
+    std::unordered_set<std::string_view> names;
+    names.reserve(Rows.size());
+    std::vector<size_t> kept;
+    kept.reserve(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].Name.size() <= kMaxConnectionText && names.insert(Rows[i].Name).second)
+            kept.push_back(i);
+    names.clear();
+    if (kept.empty())
+        return;
+    const size_t lastAdded = kept.back();
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](size_t a, size_t b) { return NameLess(Rows[a], Rows[b]); });
+    FRows.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == lastAdded)
+            FSelected = i;
+        FRows.push_back(std::move(Rows[kept[i]]));
+    }
 }
 
 bool TConnectionParamsTable::FindConnectionParams(const std::string &Name, size_t *Index) const
 {
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (FRows[i].Name == Name) {
+    // The rows stay sorted: an exact match is among the rows whose names sort equal to it.
+    TConnectionParams key;
+    key.Name = Name;
+    const auto [first, last] = std::equal_range(FRows.begin(), FRows.end(), key, NameLess);
+    for (auto it = first; it != last; ++it)
+        if (it->Name == Name) {
             if (Index)
-                *Index = i;
+                *Index = size_t(it - FRows.begin());
             return true;
         }
     return false;
+}
+
+size_t TConnectionParamsTable::DropOldDefaultRows(size_t MaxDefaultRows,
+                                                  const std::vector<std::string> &Keep)
+{
+    std::vector<TDropCandidate> candidates;
+    size_t defaults = 0;
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        if (!HoldsOnlyDefaults(FRows[i]))
+            continue;
+        ++defaults;
+        if (std::find(Keep.begin(), Keep.end(), FRows[i].Name) == Keep.end())
+            candidates.push_back({FRows[i].LastSeen, i});
+    }
+    if (defaults <= MaxDefaultRows)
+        return 0;
+    const size_t count = std::min(defaults - MaxDefaultRows, candidates.size());
+    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(count),
+                     candidates.end());
+    std::vector<bool> drop(FRows.size(), false);
+    for (size_t i = 0; i < count; ++i)
+        drop[candidates[i].Index] = true;
+    std::vector<TConnectionParams> rows;
+    rows.reserve(FRows.size() - count);
+    std::optional<size_t> selected;
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        if (drop[i])
+            continue;
+        if (FSelected == i)
+            selected = rows.size();
+        rows.push_back(std::move(FRows[i]));
+    }
+    FRows = std::move(rows);
+    FSelected = selected;
+    return count;
+}
+
+void TConnectionParamsTable::MarkSeen(size_t Index, int64_t Now)
+{
+    if (Index < FRows.size())
+        FRows[Index].LastSeen = Now;
+}
+
+void TConnectionParamsTable::MarkEdited(size_t Index)
+{
+    if (Index < FRows.size())
+        FRows[Index].Edited = true;
 }
 
 void TConnectionParamsTable::DeleteRow(size_t Index)
@@ -257,9 +339,30 @@ TConnectionParams TConnectionParameters::DefaultRow(const std::string &Name) con
     return row;
 }
 
+int64_t TConnectionParameters::Time() const
+{
+    if (Now)
+        return Now();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void TConnectionParameters::DropOldDefaultRows(const std::optional<std::string> &Seen)
+{
+    std::vector<std::string> keep;
+    if (Seen)
+        keep.push_back(*Seen);
+    if (std::optional<std::string> selected = FSelectedName ? FSelectedName() : std::nullopt)
+        keep.push_back(std::move(*selected));
+    Table.DropOldDefaultRows(kMaxDefaultParamsRows, keep);
+}
+
 void TConnectionParameters::LoadConnectionParams()
 {
     FStorage.LoadConnectionParams(Table, DefaultOffset, DefaultSensitivity);
+    // A file from before the bound may hold many more rows; the next save drops them.
+    Table.DropOldDefaultRows(kMaxDefaultParamsRows, {});
 }
 
 void TConnectionParameters::SaveConnectionParams()
@@ -277,9 +380,13 @@ void TConnectionParameters::ApplyConnectionParams()
         if (!Table.FindConnectionParams(*name, &index)) {
             // Stored with the next save.
             Table.AddConnectionParams(DefaultRow(*name));
-            Table.FindConnectionParams(*name, &index);
+            DropOldDefaultRows(name);
         }
-        const TConnectionParams &row = Table.Row(index);
+        const bool found = Table.FindConnectionParams(*name, &index);
+        if (found)
+            Table.MarkSeen(index, Time());
+        // A name too long for a row has the defaults.
+        const TConnectionParams row = found ? Table.Row(index) : DefaultRow(*name);
         if (!row.UseDefault) {
             FEffective.SyncOffset = row.Offset;
             FEffective.SyncSensitivity = row.Sensitivity;
@@ -297,7 +404,15 @@ void TConnectionParameters::ApplyConnectionParams()
 
 void TConnectionParameters::AddConnectionParams(const std::string &Name)
 {
-    Table.AddConnectionParams(DefaultRow(Name));
+    if (Name.size() > kMaxConnectionText)
+        return;
+    size_t index = 0;
+    if (!Table.FindConnectionParams(Name, &index)) {
+        Table.AddConnectionParams(DefaultRow(Name));
+        Table.FindConnectionParams(Name, &index);
+    }
+    Table.MarkSeen(index, Time());
+    DropOldDefaultRows(Name);
     SaveConnectionParams();
 }
 
@@ -319,6 +434,7 @@ bool TConnectionParameters::NewText(size_t Index, int Column, const std::string 
 {
     if (!Table.SetText(Index, Column, Text))
         return false;
+    Table.MarkEdited(Index);
     ApplyConnectionParams();
     SaveConnectionParams();
     return true;
@@ -328,6 +444,7 @@ void TConnectionParameters::ToggleAndApply(size_t Index, int Column)
 {
     if (!Table.Toggle(Index, Column))
         return;
+    Table.MarkEdited(Index);
     SaveConnectionParams();
     if (Column == pcUseDefault)
         ApplyConnectionParams();

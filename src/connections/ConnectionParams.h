@@ -35,8 +35,25 @@ struct TConnectionParams {
     std::string Mask;        // caption mask for kHideCaption
     bool Hide = false;       // the video window is moved off screen
     int32_t TCComp = 0;      // frames added to segment starts
-    friend bool operator==(const TConnectionParams &, const TConnectionParams &) = default;
+
+    // What is known about the row rather than a parameter of it: when a connection of this name
+    // was last seen (seconds since the epoch, 0 unknown) and whether the user changed the row
+    // in the table. Equality compares the parameters only.
+    int64_t LastSeen = 0;
+    bool Edited = false;
+
+    friend bool operator==(const TConnectionParams &A, const TConnectionParams &B);
 };
+
+// A row holds only the defaults when nothing in it was set by a user: it was never edited in
+// the table, the default edits supply its offset and sensitivity, it hides nothing and adds no
+// compensation. Such a row is made again, the same, at the next hello of its name.
+bool HoldsOnlyDefaults(const TConnectionParams &Row);
+
+// Rows that hold only the defaults are kept up to this number; past it those seen longest ago
+// go first. A row a user changed is never dropped by the program. Even with names at the
+// hello limit, escaped, the rows stay well below the settings file's size limit.
+inline constexpr size_t kMaxDefaultParamsRows = 256;
 
 std::string HideTypeToStr(uint8_t HideType);
 // "Internal" 0, "Caption" 1; nothing for any other text.
@@ -80,10 +97,21 @@ public:
     const std::vector<TConnectionParams> &Rows() const { return FRows; }
 
     // Appends a row unless one has this Name, selects it and keeps the table sorted by name
-    // (ASCII case folded, stable). True when a row was added.
+    // (ASCII case folded, stable). True when a row was added; a name longer than a hello may
+    // bring never gets a row.
     bool AddConnectionParams(const TConnectionParams &Params);
+    // Replaces the rows by these, as adding each in turn would, in O(N log N): later rows with
+    // a name already present and names too long are dropped; the last row added is selected.
+    void Assign(std::vector<TConnectionParams> Rows);
     // The first row in table order whose Name equals Name exactly (case-sensitive).
     bool FindConnectionParams(const std::string &Name, size_t *Index = nullptr) const;
+    // Keeps at most MaxDefaultRows rows that hold only the defaults, dropping those seen
+    // longest ago first; rows named Keep stay. The selected row stays selected when it stays.
+    // Returns how many rows were dropped.
+    size_t DropOldDefaultRows(size_t MaxDefaultRows, const std::vector<std::string> &Keep);
+    // Notes that a connection of the row's name was seen at Now, or that the user changed it.
+    void MarkSeen(size_t Index, int64_t Now);
+    void MarkEdited(size_t Index);
     // Deletes a row; its next row, else its previous one, becomes the selected row.
     void DeleteRow(size_t Index);
     void Clear();
@@ -108,8 +136,6 @@ public:
     bool Toggle(size_t Index, int Column);
 
 private:
-    void Sort();
-
     std::vector<TConnectionParams> FRows;
     std::optional<size_t> FSelected;
 };
@@ -155,12 +181,17 @@ public:
     std::function<void(const TConnectionParams &Row)> OnApplyHide;
     // Called after the effective values or the info line changed; the view repaints.
     std::function<void()> OnChanged;
+    // The time rows are marked seen with, in seconds since the epoch; the system clock unless
+    // replaced.
+    std::function<int64_t()> Now;
 
+    // Loads the stored rows; rows past the bound go with the next save.
     void LoadConnectionParams();
     void SaveConnectionParams();
     // IConnectionParamsTable.
     void ApplyConnectionParams() override;
-    // A connection said hello: make sure its name has a row (the defaults), then store.
+    // A connection said hello: make sure its name has a row (the defaults) marked seen, keep the
+    // rows within their bound, then store. A name longer than a hello may bring gets no row.
     void AddConnectionParams(const std::string &Name) override;
 
     // The default edits changed; their value reaches the engine only while the selected
@@ -179,6 +210,8 @@ public:
 
 private:
     TConnectionParams DefaultRow(const std::string &Name) const;
+    int64_t Time() const;
+    void DropOldDefaultRows(const std::optional<std::string> &Seen);
     void ToggleAndApply(size_t Index, int Column);
 
     TSyncParams &FEffective;

@@ -2,6 +2,10 @@
 
 #include "panel/unOrvane_RegUtils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,46 +13,56 @@ namespace orvane {
 
 void TConnectionParamsRegStorage::SaveConnectionParams(const TConnectionParamsTable &Table)
 {
-    // Rows deleted and rewritten reach the file together: a crash between the two never
-    // leaves the user without parameters.
-    RegBatch batch;
-    RegDeleteSubKeys(reg::Connections);
+    // Every row replaced in one change: a crash never leaves the user without parameters, and
+    // a hello, which stores the whole table, costs one call.
+    settings::Key rows;
     for (size_t i = 0; i < Table.Count(); ++i) {
         const TConnectionParams &row = Table.Row(i);
-        const std::string section = reg::ConnectionSection(int(i));
-        RegWriteString(section, reg::Description, row.Name);
-        RegWriteBool(section, reg::UseDefault, row.UseDefault);
-        RegWriteInteger(section, reg::Offset, row.Offset);
-        RegWriteInteger(section, reg::Sensitivity, row.Sensitivity);
-        RegWriteInteger(section, reg::HideType, row.HideType);
-        RegWriteString(section, reg::Mask, row.Mask);
-        RegWriteBool(section, reg::Hide, row.Hide);
-        RegWriteInteger(section, reg::TCComp, row.TCComp);
+        auto &values = rows.subkeys.emplace(std::to_string(i), std::make_unique<settings::Key>())
+                           .first->second->values;
+        values.emplace(reg::Description, RegStringValue(row.Name));
+        values.emplace(reg::UseDefault, RegBoolValue(row.UseDefault));
+        values.emplace(reg::Offset, RegIntegerValue(row.Offset));
+        values.emplace(reg::Sensitivity, RegIntegerValue(row.Sensitivity));
+        values.emplace(reg::HideType, RegIntegerValue(row.HideType));
+        values.emplace(reg::Mask, RegStringValue(row.Mask));
+        values.emplace(reg::Hide, RegBoolValue(row.Hide));
+        values.emplace(reg::TCComp, RegIntegerValue(row.TCComp));
+        values.emplace(reg::LastSeen, RegCardinalValue(uint32_t(
+                                          std::clamp<int64_t>(row.LastSeen, 0, UINT32_MAX))));
+        values.emplace(reg::Edited, RegBoolValue(row.Edited));
     }
+    RegReplaceSubKeys(reg::Connections, std::move(rows));
 }
 
 void TConnectionParamsRegStorage::LoadConnectionParams(TConnectionParamsTable &Table,
                                                        int32_t DefaultOffset,
                                                        int32_t DefaultSensitivity)
 {
-    Table.Clear();
-    std::vector<std::string> names;
-    RegGetKeyNames(reg::Connections, names);
-    for (const std::string &name : names) {
-        const std::string section = std::string(reg::Connections) + name;
+    std::vector<TConnectionParams> rows;
+    RegReadSubKeys(reg::Connections, [&](const std::string &, const TRegValues &values) {
         TConnectionParams row;
-        row.Name = RegReadString(section, reg::Description, "");
-        row.Offset = RegReadInteger(section, reg::Offset, DefaultOffset);
-        row.Sensitivity = RegReadInteger(section, reg::Sensitivity, DefaultSensitivity);
-        row.UseDefault = RegReadBool(section, reg::UseDefault, true);
+        row.Name = values.String(reg::Description, "");
+        row.Offset = values.Integer(reg::Offset, DefaultOffset);
+        row.Sensitivity = values.Integer(reg::Sensitivity, DefaultSensitivity);
+        row.UseDefault = values.Bool(reg::UseDefault, true);
         // A type that is no byte is an unknown one: shown empty, hiding nothing.
-        const int32_t type = RegReadInteger(section, reg::HideType, kHideInternal);
+        const int32_t type = values.Integer(reg::HideType, kHideInternal);
         row.HideType = type >= 0 && type <= 0xFF ? uint8_t(type) : kHideUnknown;
-        row.Mask = RegReadString(section, reg::Mask, "");
-        row.Hide = RegReadBool(section, reg::Hide, false);
-        row.TCComp = RegReadInteger(section, reg::TCComp, 0);
-        Table.AddConnectionParams(row);
-    }
+        row.Mask = values.String(reg::Mask, "");
+        row.Hide = values.Bool(reg::Hide, false);
+        row.TCComp = values.Integer(reg::TCComp, 0);
+        // Rows stored before these were kept are taken as seen longest ago; such a row that
+        // differs from what a hello would make counts as the user's.
+        row.LastSeen = values.Cardinal(reg::LastSeen, 0);
+        TConnectionParams fresh;
+        fresh.Name = row.Name;
+        fresh.Offset = DefaultOffset;
+        fresh.Sensitivity = DefaultSensitivity;
+        row.Edited = values.Bool(reg::Edited, !(row == fresh));
+        rows.push_back(std::move(row));
+    });
+    Table.Assign(std::move(rows));
 }
 
 } // namespace orvane

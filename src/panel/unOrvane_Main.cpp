@@ -76,6 +76,8 @@ TfmProp::TfmProp(Options Opts)
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     FMessages = std::make_unique<TMessageSignals>(FLoop, this);
     BuildFrame();
+    FSettingsProblems = std::make_unique<TSettingsProblems>(
+        [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
     BuildTrayMenu();
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed

@@ -11,18 +11,50 @@ namespace {
 
 std::mutex g_store_mutex;
 std::unique_ptr<settings::KeyStore> g_store;
+std::mutex g_problem_mutex;
+std::function<void(const std::string &)> g_problem_handler;
+
+std::unique_ptr<settings::KeyStore> MakeStore(const std::filesystem::path &Folder)
+{
+    settings::KeyStore::Options options;
+    options.on_problem = [](const std::string &Problem) {
+        std::lock_guard lock(g_problem_mutex);
+        if (g_problem_handler)
+            g_problem_handler(Problem);
+    };
+    return std::make_unique<settings::KeyStore>(Folder, std::move(options));
+}
 
 std::optional<settings::Value> ReadValue(std::string_view Section, std::string_view Name)
 {
     return SettingsRegistry().GetValue(Section, Name);
 }
 
+// The one place each kind is read back.
+std::string StringOf(const settings::Value *V, std::string_view Default)
+{
+    if (!V || V->kind != settings::ValueKind::String)
+        return std::string(Default);
+    return V->text;
+}
+
+std::optional<uint32_t> DwordOf(const settings::Value *V)
+{
+    if (!V || V->kind != settings::ValueKind::Dword)
+        return std::nullopt;
+    return V->dword;
+}
+
 std::optional<uint32_t> ReadDword(std::string_view Section, std::string_view Name)
 {
-    auto v = ReadValue(Section, Name);
-    if (!v || v->kind != settings::ValueKind::Dword)
-        return std::nullopt;
-    return v->dword;
+    const auto v = ReadValue(Section, Name);
+    return DwordOf(v ? &*v : nullptr);
+}
+
+const settings::Value *Find(const settings::Key &Key, std::string_view Name)
+{
+    const auto it = Key.values.find(Name);
+    return it == Key.values.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -43,7 +75,7 @@ settings::KeyStore &SettingsRegistry()
 {
     std::lock_guard lock(g_store_mutex);
     if (!g_store)
-        g_store = std::make_unique<settings::KeyStore>(DefaultSettingsFolder());
+        g_store = MakeStore(DefaultSettingsFolder());
     return *g_store;
 }
 
@@ -51,7 +83,7 @@ void UseSettingsFolder(const std::filesystem::path &folder)
 {
     std::lock_guard lock(g_store_mutex);
     g_store.reset();
-    g_store = std::make_unique<settings::KeyStore>(folder);
+    g_store = MakeStore(folder);
 }
 
 void CloseSettingsRegistry()
@@ -60,20 +92,45 @@ void CloseSettingsRegistry()
     g_store.reset();
 }
 
+void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler)
+{
+    std::lock_guard lock(g_problem_mutex);
+    g_problem_handler = std::move(Handler);
+}
+
+settings::Value RegStringValue(std::string_view Value)
+{
+    return settings::Value::String(std::string(Value));
+}
+
+settings::Value RegIntegerValue(int32_t Value)
+{
+    return settings::Value::Dword(static_cast<uint32_t>(Value));
+}
+
+settings::Value RegCardinalValue(uint32_t Value)
+{
+    return settings::Value::Dword(Value);
+}
+
+settings::Value RegBoolValue(bool Value)
+{
+    return settings::Value::Dword(Value ? 1 : 0);
+}
+
 void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::String(std::string(Value)));
+    SettingsRegistry().SetValue(Section, Name, RegStringValue(Value));
 }
 
 void RegWriteInteger(std::string_view Section, std::string_view Name, int32_t Value)
 {
-    SettingsRegistry().SetValue(Section, Name,
-                                settings::Value::Dword(static_cast<uint32_t>(Value)));
+    SettingsRegistry().SetValue(Section, Name, RegIntegerValue(Value));
 }
 
 void RegWriteCardinal(std::string_view Section, std::string_view Name, uint32_t Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value));
+    SettingsRegistry().SetValue(Section, Name, RegCardinalValue(Value));
 }
 
 void RegWriteFloat(std::string_view Section, std::string_view Name, double Value)
@@ -87,15 +144,13 @@ void RegWriteFloat(std::string_view Section, std::string_view Name, double Value
 
 void RegWriteBool(std::string_view Section, std::string_view Name, bool Value)
 {
-    SettingsRegistry().SetValue(Section, Name, settings::Value::Dword(Value ? 1 : 0));
+    SettingsRegistry().SetValue(Section, Name, RegBoolValue(Value));
 }
 
 std::string RegReadString(std::string_view Section, std::string_view Name, std::string_view Default)
 {
-    auto v = ReadValue(Section, Name);
-    if (!v || v->kind != settings::ValueKind::String)
-        return std::string(Default);
-    return v->text;
+    const auto v = ReadValue(Section, Name);
+    return StringOf(v ? &*v : nullptr, Default);
 }
 
 int32_t RegReadInteger(std::string_view Section, std::string_view Name, int32_t Default)
@@ -126,6 +181,38 @@ bool RegReadBool(std::string_view Section, std::string_view Name, bool Default)
     return d ? *d != 0 : Default;
 }
 
+std::string TRegValues::String(std::string_view Name, std::string_view Default) const
+{
+    return StringOf(Find(FKey, Name), Default);
+}
+
+int32_t TRegValues::Integer(std::string_view Name, int32_t Default) const
+{
+    const auto d = DwordOf(Find(FKey, Name));
+    return d ? static_cast<int32_t>(*d) : Default;
+}
+
+uint32_t TRegValues::Cardinal(std::string_view Name, uint32_t Default) const
+{
+    return DwordOf(Find(FKey, Name)).value_or(Default);
+}
+
+bool TRegValues::Bool(std::string_view Name, bool Default) const
+{
+    const auto d = DwordOf(Find(FKey, Name));
+    return d ? *d != 0 : Default;
+}
+
+void RegReadSubKeys(
+    std::string_view Section,
+    const std::function<void(const std::string &Name, const TRegValues &Values)> &Visit)
+{
+    SettingsRegistry().ReadKey(Section, [&](const settings::Key &Key) {
+        for (const auto &[name, subkey] : Key.subkeys)
+            Visit(name, TRegValues(*subkey));
+    });
+}
+
 void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings)
 {
     Strings = SettingsRegistry().SubKeyNames(Section);
@@ -139,6 +226,11 @@ void RegDeleteSubKeys(std::string_view Section)
     const std::string base(Section);
     for (const std::string &name : store.SubKeyNames(Section))
         store.DeleteKey(base + "\\" + name);
+}
+
+void RegReplaceSubKeys(std::string_view Section, settings::Key Subkeys)
+{
+    SettingsRegistry().ReplaceSubKeys(Section, std::move(Subkeys));
 }
 
 namespace reg {

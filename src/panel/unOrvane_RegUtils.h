@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ settings::KeyStore &SettingsRegistry();
 void UseSettingsFolder(const std::filesystem::path &folder);
 // Saves and frees the shared store (at exit); a later use makes it again.
 void CloseSettingsRegistry();
+// Every store made here hands the problems it meets with its file (it cannot be read, a save
+// failed, an unreadable file was kept aside) to Handler, on the store's writer thread or the
+// thread that made the store; an empty handler ends that. Once the call has returned, the
+// handler it replaced is not running and never runs again.
+void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler);
 
 // Changes made while one is alive reach the settings file in one write.
 class RegBatch {
@@ -54,6 +60,36 @@ uint32_t RegReadCardinal(std::string_view Section, std::string_view Name, uint32
 double RegReadFloat(std::string_view Section, std::string_view Name, double Default);
 // Any non-zero dword is true.
 bool RegReadBool(std::string_view Section, std::string_view Name, bool Default);
+
+// The stored forms of the kinds, as the write routines store them.
+settings::Value RegStringValue(std::string_view Value);
+settings::Value RegIntegerValue(int32_t Value);
+settings::Value RegCardinalValue(uint32_t Value);
+settings::Value RegBoolValue(bool Value);
+
+// Replaces every subkey of the section, with all below it, by Subkeys in one change (the
+// section's own values stay): what deleting them and writing each anew stores, at the cost of
+// one call.
+void RegReplaceSubKeys(std::string_view Section, settings::Key Subkeys);
+
+// The values of one key, read as the read routines read them.
+class TRegValues {
+public:
+    explicit TRegValues(const settings::Key &Key) : FKey(Key) {}
+    std::string String(std::string_view Name, std::string_view Default) const;
+    int32_t Integer(std::string_view Name, int32_t Default) const;
+    uint32_t Cardinal(std::string_view Name, uint32_t Default) const;
+    bool Bool(std::string_view Name, bool Default) const;
+
+private:
+    const settings::Key &FKey;
+};
+// Calls Visit with the name and values of each direct subkey of the section, in the order
+// RegGetKeyNames lists them: many keys read at the cost of one call. The settings are held
+// meanwhile; Visit must not use them.
+void RegReadSubKeys(
+    std::string_view Section,
+    const std::function<void(const std::string &Name, const TRegValues &Values)> &Visit);
 
 // Replaces Strings by the names of the section's direct subkeys; empty for a missing section.
 void RegGetKeyNames(std::string_view Section, std::vector<std::string> &Strings);
@@ -94,6 +130,10 @@ inline constexpr std::string_view HideType = "HideType";       // integer
 inline constexpr std::string_view Mask = "Mask";               // string
 inline constexpr std::string_view Hide = "Hide";               // Boolean
 inline constexpr std::string_view TCComp = "TCComp";           // integer
+// When a connection of the row's name was last seen, in seconds since the epoch (cardinal),
+// and whether the user changed the row (Boolean): what keeps the rows bounded.
+inline constexpr std::string_view LastSeen = "LastSeen";
+inline constexpr std::string_view Edited = "Edited";
 
 // Option controls of the main window, stored in General under their name + the suffix of
 // their kind.

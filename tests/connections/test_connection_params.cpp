@@ -1,6 +1,9 @@
 #include "connections/ConnectionParams.h"
 
+#include "connections/ConnectionRecords.h"
+
 #include <gtest/gtest.h>
+#include <random>
 
 namespace orvane {
 namespace {
@@ -53,6 +56,97 @@ TEST(ConnectionParamsTable, SortedCaseFoldedFoundExactly)
     EXPECT_EQ(table.Selected(), 1u);
     EXPECT_TRUE(table.AddConnectionParams(Row("_x"))); // "_" sorts after the folded letters
     EXPECT_EQ(Names(table).back(), "_x");
+}
+
+TEST(ConnectionParamsTable, AssigningManyRowsIsAddingEachInTurn)
+{
+    // Names that collide when folded, exact duplicates, empty names and one past the hello
+    // limit, in a shuffled order: the table must be what adding them one by one makes.
+    std::vector<TConnectionParams> rows;
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "Ed" + std::to_string(random() % 1500);
+        if (i % 3 == 0)
+            name[0] = 'e';
+        rows.push_back(Row(i % 500 == 0 ? "" : name, true, i));
+    }
+    rows.push_back(Row(std::string(kMaxConnectionText + 1, 'x')));
+    rows.push_back(Row(std::string(kMaxConnectionText, 'x')));
+    TConnectionParamsTable oneByOne, assigned;
+    for (const TConnectionParams &row : rows)
+        oneByOne.AddConnectionParams(row);
+    assigned.AddConnectionParams(Row("dropped by the assignment"));
+    assigned.Assign(rows);
+    EXPECT_EQ(assigned.Rows(), oneByOne.Rows());
+    EXPECT_EQ(assigned.Selected(), oneByOne.Selected());
+    for (const TConnectionParams &row : oneByOne.Rows())
+        EXPECT_EQ(row.Name.size() <= kMaxConnectionText, true);
+    size_t index = 0;
+    ASSERT_TRUE(assigned.FindConnectionParams("Ed7", &index));
+    EXPECT_EQ(assigned.Row(index).Name, "Ed7");
+    assigned.Assign({});
+    EXPECT_EQ(assigned.Count(), 0u);
+    EXPECT_EQ(assigned.Selected(), std::nullopt);
+}
+
+TEST(ConnectionParamsTable, FortyThousandRowsLoadSortedAndFindable)
+{
+    // Loading went through adding each row with a search and a full sort: 40,000 rows took
+    // over a minute. This many rows are only loadable in N log N.
+    constexpr int kRows = 40000;
+    std::vector<TConnectionParams> rows;
+    for (int i = kRows - 1; i >= 0; --i)
+        rows.push_back(Row("Editor " + std::to_string(i), true, i));
+    rows.push_back(Row("Editor 5", true, -1)); // a later duplicate is dropped
+    TConnectionParamsTable table;
+    table.Assign(std::move(rows));
+    ASSERT_EQ(table.Count(), size_t(kRows));
+    for (size_t i = 1; i < table.Count(); ++i)
+        ASSERT_LT(table.Row(i - 1).Name, table.Row(i).Name);
+    for (int i = 0; i < kRows; i += 97) {
+        size_t index = 0;
+        ASSERT_TRUE(table.FindConnectionParams("Editor " + std::to_string(i), &index));
+        EXPECT_EQ(table.Row(index).Offset, i);
+    }
+    EXPECT_EQ(table.Row(*table.Selected()).Name, "Editor 0"); // the last one added
+}
+
+TEST(ConnectionParamsTable, OnlyOldRowsOfDefaultsGoPastTheBound)
+{
+    TConnectionParamsTable table;
+    auto add = [&](const std::string &Name, int64_t Seen, auto &&Change) {
+        TConnectionParams row = Row(Name);
+        row.LastSeen = Seen;
+        Change(row);
+        table.AddConnectionParams(row);
+    };
+    auto none = [](TConnectionParams &) {};
+    // What the user set, in each way a row can be set, however old.
+    add("custom", 1, [](TConnectionParams &r) { r.UseDefault = false; });
+    add("hidden", 1, [](TConnectionParams &r) { r.Hide = true; });
+    add("caption", 1, [](TConnectionParams &r) { r.HideType = kHideCaption; });
+    add("masked", 1, [](TConnectionParams &r) { r.Mask = "*"; });
+    add("compensated", 1, [](TConnectionParams &r) { r.TCComp = 2; });
+    add("edited", 1, [](TConnectionParams &r) { r.Edited = true; });
+    // Rows of defaults: never seen (from an older file), then seen at 10, 20, ... 50.
+    add("never", 0, none);
+    for (int i = 1; i <= 5; ++i)
+        add("seen " + std::to_string(i * 10), i * 10, none);
+    table.Select(table.Count() - 1);
+    const std::string selectedName = table.Row(*table.Selected()).Name;
+
+    EXPECT_EQ(table.DropOldDefaultRows(6, {}), 0u);
+    // Oldest first, but "seen 10" is kept by name: "never", "seen 20" and "seen 30" go.
+    EXPECT_EQ(table.DropOldDefaultRows(3, {"seen 10"}), 3u);
+    EXPECT_EQ(Names(table),
+              (std::vector<std::string>{"caption", "compensated", "custom", "edited", "hidden",
+                                        "masked", "seen 10", "seen 40", "seen 50"}));
+    EXPECT_EQ(table.Row(*table.Selected()).Name, selectedName);
+    // Nothing but kept rows and rows of the user's: nothing more can go.
+    EXPECT_EQ(table.DropOldDefaultRows(0, {"seen 10", "seen 40", "seen 50"}), 0u);
+    EXPECT_EQ(table.DropOldDefaultRows(0, {}), 3u);
+    EXPECT_EQ(table.Count(), 6u);
+    EXPECT_EQ(table.Selected(), std::nullopt); // the selected row went
 }
 
 TEST(ConnectionParamsTable, EditsTakeOnlyWhatTheirEditorCanDeliver)
@@ -266,6 +360,63 @@ TEST_F(ConnectionParametersTest, DeletingMovesTheSelectionAndReAddsTheSelectedCo
     EXPECT_EQ(params.Table.Selected(), std::nullopt);
     params.DeleteSelectedRow(); // nothing selected: nothing
     EXPECT_EQ(storage.saves, 4);
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST_F(ConnectionParametersTest, HellosKeepTheRowsBoundedAndTheUsersRows)
+{
+    int64_t now = 1000;
+    params.Now = [&] { return now; };
+    params.AddConnectionParams("Mine");
+    ASSERT_TRUE(params.NewText(0, pcTCComp, "3")); // the user's row, seen once long ago
+    selected = "Selected";
+    params.ApplyConnectionParams(); // the selected connection's row is made and seen
+    const int before = storage.saves;
+    constexpr int kHellos = 10000;
+    for (int i = 0; i < kHellos; ++i) {
+        ++now;
+        params.AddConnectionParams("Editor " + std::to_string(i));
+        ASSERT_LE(params.Table.Count(), kMaxDefaultParamsRows + 1);
+    }
+    EXPECT_EQ(storage.saves, before + kHellos);
+    EXPECT_EQ(storage.saved.size(), kMaxDefaultParamsRows + 1);
+    size_t index = 0;
+    EXPECT_TRUE(params.Table.FindConnectionParams("Mine", &index));
+    EXPECT_EQ(params.Table.Row(index).TCComp, 3);
+    EXPECT_TRUE(params.Table.FindConnectionParams("Selected"));
+    // The newest hellos stay, the older ones went first.
+    EXPECT_TRUE(params.Table.FindConnectionParams("Editor " + std::to_string(kHellos - 1)));
+    EXPECT_TRUE(params.Table.FindConnectionParams(
+        "Editor " + std::to_string(kHellos - kMaxDefaultParamsRows + 1)));
+    EXPECT_FALSE(params.Table.FindConnectionParams(
+        "Editor " + std::to_string(kHellos - kMaxDefaultParamsRows)));
+    // A name seen again is new again.
+    params.AddConnectionParams("Editor " + std::to_string(kHellos - kMaxDefaultParamsRows + 1));
+    ++now;
+    params.AddConnectionParams("one more");
+    EXPECT_TRUE(params.Table.FindConnectionParams(
+        "Editor " + std::to_string(kHellos - kMaxDefaultParamsRows + 1)));
+}
+
+TEST_F(ConnectionParametersTest, ADescriptionPastTheHelloLimitNeverBecomesARow)
+{
+    const std::string tooLong(kMaxConnectionText + 1, 'd');
+    params.AddConnectionParams(tooLong);
+    EXPECT_EQ(params.Table.Count(), 0u);
+    EXPECT_EQ(storage.saves, 0);
+    // Selected (it cannot be: a hello refuses it), it gets the defaults and no row.
+    params.edSyncOffsetChange(4);
+    selected = tooLong;
+    params.ApplyConnectionParams();
+    EXPECT_EQ(params.Table.Count(), 0u);
+    EXPECT_EQ(effective.SyncOffset, 4);
+    params.AddConnectionParams(std::string(kMaxConnectionText, 'd'));
+    EXPECT_EQ(params.Table.Count(), 1u);
 }
 
 } // namespace

@@ -221,7 +221,9 @@ TEST_F(AVIGenPage, BreakInTheMiddleLeavesTheEarlierFileAndNoMark)
     view.time = "23:00:00.00"; // two million frames: long enough to break
     view.saveAnswer = target;
     ASSERT_TRUE(page.buAVIGenMakeClick());
-    ASSERT_TRUE(loop.RunUntil([&] { return view.progress > 0; }));
+    // The first step of progress comes after tens of thousands of frames, however slowly a
+    // loaded machine writes them: the wait ends with it (or with the test's own timeout).
+    ASSERT_TRUE(loop.RunUntil([&] { return view.progress > 0; }, std::chrono::hours(24)));
     // A second Make while this one runs opens no dialog and starts nothing.
     EXPECT_FALSE(page.buAVIGenMakeClick());
     EXPECT_EQ(view.saveDialogs, 1);

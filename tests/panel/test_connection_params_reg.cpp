@@ -124,5 +124,61 @@ TEST_F(ConnectionParamsReg, DuplicateNamesKeepTheFirstListedRow)
     EXPECT_EQ(table.Count(), 0u);
 }
 
+TEST_F(ConnectionParamsReg, WhenSeenAndEditedAreKeptAndOlderRowsAreJudgedByTheirValues)
+{
+    TConnectionParamsTable table;
+    TConnectionParams seen{"seen", 0, 2, true, 0, "", false, 0};
+    seen.LastSeen = 1'800'000'000;
+    TConnectionParams edited = seen;
+    edited.Name = "edited";
+    edited.Edited = true;
+    table.AddConnectionParams(seen);
+    table.AddConnectionParams(edited);
+    storage.SaveConnectionParams(table);
+    // Rows stored before these values were: one as a hello makes it, one the user changed.
+    Store("2", "Description", Value::String("old default"));
+    Store("2", "Offset", Value::Dword(0));
+    Store("3", "Description", Value::String("old offset"));
+    Store("3", "Offset", Value::Dword(6));
+
+    const TConnectionParamsTable loaded = Load();
+    ASSERT_EQ(loaded.Count(), 4u);
+    auto row = [&](const std::string &Name) {
+        size_t index = 0;
+        EXPECT_TRUE(loaded.FindConnectionParams(Name, &index)) << Name;
+        return loaded.Row(index);
+    };
+    EXPECT_EQ(row("seen").LastSeen, 1'800'000'000);
+    EXPECT_FALSE(row("seen").Edited);
+    EXPECT_TRUE(row("edited").Edited);
+    EXPECT_EQ(row("old default").LastSeen, 0);
+    EXPECT_TRUE(HoldsOnlyDefaults(row("old default")));
+    EXPECT_FALSE(HoldsOnlyDefaults(row("old offset")));
+}
+
+TEST_F(ConnectionParamsReg, FortyThousandStoredRowsLoadInTheirOrder)
+{
+    // As a flood of hellos left them before the rows were bounded: each a key of its own, in
+    // the store's listing order, with a duplicate and a description past the hello limit.
+    constexpr int kRows = 40000;
+    {
+        RegBatch batch;
+        for (int i = 0; i < kRows; ++i) {
+            const std::string section = reg::ConnectionSection(i);
+            RegWriteString(section, reg::Description, "Editor " + std::to_string(kRows - i));
+            RegWriteInteger(section, reg::Offset, i);
+        }
+        RegWriteString(reg::ConnectionSection(kRows), reg::Description, "Editor 1");
+        RegWriteString(reg::ConnectionSection(kRows + 1), reg::Description, std::string(4097, 'x'));
+    }
+    const TConnectionParamsTable table = Load();
+    ASSERT_EQ(table.Count(), size_t(kRows));
+    for (size_t i = 1; i < table.Count(); ++i)
+        ASSERT_LT(table.Row(i - 1).Name, table.Row(i).Name);
+    size_t index = 0;
+    ASSERT_TRUE(table.FindConnectionParams("Editor 1", &index));
+    EXPECT_EQ(table.Row(index).Offset, kRows - 1);
+}
+
 } // namespace
 } // namespace orvane

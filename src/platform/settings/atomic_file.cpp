@@ -3,6 +3,7 @@
 #include "platform/files/replace_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,13 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
+bool Fail(std::string *error, const char *step)
+{
+    if (error)
+        *error = std::string(step) + ": " + std::strerror(errno);
+    return false;
+}
+
 bool SyncFolder(const std::filesystem::path &folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,7 +46,7 @@ bool SyncFolder(const std::filesystem::path &folder)
 } // namespace
 
 bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_view data,
-                         const WriteObserver &observer)
+                         const WriteObserver &observer, std::string *error)
 {
     // A settings file that is a symbolic link stays one: its target gets the new content.
     const std::filesystem::path target = files::WriteThroughPath(target_path.string());
@@ -53,9 +61,10 @@ bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_v
     std::string temp;
     const int fd = files::CreateTempFor(target.string(), temp);
     if (fd < 0)
-        return false;
+        return Fail(error, "cannot create a file in its folder");
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
     if (!ok) {
+        Fail(error, "cannot write");
         ::unlink(temp.c_str());
         ::close(fd);
         return false;
@@ -65,46 +74,70 @@ bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_v
     // The descriptor, and with it the lock that marks the temporary as in use, stays open
     // until the rename.
     ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        Fail(error, "cannot replace the file");
         ::unlink(temp.c_str());
-    ok = ::close(fd) == 0 && ok;
+    }
+    if (::close(fd) != 0 && ok)
+        ok = Fail(error, "cannot write");
     if (!ok)
         return false;
     if (observer)
         observer(WriteStage::Renamed);
-    return SyncFolder(folder);
+    return SyncFolder(folder) || Fail(error, "cannot flush its folder");
 }
 
-bool ReadSmallFile(const std::filesystem::path &path, size_t limit, std::string &out, bool &missing)
+bool ReadSmallFile(const std::filesystem::path &path, size_t limit, std::string &out, bool &missing,
+                   ReadFailure *failure, std::string *error)
 {
     out.clear();
     missing = false;
+    ReadFailure why = ReadFailure::None;
+    std::string text;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
+        if (!missing) {
+            why = ReadFailure::Other;
+            text = std::strerror(errno);
+        }
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            why = ReadFailure::Other;
+            text = std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            why = ReadFailure::NotRegular;
+            text = "not a regular file";
+        }
+        while (why == ReadFailure::None) {
+            char buf[16384];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                why = ReadFailure::Other;
+                text = std::strerror(errno);
+            } else if (n == 0) {
+                break;
+            } else if (out.size() + static_cast<size_t>(n) > limit) {
+                why = ReadFailure::TooLarge;
+                text = "larger than " + std::to_string(limit >> 20) + " MiB";
+            } else {
+                out.append(buf, static_cast<size_t>(n));
+            }
+        }
+        ::close(fd);
+    }
+    if (failure)
+        *failure = why;
+    if (error)
+        *error = text;
+    if (why != ReadFailure::None || missing) {
+        out.clear();
         return false;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    while (ok) {
-        char buf[16384];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else if (out.size() + static_cast<size_t>(n) > limit) {
-            ok = false;
-        } else {
-            out.append(buf, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        out.clear();
-    return ok;
+    return true;
 }
 
 } // namespace orvane::settings

@@ -2,7 +2,51 @@
 
 #include "platform/settings/settings_file.h"
 
+#include "platform/logging/log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace orvane::settings {
+
+namespace {
+
+const logging::Category kLog("settings");
+
+std::string Quoted(const std::filesystem::path &path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+// Keeps the file under a name no other file has: the first free one of "NAME.unreadable",
+// "NAME.unreadable.2", ... A hard link and an unlink never replace a file that is there.
+bool KeepAside(const std::filesystem::path &path, std::filesystem::path &aside, std::string &error)
+{
+    for (int n = 1; n <= 100; ++n) {
+        aside = path;
+        aside += n == 1 ? ".unreadable" : ".unreadable." + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::symlink_status(aside, ec).type() !=
+            std::filesystem::file_type::not_found)
+            continue;
+        // A folder cannot be linked; it is renamed, after the check above.
+        const bool folder =
+            std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+        const bool ok = folder ? ::rename(path.c_str(), aside.c_str()) == 0
+                               : ::link(path.c_str(), aside.c_str()) == 0;
+        if (ok && (folder || ::unlink(path.c_str()) == 0))
+            return true;
+        if (!ok && errno == EEXIST)
+            continue;
+        error = std::strerror(errno);
+        return false;
+    }
+    error = "too many files kept aside already";
+    return false;
+}
+
+} // namespace
 
 KeyStore::KeyStore(std::filesystem::path folder) : KeyStore(std::move(folder), Options{}) {}
 
@@ -11,12 +55,14 @@ KeyStore::KeyStore(std::filesystem::path folder, Options options)
 {
     std::string text;
     bool missing = false;
-    if (ReadSmallFile(path_, kMaxSettingsFileSize, text, missing)) {
+    if (ReadSmallFile(path_, kMaxSettingsFileSize, text, missing, &read_failure_, &read_cause_)) {
         ParseResult parsed = ParseSettingsText(text);
         root_ = std::move(parsed.root);
         skipped_lines_ = parsed.skipped_lines;
     } else if (!missing) {
         can_write_ = false;
+        read_problem_ = "Settings file " + Quoted(path_) + " could not be read: " + read_cause_;
+        Report(read_problem_);
     }
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -62,6 +108,13 @@ std::vector<std::string> KeyStore::SubKeyNames(std::string_view key) const
     return names;
 }
 
+void KeyStore::ReadKey(std::string_view key, const std::function<void(const Key &)> &read) const
+{
+    std::lock_guard lock(mutex_);
+    if (const Key *k = FindKey(root_, SplitKeyPath(key)))
+        read(*k);
+}
+
 bool KeyStore::SetValue(std::string_view key, std::string_view name, Value value)
 {
     std::lock_guard lock(mutex_);
@@ -89,6 +142,25 @@ bool KeyStore::CreateKey(std::string_view key)
     if (!settings::CreateKey(root_, path))
         return false;
     MarkChanged();
+    return true;
+}
+
+bool KeyStore::ReplaceSubKeys(std::string_view key, Key subkeys)
+{
+    std::lock_guard lock(mutex_);
+    const auto path = SplitKeyPath(key);
+    if (path.size() + 1 > kMaxKeyDepth)
+        return false;
+    Key *k = settings::CreateKey(root_, path);
+    if (!k)
+        return false;
+    Key old, replacement;
+    old.subkeys = std::move(k->subkeys);
+    replacement.subkeys = std::move(subkeys.subkeys);
+    const bool same = KeysEqual(old, replacement);
+    k->subkeys = std::move(replacement.subkeys);
+    if (!same)
+        MarkChanged();
     return true;
 }
 
@@ -120,10 +192,74 @@ void KeyStore::MarkChanged()
         wake_writer_.notify_one();
 }
 
+bool KeyStore::CanWrite() const
+{
+    std::lock_guard lock(mutex_);
+    return can_write_;
+}
+
+std::filesystem::path KeyStore::KeptAside() const
+{
+    std::lock_guard lock(mutex_);
+    return kept_aside_;
+}
+
+void KeyStore::Report(const std::string &problem)
+{
+    // A save that fails again for the same cause says nothing new (a flood of changes would
+    // flood the log); after a good save it is told again.
+    if (problem == last_problem_)
+        return;
+    last_problem_ = problem;
+    kLog.Error(problem);
+    if (options_.on_problem)
+        options_.on_problem(problem);
+}
+
+bool KeyStore::Save(const std::string &text, bool may_write, std::string &problem)
+{
+    if (!may_write) {
+        std::string error;
+        const std::string &cause = read_cause_;
+        if (read_failure_ == ReadFailure::Other) {
+            problem = "Settings not saved: " + Quoted(path_) + " could not be read (" + cause +
+                      ") and is left as it is";
+            return false;
+        }
+        std::filesystem::path aside;
+        if (!KeepAside(path_, aside, error)) {
+            problem = "Settings not saved: " + Quoted(path_) + " could not be read (" + cause +
+                      ") nor be kept aside (" + error + ")";
+            return false;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            can_write_ = true;
+            kept_aside_ = aside;
+        }
+        // The settings are saved anew from here on; what the user must know is where the old
+        // file is.
+        problem = "Settings file " + Quoted(path_) + " could not be read (" + cause +
+                  "): kept as " + Quoted(aside);
+    }
+    // A file too large to be read back would lose every setting at the next start.
+    if (text.size() > kMaxSettingsFileSize) {
+        problem = "Settings not saved to " + Quoted(path_) + ": they would be larger than " +
+                  std::to_string(kMaxSettingsFileSize >> 20) + " MiB";
+        return false;
+    }
+    std::string error;
+    if (!WriteFileAtomically(path_, text, options_.write_observer, &error)) {
+        problem = "Settings not saved to " + Quoted(path_) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
 bool KeyStore::Flush()
 {
     std::unique_lock lock(mutex_);
-    if (!can_write_ || batch_depth_ > 0)
+    if (batch_depth_ > 0)
         return false;
     if (saved_generation_ >= generation_)
         return true;
@@ -162,7 +298,7 @@ void KeyStore::WriterLoop()
     for (;;) {
         wake_writer_.wait(lock, [&] { return stop_ || (save_wanted_ && batch_depth_ == 0); });
         // A Flush may ask for a save that a save under way has made needless.
-        if (!save_wanted_ || batch_depth_ > 0 || !can_write_ || saved_generation_ >= generation_) {
+        if (!save_wanted_ || batch_depth_ > 0 || saved_generation_ >= generation_) {
             save_wanted_ = false;
             if (stop_)
                 return;
@@ -172,8 +308,14 @@ void KeyStore::WriterLoop()
         const uint64_t generation = generation_;
         ++attempts_started_;
         const std::string text = FormatSettingsText(root_);
+        const bool may_write = can_write_;
         lock.unlock();
-        const bool ok = WriteFileAtomically(path_, text, options_.write_observer);
+        std::string problem;
+        const bool ok = Save(text, may_write, problem);
+        if (!problem.empty())
+            Report(problem);
+        else if (ok)
+            last_problem_.clear();
         lock.lock();
         ++attempts_finished_;
         if (ok) {

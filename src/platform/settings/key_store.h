@@ -6,10 +6,16 @@
 // rewrites the whole file atomically (atomic_file.h). While a Batch is open nothing is saved:
 // all the changes made under it reach the file in one write, or not at all.
 //
-// A file that exists but cannot be read (no permission, not a regular file, too large) is
-// never overwritten: the store then works in memory only, so that the user's settings are not
-// replaced by a fresh set. A read-only file reads normally. Lines of the file that are damaged
-// are skipped; the next save drops them.
+// A file that exists but cannot be read is never overwritten, so that the user's settings are
+// not replaced by a fresh set. One that cannot be read for what it is (too large, not a regular
+// file) is kept under a name of its own at the first save ("settings.conf.unreadable"), and
+// from then on the store saves to a new file. One that the system refused to read (no
+// permission, an I/O error) may be fine: it stays, and saves fail saying why. A
+// read-only file reads normally. Lines of the file that are damaged are skipped; the next save
+// drops them. Settings that would make a file too large to read back are not saved.
+//
+// Every failure to read or save, and the keeping of a file aside, is logged and handed to the
+// store's problem handler with a text that names the file and the cause.
 //
 // All members may be called from any thread. One store per file and process: two processes
 // writing the same file each save their own view, the last save wins.
@@ -21,6 +27,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +42,9 @@ public:
     struct Options {
         std::string file_name = "settings.conf";
         WriteObserver write_observer; // called on the writer thread, for crash tests
+        // Called with the text of each problem, on the writer thread (and on the constructing
+        // thread for a file that cannot be read).
+        std::function<void(const std::string &)> on_problem;
     };
 
     // Reads `folder`/file_name when it exists. The folder is created at the first save.
@@ -54,11 +64,19 @@ public:
     // key is missing.
     std::vector<std::string> SubKeyNames(std::string_view key) const;
 
+    // Calls `read` with the key, unless it is missing, while the store is held: for a caller
+    // that reads many values at once. `read` must not use the store.
+    void ReadKey(std::string_view key, const std::function<void(const Key &)> &read) const;
+
     // Stores the value, replacing one of the same name whatever its kind, creating the key and
     // every missing level. False only when the path is deeper than kMaxKeyDepth.
     bool SetValue(std::string_view key, std::string_view name, Value value);
     // Creates the key and every missing level. False only for a path that is too deep.
     bool CreateKey(std::string_view key);
+    // Replaces every subkey of the key by those of `subkeys` (the key's own values stay),
+    // creating the key and every missing level: one change, none when they are the same. False
+    // only for a path that is too deep.
+    bool ReplaceSubKeys(std::string_view key, Key subkeys);
     // Deletes the key with everything below it. False for a missing key and for the root.
     bool DeleteKey(std::string_view key);
 
@@ -83,19 +101,33 @@ public:
     const std::filesystem::path &FilePath() const { return path_; }
     // Damaged lines skipped while reading the file.
     size_t SkippedLines() const { return skipped_lines_; }
-    // False when the file existed but could not be read, so it is left alone.
-    bool CanWrite() const { return can_write_; }
+    // False while the file that existed could not be read and was not yet kept aside.
+    bool CanWrite() const;
+    // Why the file that existed could not be read when the store was made; empty when it
+    // could, or when there was none.
+    const std::string &ReadProblem() const { return read_problem_; }
+    // Where an unreadable file was kept by the first save; empty before.
+    std::filesystem::path KeptAside() const;
     // Completed file writes since the store was made.
     uint64_t FileWrites() const;
 
 private:
     void MarkChanged(); // with mutex_ held
     void WriterLoop();
+    // One save of `text`; the text of a problem when it failed or the file was kept aside.
+    bool Save(const std::string &text, bool may_write, std::string &problem);
+    // Logs the problem and hands it on, unless it is the one reported last.
+    void Report(const std::string &problem);
 
     const std::filesystem::path path_;
     const Options options_;
     size_t skipped_lines_ = 0;
-    bool can_write_ = true;
+    std::string read_problem_;
+    std::string read_cause_;
+    std::string last_problem_; // the constructor's, then the writer thread's
+    ReadFailure read_failure_ = ReadFailure::None;
+    bool can_write_ = true;            // with mutex_
+    std::filesystem::path kept_aside_; // with mutex_
 
     mutable std::mutex mutex_;
     std::condition_variable wake_writer_;

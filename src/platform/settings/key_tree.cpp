@@ -49,6 +49,16 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return a.size() == b.size() && !NameLess{}(a, b) && !NameLess{}(b, a);
 }
 
+bool KeysEqual(const Key &a, const Key &b)
+{
+    if (a.values != b.values || a.subkeys.size() != b.subkeys.size())
+        return false;
+    for (auto i = a.subkeys.begin(), j = b.subkeys.begin(); i != a.subkeys.end(); ++i, ++j)
+        if (i->first != j->first || !KeysEqual(*i->second, *j->second))
+            return false;
+    return true;
+}
+
 std::vector<std::string_view> SplitKeyPath(std::string_view path)
 {
     std::vector<std::string_view> parts;

@@ -46,6 +46,9 @@ struct Key {
     std::map<std::string, std::unique_ptr<Key>, NameLess> subkeys;
 };
 
+// The same values and subkeys, names spelt the same, all the way down.
+bool KeysEqual(const Key &a, const Key &b);
+
 // "A\B\" gives {"A", "B"}: components are separated by backslashes, empty ones (a leading,
 // trailing or doubled separator) are dropped, so "" and "\" name the root.
 std::vector<std::string_view> SplitKeyPath(std::string_view path);

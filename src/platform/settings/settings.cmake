@@ -6,4 +6,4 @@ add_library(orvane_settings
   ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp
 )
 target_include_directories(orvane_settings PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_settings PUBLIC Threads::Threads PRIVATE orvane_files)
+target_link_libraries(orvane_settings PUBLIC Threads::Threads PRIVATE orvane_files orvane_logging)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -188,32 +189,149 @@ TEST(KeyStore, ReadOnlyFileStillReads)
     EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("a"));
 }
 
-TEST(KeyStore, AFileThatCannotBeReadIsNeverReplaced)
+// Collects what a store reports; the writer thread reports while the test reads.
+struct Problems {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    KeyStore::Options Options()
+    {
+        KeyStore::Options options;
+        options.on_problem = [this](const std::string &text) {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        };
+        return options;
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+};
+
+TEST(KeyStore, AFileThatCannotBeReadIsKeptAsideAndTheNextSaveSaysSo)
 {
+    // It was "silently neither read nor saved": a too large file lost every later setting.
     const struct {
         const char *what;
         void (*make)(const fs::path &file);
+        const char *cause;
     } cases[] = {
-        {"a folder", [](const fs::path &file) { fs::create_directory(file); }},
+        {"a folder", [](const fs::path &file) { fs::create_directory(file); },
+         "not a regular file"},
         {"too large",
          [](const fs::path &file) {
              WriteText(file, "[General]\n" + std::string(9u << 20, '#') + "\n");
-         }},
+         },
+         "larger than 8 MiB"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         TempFolder dir;
         const fs::path file = dir.path() / "settings.conf";
+        const fs::path aside = dir.path() / "settings.conf.unreadable";
         c.make(file);
+        WriteText(aside, "kept by an earlier start");
         const auto size_before = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+        Problems problems;
         {
-            KeyStore store(dir.path());
-            EXPECT_FALSE(store.CanWrite()) << c.what;
-            store.SetValue("General", "DVFile", Value::String("kept in memory"));
-            EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("kept in memory"));
-            EXPECT_FALSE(store.Flush()) << c.what;
+            KeyStore store(dir.path(), problems.Options());
+            EXPECT_FALSE(store.CanWrite());
+            const std::string read =
+                "Settings file \"" + file.string() + "\" could not be read: " + c.cause;
+            EXPECT_EQ(store.ReadProblem(), read);
+            EXPECT_EQ(problems.Texts(), std::vector<std::string>{read});
+            store.SetValue("General", "DVFile", Value::String("saved anew"));
+            EXPECT_TRUE(store.Flush());
+            EXPECT_TRUE(store.CanWrite());
+            EXPECT_EQ(store.KeptAside(), dir.path() / "settings.conf.unreadable.2");
+            ASSERT_EQ(problems.Texts().size(), 2u);
+            EXPECT_EQ(problems.Texts()[1], "Settings file \"" + file.string() +
+                                               "\" could not be read (" + c.cause +
+                                               "): kept as \"" + store.KeptAside().string() + "\"");
         }
-        EXPECT_EQ(fs::is_regular_file(file) ? fs::file_size(file) : 0, size_before) << c.what;
+        // The file is whole under its new name, the earlier one untouched, and the settings
+        // read back at the next start.
+        const fs::path kept = dir.path() / "settings.conf.unreadable.2";
+        EXPECT_EQ(fs::is_regular_file(kept) ? fs::file_size(kept) : 0, size_before);
+        EXPECT_TRUE(fs::exists(kept));
+        EXPECT_EQ(ReadText(aside), "kept by an earlier start");
+        KeyStore again(dir.path());
+        EXPECT_EQ(again.ReadProblem(), "");
+        EXPECT_EQ(again.GetValue("General", "DVFile"), Value::String("saved anew"));
     }
+}
+
+TEST(KeyStore, AFileTheSystemRefusesStaysAndEverySaveSaysWhy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    TempFolder dir;
+    const fs::path file = dir.path() / "settings.conf";
+    WriteText(file, "[General]\n\"DVFile\" = string \"the user's\"\n");
+    fs::permissions(file, fs::perms::none);
+    Problems problems;
+    KeyStore store(dir.path(), problems.Options());
+    EXPECT_NE(store.ReadProblem().find("Permission denied"), std::string::npos);
+    store.SetValue("General", "DVFile", Value::String("new"));
+    EXPECT_FALSE(store.Flush());
+    ASSERT_EQ(problems.Texts().size(), 2u);
+    EXPECT_EQ(problems.Texts()[1], "Settings not saved: \"" + file.string() +
+                                       "\" could not be read (Permission denied) and is left "
+                                       "as it is");
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(ReadText(file), "[General]\n\"DVFile\" = string \"the user's\"\n");
+}
+
+TEST(KeyStore, SettingsTooLargeToReadBackAreNotSaved)
+{
+    TempFolder dir;
+    Problems problems;
+    KeyStore store(dir.path(), problems.Options());
+    store.SetValue("General", "small", Value::String("first"));
+    ASSERT_TRUE(store.Flush());
+    store.SetValue("General", "huge", Value::Binary(std::vector<uint8_t>(5u << 20)));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(problems.Texts(), std::vector<std::string>{"Settings not saved to \"" +
+                                                         (dir.path() / "settings.conf").string() +
+                                                         "\": they would be larger than 8 MiB"});
+    // The file still holds the last settings that could be read back.
+    EXPECT_EQ(KeyStore(dir.path()).GetValue("General", "small"), Value::String("first"));
+}
+
+TEST(KeyStore, ReplacingSubKeysIsOneChangeAndNoneWhenTheyAreTheSame)
+{
+    TempFolder dir;
+    KeyStore store(dir.path());
+    store.SetValue("Rows", "own", Value::Dword(1));
+    store.SetValue("Rows\\0", "stray", Value::Dword(2));
+    store.SetValue("Rows\\9\\deeper", "x", Value::Dword(3));
+    ASSERT_TRUE(store.Flush());
+    const uint64_t writes = store.FileWrites();
+    auto rows = [](const char *Text) {
+        Key key;
+        for (int i = 0; i < 2; ++i)
+            key.subkeys.emplace(std::to_string(i), std::make_unique<Key>())
+                .first->second->values.emplace("v", Value::String(Text));
+        return key;
+    };
+    {
+        KeyStore::Batch batch(store); // the change is whole when the save sees it
+        ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("a")));
+    }
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 1);
+    EXPECT_EQ(store.SubKeyNames("Rows"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(store.GetValue("Rows\\0", "stray"), std::nullopt);
+    EXPECT_EQ(store.GetValue("Rows\\1", "v"), Value::String("a"));
+    EXPECT_EQ(store.GetValue("Rows", "own"), Value::Dword(1));
+    ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("a")));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 1);
+    ASSERT_TRUE(store.ReplaceSubKeys("Rows", rows("b")));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.FileWrites(), writes + 2);
+    EXPECT_EQ(KeyStore(dir.path()).GetValue("Rows\\0", "v"), Value::String("b"));
 }
 
 TEST(KeyStore, AFailedSaveKeepsTheChangeForTheNextSave)
@@ -221,10 +339,16 @@ TEST(KeyStore, AFailedSaveKeepsTheChangeForTheNextSave)
     TempFolder dir;
     const fs::path folder = dir.path() / "conf";
     WriteText(folder, "a file where the folder should be");
-    KeyStore store(folder);
+    Problems problems;
+    KeyStore store(folder, problems.Options());
     store.SetValue("General", "DVFile", Value::String("a"));
     EXPECT_FALSE(store.Flush());
     EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("a"));
+    // The failure is reported with its cause.
+    ASSERT_EQ(problems.Texts().size(), 1u);
+    EXPECT_EQ(problems.Texts()[0], "Settings not saved to \"" +
+                                       (folder / "settings.conf").string() +
+                                       "\": cannot create a file in its folder: Not a directory");
     fs::remove(folder);
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(KeyStore(folder).GetValue("General", "DVFile"), Value::String("a"));

@@ -1,0 +1,55 @@
+#include "panel/SettingsProblems.h"
+
+#include "panel/unOrvane_RegUtils.h"
+
+#include <QMetaObject>
+
+#include <filesystem>
+
+namespace orvane {
+
+namespace {
+
+// The status line is one short line: the files named in quotes go without their folder, which
+// the log keeps.
+std::string WithoutFolders(const std::string &Problem)
+{
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = Problem.find('"', at);
+        const size_t close = open == std::string::npos ? open : Problem.find('"', open + 1);
+        if (close == std::string::npos)
+            return out + Problem.substr(at);
+        out += Problem.substr(at, open + 1 - at);
+        out +=
+            std::filesystem::path(Problem.substr(open + 1, close - open - 1)).filename().string();
+        out += '"';
+        at = close + 1;
+    }
+}
+
+} // namespace
+
+TSettingsProblems::TSettingsProblems(std::function<void(const std::string &)> Show)
+    : FShow(std::move(Show))
+{
+    // The store may have read its file before anybody listened; made now, it reports once.
+    const std::string readProblem = SettingsRegistry().ReadProblem();
+    if (!readProblem.empty())
+        Post(readProblem);
+    SetSettingsProblemHandler([this](const std::string &Problem) { Post(Problem); });
+}
+
+TSettingsProblems::~TSettingsProblems()
+{
+    SetSettingsProblemHandler({});
+}
+
+void TSettingsProblems::Post(const std::string &Problem)
+{
+    QMetaObject::invokeMethod(
+        &FContext, [this, Text = WithoutFolders(Problem)] { FShow(Text); }, Qt::QueuedConnection);
+}
+
+} // namespace orvane

@@ -1,0 +1,30 @@
+// What goes wrong with the settings file reaches the user: a file that could not be read at
+// start, a file kept aside, and every save that failed, as they happen, each with the file and
+// the cause (the settings store logs them as well, with the files' folders).
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+class TSettingsProblems {
+public:
+    // Show runs on the thread that made the object, from its event loop: with the problem that
+    // the current settings store met when it read its file, and then with each new one.
+    explicit TSettingsProblems(std::function<void(const std::string &)> Show);
+    // No problem is shown after this returns.
+    ~TSettingsProblems();
+    TSettingsProblems(const TSettingsProblems &) = delete;
+    TSettingsProblems &operator=(const TSettingsProblems &) = delete;
+
+private:
+    void Post(const std::string &Problem);
+
+    std::function<void(const std::string &)> FShow;
+    QObject FContext; // the posted calls' receiver; its destruction drops them
+};
+
+} // namespace orvane

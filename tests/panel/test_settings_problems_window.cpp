@@ -1,0 +1,157 @@
+// The settings file where the user meets it: what cannot be read or saved shows in red on the
+// real window's status line, and the connection parameter rows that a flood of hellos leaves
+// stay bounded in the file that the next start reads.
+#include "connections/ConnectionParams.h"
+#include "connections/ConnectionRecords.h"
+#include "panel/pages/OptConnectionsPage.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Status.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsProblemsWindow : public ::testing::Test {
+protected:
+    void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
+    void TearDown() override { CloseSettingsRegistry(); }
+
+    fs::path Folder() const { return dir / "settings"; }
+    fs::path File() const { return Folder() / "settings.conf"; }
+    // The next start: a new store reads the file.
+    void Restart() { UseSettingsFolder(Folder()); }
+
+    std::unique_ptr<TfmProp> Make()
+    {
+        TfmProp::Options o = testing::WindowOptions(dir.Path());
+        o.Devices.virtualFolder = dir / "virtual-devices";
+        o.Devices.publishDir.clear();
+        o.Devices.fireWire = false;
+        return std::make_unique<TfmProp>(std::move(o));
+    }
+    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    {
+        w->TrayMenu()->findChild<QAction *>(QStringLiteral("miExit"))->trigger();
+        w.reset();
+    }
+    // The status line once it says Text (the problems arrive from the store's writer thread).
+    static bool StatusSays(TfmProp &w, const QString &Text)
+    {
+        // Only the test's own timeout should end this wait; the problem always comes.
+        return QTest::qWaitFor([&] { return w.laStat->text().contains(Text); }, 300'000);
+    }
+    static bool Red(TfmProp &w)
+    {
+        return w.laStat->palette().color(QPalette::WindowText) == QColor(0xFF, 0, 0);
+    }
+    size_t StoredRows() const
+    {
+        std::ifstream in(File());
+        size_t rows = 0;
+        for (std::string line; std::getline(in, line);)
+            rows += line.rfind("[Connections/", 0) == 0;
+        return rows;
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(SettingsProblemsWindow, ATooLargeFileIsReportedKeptAsideAndTheNextSettingsLast)
+{
+    // What 2,100 hellos with long descriptions once made: the options came after the rows.
+    CloseSettingsRegistry();
+    fs::create_directories(Folder());
+    {
+        std::ofstream out(File());
+        out << "[Connections/0]\n\"Description\" = string \"" << std::string(9u << 20, 'd')
+            << "\"\n[General]\n\"edSyncSensitivity_Value\" = binary 0000000000001440\n";
+    }
+    const auto size = fs::file_size(File());
+    Restart();
+
+    auto w = Make();
+    ASSERT_TRUE(StatusSays(*w, "could not be read"));
+    // One line: the file without its folder (the log has it whole).
+    EXPECT_TRUE(w->laStat->text().startsWith("Settings file \"settings.conf\" could not be read"));
+    EXPECT_TRUE(w->laStat->text().contains("larger than 8 MiB")) << w->laStat->text().toStdString();
+    EXPECT_TRUE(Red(*w));
+    w->tsOptConnections->edSyncSensitivity->setValue(7);
+    ExitAndDestroy(w);
+
+    // The user's file is whole under its new name; the new one is read at the next start.
+    EXPECT_EQ(fs::file_size(File().string() + ".unreadable"), size);
+    Restart();
+    EXPECT_EQ(SettingsRegistry().ReadProblem(), "");
+    w = Make();
+    EXPECT_EQ(w->tsOptConnections->edSyncSensitivity->value(), 7);
+    EXPECT_EQ(w->laStat->text(), "Open DV AVI File");
+}
+
+TEST_F(SettingsProblemsWindow, ASaveThatFailsIsReportedWithItsCause)
+{
+    CloseSettingsRegistry();
+    fs::remove_all(Folder());
+    std::ofstream(Folder()) << "a file where the settings folder should be";
+    Restart();
+    auto w = Make();
+    // A hello stores the connection parameter rows.
+    int32_t id = 0;
+    ASSERT_EQ(w->Core().Transport().ID("Editor", "Filter", "", 1, 0, &id), S_OK);
+    ASSERT_TRUE(StatusSays(*w, "Settings not saved")) << w->laStat->text().toStdString();
+    EXPECT_EQ(w->laStat->text(), "Settings not saved to \"settings.conf\": cannot create a file "
+                                 "in its folder: Not a directory");
+    EXPECT_TRUE(Red(*w));
+}
+
+TEST_F(SettingsProblemsWindow, TenThousandHellosWithNewDescriptionsKeepTheRowsBounded)
+{
+    auto w = Make();
+    IOrvaneTransport &transport = w->Core().Transport();
+    TConnectionParameters &params = w->Core().Host().Parameters();
+    int32_t id = 0;
+    ASSERT_EQ(transport.ID("Mine", "Filter", "", 1, 0, &id), S_OK);
+    size_t index = 0;
+    ASSERT_TRUE(params.Table.FindConnectionParams("Mine", &index));
+    ASSERT_TRUE(params.NewText(index, pcTCComp, "3"));
+    transport.ByeBye(id);
+    // Past the hello limit: refused, and no row.
+    EXPECT_EQ(transport.ID(std::string(kMaxConnectionText + 1, 'd'), "Filter", "", 1, 0, &id),
+              E_INVALIDARG);
+
+    constexpr int kHellos = 10000;
+    for (int i = 0; i < kHellos; ++i) {
+        ASSERT_EQ(transport.ID("Editor " + std::to_string(i), "Filter", "", 1, 0, &id), S_OK);
+        ASSERT_EQ(transport.ByeBye(id), S_OK);
+    }
+    EXPECT_LE(params.Table.Count(), kMaxDefaultParamsRows + 1);
+    EXPECT_EQ(w->tsOptConnections->VCT->model()->rowCount(), int(params.Table.Count()));
+    ExitAndDestroy(w);
+    CloseSettingsRegistry();
+    EXPECT_EQ(StoredRows(), kMaxDefaultParamsRows + 1);
+
+    // The next start finds the user's row and the newest hellos.
+    Restart();
+    w = Make();
+    TConnectionParamsTable &table = w->Core().Host().Parameters().Table;
+    EXPECT_LE(table.Count(), kMaxDefaultParamsRows + 1);
+    ASSERT_TRUE(table.FindConnectionParams("Mine", &index));
+    EXPECT_EQ(table.Row(index).TCComp, 3);
+    EXPECT_TRUE(table.FindConnectionParams("Editor " + std::to_string(kHellos - 1)));
+    EXPECT_FALSE(table.FindConnectionParams(std::string(kMaxConnectionText + 1, 'd')));
+}
+
+} // namespace
+} // namespace orvane
