@@ -1,0 +1,145 @@
+// One virtual deck serving play and capture in the real window, offscreen: the player lets go
+// of the deck before a capture claims it, again and again.
+#include "capture/unOrvane_CapturePage.h"
+#include "connections/ConnectionParts.h"
+#include "connections/LinkedProjectFile.h"
+#include "panel/pages/CapturePanel.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/pages/TimecodePanel.h"
+#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_RegUtils.h"
+#include "platform/media/media_fixtures.h"
+#include "qt_app.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using orvane::testing::TempDir;
+
+class CaptureWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!orvane::testing::HaveFfmpeg())
+            return;
+        files_ = new TempDir();
+        ok_ = orvane::testing::MakeRawDv(files_->File("tape.dv"), true, 2) &&
+              orvane::testing::MakeType2(files_->File("tape.dv"), files_->File("pal.avi"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete files_;
+        files_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!ok_)
+            GTEST_SKIP() << "ffmpeg is needed for the fixtures";
+        testing::PrepareWindowFolder(dir_.Path());
+        std::filesystem::create_directories(dir_.File("virtual-devices"));
+        // The built-in deck with a tape: the one deck for play and capture.
+        std::ofstream(dir_.File("virtual-devices/default.device"))
+            << "name=Virtual DV VCR\nmode=VCR\ntape=" << files_->File("tape.dv") << "\n";
+        TfmProp::Options o = testing::WindowOptions(dir_.Path());
+        o.Devices.virtualFolder = dir_ / "virtual-devices";
+        o.Devices.publishDir.clear();
+        o.Devices.fireWire = false;
+        w_ = std::make_unique<TfmProp>(std::move(o));
+        p_ = w_->paCapture;
+        w_->PlayUI().Devices()->Virtual().SetPaced(false);
+        w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir_ / "caps"));
+        // Every finished capture asks about its special AVI: answer No and count.
+        auto *answer = new QTimer(w_.get());
+        QObject::connect(answer, &QTimer::timeout, [this] {
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QDialog *>(t);
+                if (d && d->isVisible() && d->objectName() == QStringLiteral("fmAskForSpecAVI")) {
+                    ++questions_;
+                    d->reject();
+                }
+            }
+        });
+        answer->start(10);
+    }
+    void TearDown() override
+    {
+        if (w_)
+            w_->Exit();
+        w_.reset();
+        CloseSettingsRegistry();
+    }
+    static bool WaitFor(const std::function<bool()> &Done, int Ms = 20000)
+    {
+        for (int waited = 0; waited < Ms; waited += 10) {
+            if (Done())
+                return true;
+            QTest::qWait(10);
+        }
+        return Done();
+    }
+    QString Status() const { return w_->laStat->text(); }
+    bool Ready() { return w_->PlayUI().Play().IsPlayerReady(); }
+    // "Next" until its answer: true when the capture stands prepared.
+    bool Next()
+    {
+        QTest::mouseClick(p_->buCapturePrepare, Qt::LeftButton);
+        const bool answered = WaitFor([&] {
+            return w_->CapturePage().CapturePrepared() ||
+                   (!w_->CapturePage().HasCapture() && !w_->CapturePage().CaptureMode());
+        });
+        return answered && w_->CapturePage().CapturePrepared() && Status() == kStatusReadyToCapture;
+    }
+    // "Capture" until the DV time moves, then "Stop" until play mode with the file open.
+    bool CaptureSomeAndStop()
+    {
+        const QString before = w_->paTimeCodes->edTimeCodeDV->text();
+        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+        const bool moved = WaitFor([&] { return w_->paTimeCodes->edTimeCodeDV->text() != before; });
+        QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
+        return moved && WaitFor([&] { return !w_->CapturePage().CaptureMode() && Ready(); });
+    }
+
+    static inline TempDir *files_ = nullptr;
+    static inline bool ok_ = false;
+    TempDir dir_;
+    std::unique_ptr<TfmProp> w_;
+    TCapturePanel *p_ = nullptr;
+    int questions_ = 0;
+};
+
+// Playing, "Next", capture, stop, and the capture plays: forty times on the same deck, every
+// "Next" a prepared capture (the player's close gave the deck back before the capture came).
+TEST_F(CaptureWindow, OneDeckForPlayAndCaptureManyTimesOver)
+{
+    w_->PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
+    w_->PlayUI().Play().SwitchToPlay();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    const int runs = 40;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(Ready());
+        ASSERT_TRUE(Next()) << Status().toStdString();
+        ASSERT_TRUE(CaptureSomeAndStop()) << Status().toStdString();
+        EXPECT_EQ(Status(), "Ready for play");
+    }
+    EXPECT_TRUE(WaitFor([&] { return questions_ == runs; }));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "caps/DV_039.avi"));
+}
+
+} // namespace
+} // namespace orvane
