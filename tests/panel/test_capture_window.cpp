@@ -6,8 +6,10 @@
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptCapturePage.h"
+#include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main_Play.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -53,8 +56,7 @@ protected:
         testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         // The built-in deck with a tape: the one deck for play and capture.
-        std::ofstream(dir_.File("virtual-devices/default.device"))
-            << "name=Virtual DV VCR\nmode=VCR\ntape=" << files_->File("tape.dv") << "\n";
+        WriteDefaultDeck();
         TfmProp::Options o = testing::WindowOptions(dir_.Path());
         o.Devices.virtualFolder = dir_ / "virtual-devices";
         o.Devices.publishDir.clear();
@@ -92,7 +94,28 @@ protected:
         }
         return Done();
     }
+    void WriteDefaultDeck()
+    {
+        std::ofstream(dir_.File("virtual-devices/default.device"))
+            << "name=Virtual DV VCR\nmode=VCR\ntape=" << files_->File("tape.dv") << "\n";
+    }
+    std::shared_ptr<dv::VirtualDevice> Deck()
+    {
+        return w_->PlayUI().Devices()->Virtual().Find("default");
+    }
+    // The timecode of the last frame the deck showed (-1: none yet).
+    static long Shown(const std::shared_ptr<dv::VirtualDevice> &D)
+    {
+        const auto r = D ? D->Received() : std::vector<dv::ReceivedFrame>{};
+        return r.empty() ? -1 : orvane::testing::TimecodeOf(r.back().data);
+    }
+    void OpenPal()
+    {
+        w_->PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
+        w_->PlayUI().Play().SwitchToPlay();
+    }
     QString Status() const { return w_->laStat->text(); }
+    int Image(QLabel *L) const { return L->property("ImageIndex").toInt(); }
     bool Ready() { return w_->PlayUI().Play().IsPlayerReady(); }
     // "Next" until its answer: true when the capture stands prepared.
     bool Next()
@@ -126,8 +149,7 @@ protected:
 // "Next" a prepared capture (the player's close gave the deck back before the capture came).
 TEST_F(CaptureWindow, OneDeckForPlayAndCaptureManyTimesOver)
 {
-    w_->PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
-    w_->PlayUI().Play().SwitchToPlay();
+    OpenPal();
     ASSERT_TRUE(WaitFor([&] { return Ready(); }));
     const int runs = 40;
     for (int run = 0; run < runs; ++run) {
@@ -139,6 +161,41 @@ TEST_F(CaptureWindow, OneDeckForPlayAndCaptureManyTimesOver)
     }
     EXPECT_TRUE(WaitFor([&] { return questions_ == runs; }));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "caps/DV_039.avi"));
+}
+
+// Refresh with a file open keeps the deck that the file plays to, listed and bound; the bound
+// deck unplugged and plugged again (its file removed and written again) gets the output back.
+TEST_F(CaptureWindow, RefreshAndReplugKeepTheOutputOnTheDeck)
+{
+    TOptDVDevicePage *tab = w_->tsOptDVTransport;
+    QAbstractItemModel *m = tab->VDT->model();
+    OpenPal();
+    ASSERT_TRUE(WaitFor([&] { return Ready() && Shown(Deck()) == 10000000; }));
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::mouseClick(tab->buVDTRefresh, Qt::LeftButton);
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        QTest::mouseClick(w_->tsControlAVI->buStepNext, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return Shown(Deck()) == 10000001 + press; })) << Shown(Deck());
+    }
+    QTest::mouseClick(w_->tsControlAVI->buSeekFirst, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Shown(Deck()) == 10000000; }));
+
+    // Unplugged: the built-in deck takes the path back; plugged again: a new deck once more.
+    auto first = Deck();
+    std::filesystem::remove(dir_.File("virtual-devices/default.device"));
+    ASSERT_TRUE(WaitFor([&] { return Deck() != first; }));
+    auto between = Deck();
+    WriteDefaultDeck();
+    ASSERT_TRUE(WaitFor([&] { return Deck() != between; }));
+    auto back = Deck();
+    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 0; }));
+    // A move lands on the deck that is there now.
+    QTest::mouseClick(w_->tsControlAVI->buStepNext, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Shown(back) == 10000001; })) << Shown(back);
+    EXPECT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 } // namespace
