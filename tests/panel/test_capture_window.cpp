@@ -1,16 +1,20 @@
 // One virtual deck serving play and capture in the real window, offscreen: the player lets go
 // of the deck before a capture claims it, again and again.
+#include "capture/capture_test_util.h"
 #include "capture/unOrvane_CapturePage.h"
+#include "capture/unOrvane_DVTransport.h"
 #include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptCapturePage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Play.h"
 #include "panel/unOrvane_RegUtils.h"
+#include "platform/dv/builtin_tape.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
@@ -18,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,7 +61,8 @@ protected:
         testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         // The built-in deck with a tape: the one deck for play and capture.
-        WriteDefaultDeck();
+        if (tapeFile_)
+            WriteDefaultDeck();
         TfmProp::Options o = testing::WindowOptions(dir_.Path());
         o.Devices.virtualFolder = dir_ / "virtual-devices";
         o.Devices.publishDir.clear();
@@ -139,6 +145,7 @@ protected:
 
     static inline TempDir *files_ = nullptr;
     static inline bool ok_ = false;
+    bool tapeFile_ = true; // the deck plays the generated tape file, not the built-in tape
     TempDir dir_;
     std::unique_ptr<TfmProp> w_;
     TCapturePanel *p_ = nullptr;
@@ -196,6 +203,77 @@ TEST_F(CaptureWindow, RefreshAndReplugKeepTheOutputOnTheDeck)
     EXPECT_TRUE(WaitFor([&] { return Shown(back) == 10000001; })) << Shown(back);
     EXPECT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// A fresh machine: empty settings and no device file. The built-in deck's tape plays on the
+// DV page, and "Save as", "Capture" and "Stop" make a file of the tape's frames in order.
+class FreshMachine : public CaptureWindow {
+protected:
+    FreshMachine() { tapeFile_ = false; }
+    void Transport(long Mode)
+    {
+        for (int tag = 1; tag <= 13; ++tag)
+            if (const TDVTransportRow *row = FindDVTransportRow(tag); row && row->Mode == Mode) {
+                QTest::mouseClick(w_->tsControlDV->DVButton(tag), Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button for mode " << Mode;
+    }
+};
+
+TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
+{
+    auto deck = Deck();
+    ASSERT_TRUE(deck && deck->BuiltInTransport());
+    deck->SetRecordLimit(400);
+
+    // Play on the DV page: the deck's monitor runs through the tape.
+    Transport(dv::ED_MODE_PLAY);
+    ASSERT_TRUE(WaitFor([&] { return Shown(deck) >= 10; })) << Shown(deck);
+    Transport(dv::ED_MODE_STOP);
+    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == dv::ED_MODE_STOP; }));
+    const auto shown = deck->Received();
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(orvane::testing::TimecodeOf(shown[i].data),
+                  orvane::testing::TimecodeOf(shown[i - 1].data) + 1);
+    const uint64_t at = deck->BuiltInTransport()->Position();
+
+    // "Save as" names the file in its dialog, then the capture stands prepared.
+    const std::string file = dir_ / "fresh.avi";
+    QTimer::singleShot(0, [&] {
+        auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+        ASSERT_TRUE(d && d->isVisible());
+        d->selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return w_->CapturePage().CapturePrepared(); }))
+        << Status().toStdString();
+    EXPECT_EQ(Status(), kStatusReadyToCapture);
+    EXPECT_EQ(p_->edPlayFileName->text().toStdString(), file);
+
+    // A second of capture: the DV time passes it.
+    QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
+    })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
+    QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().CaptureMode() && Ready(); }))
+        << Status().toStdString();
+    EXPECT_EQ(Status(), "Ready for play");
+
+    // The file holds the tape from where it stood, frame for frame: our reader and ffmpeg.
+    const long frames = test::ReaderFrames(file, false);
+    ASSERT_GE(frames, 25);
+    std::vector<std::vector<uint8_t>> tape(static_cast<size_t>(frames));
+    dv::DVFrameInfo info;
+    std::string error;
+    for (size_t i = 0; i < tape.size(); ++i)
+        ASSERT_TRUE(dv::BuiltInTape::Get()->Frame(at + i, tape[i], info, error)) << error;
+    const test::FileCheck check = test::CheckFile(file, false, test::Prefix(tape, tape.size()));
+    EXPECT_TRUE(check.videoMatches);
+    EXPECT_EQ(check.ffprobeFrames, frames);
+    EXPECT_TRUE(check.ffmpegVideoMatches);
 }
 
 } // namespace
