@@ -163,5 +163,9 @@ std::unique_ptr<ICaptureRun> MakeDVCapture(const std::string &FileName, FilterPt
 
 // The red status text of a capture that a fault ended (empty for 0).
 std::string CaptureFaultText(HRESULT Fault);
+// The red status text of a preparation that failed: the system's reason with the file or the
+// device it concerns; "Unknown error" only for a result nothing here knows.
+std::string CapturePreparedText(HRESULT Result, const std::string &FileName,
+                                const FilterPtr &Device);
 
 } // namespace orvane

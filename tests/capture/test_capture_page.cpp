@@ -270,8 +270,37 @@ TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
     page.WMCaptureFinished(0, true, dv::VFW_E_DEVICE_LOST);
     EXPECT_TRUE(Has("status 1 Capture stopped: the DV device was unplugged"));
     EXPECT_TRUE(Has("play file " + (dir / "Capture/DV.avi") + " -1"));
+    // Opening it would say "Ready for play" over the cause; nor is a special AVI offered.
+    EXPECT_FALSE(Has("switch to play"));
+    EXPECT_FALSE(Has("ask special " + (dir / "Capture/DV.avi")));
     EXPECT_EQ(CaptureFaultText(HResultFromWin32(112)), "Capture stopped: the disk is full");
     EXPECT_EQ(CaptureFaultText(S_OK), "");
+}
+
+// A failed preparation names its cause: the system's text with the file or the device.
+TEST(CapturePageStatic, PreparationFailuresNameTheirCause)
+{
+    auto deck = dv::VirtualDevice::Create("deck", dv::DefaultVirtualDeck(), "", "");
+    const FilterPtr filter = deck->CreateFilter();
+    deck->OpenCapture(); // no tape: the device keeps the reason
+    struct {
+        HRESULT result;
+        std::string text;
+    } cases[] = {
+        {HResultFromWin32(5), "Can't create /v/DV.avi: Permission denied"},
+        {HResultFromWin32(19), "Can't create /v/DV.avi: Read-only file system"},
+        {HResultFromWin32(112), "Can't create /v/DV.avi: No space left on device"},
+        {HResultFromWin32(3), "Can't create /v/DV.avi: No such file or directory"},
+        {VFW_E_CANNOT_CONNECT, "Can't capture from Virtual DV VCR: Device or resource busy"},
+        {dv::VFW_E_NO_CAPTURE_HARDWARE,
+         "Can't capture from Virtual DV VCR: no tape in Virtual DV VCR"},
+        {dv::VFW_E_DEVICE_LOST, "Can't capture from Virtual DV VCR: the device was unplugged"},
+        {E_FAIL, "Unknown error"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CapturePreparedText(c.result, "/v/DV.avi", filter), c.text);
+    EXPECT_EQ(CapturePreparedText(VFW_E_CANNOT_CONNECT, "/v/DV.avi", nullptr),
+              "Can't capture from the DV device: Device or resource busy");
 }
 
 TEST(CapturePageStatic, FileTypeHints)

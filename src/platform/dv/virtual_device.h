@@ -57,6 +57,7 @@ public:
     bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
+    std::string CaptureError() const override { return LastError(); }
 
     // IAMExtDevice
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orvane::media {
@@ -22,8 +24,9 @@ HRESULT HResultFromErrno(int Errno)
         return HResultFromWin32(80); // ERROR_FILE_EXISTS
     case EACCES:
     case EPERM:
-    case EROFS:
         return HResultFromWin32(5); // ERROR_ACCESS_DENIED
+    case EROFS:
+        return HResultFromWin32(19); // ERROR_WRITE_PROTECT
     case ENOENT:
     case ENOTDIR:
         return HResultFromWin32(3); // ERROR_PATH_NOT_FOUND
@@ -74,6 +77,16 @@ HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCa
                               uint64_t RiffLimit)
 {
     Mux.reset();
+    // A disk without room for the headers and a frame would only end the capture at its first
+    // frame: it refuses the file now, before the user presses "Capture".
+    std::string folder = std::filesystem::path(FileName).parent_path().string();
+    struct statvfs fs {};
+    if (!FileName.empty() && ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return HResultFromErrno(EROFS);
+        if (uint64_t(fs.f_bavail) * fs.f_frsize < kMinFreeSpace)
+            return HResultFromErrno(ENOSPC);
+    }
     std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit));
     // The type is known only once the inputs are connected; a Type-1 writer holds the file
     // until then, and the writer is remade (same file, still empty) for Type-2.
