@@ -15,9 +15,11 @@
 #include "panel/unOrvane_Main_Play.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/dv/builtin_tape.h"
+#include "platform/dv/dv_device_filter.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs_mount.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -33,6 +35,9 @@
 #include <QTreeView>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -115,12 +120,25 @@ protected:
         const auto r = D ? D->Received() : std::vector<dv::ReceivedFrame>{};
         return r.empty() ? -1 : orvane::testing::TimecodeOf(r.back().data);
     }
+    // The device list has bound the deck that is there now.
+    bool Bound()
+    {
+        FilterPtr f;
+        auto *filter = w_->PlayUI().DeviceList().GetDVDevice(f)
+                           ? dynamic_cast<dv::DVDeviceFilter *>(f.get())
+                           : nullptr;
+        return filter && filter->Device() == Deck();
+    }
     void OpenPal()
     {
         w_->PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
         w_->PlayUI().Play().SwitchToPlay();
     }
     QString Status() const { return w_->laStat->text(); }
+    bool red() const
+    {
+        return w_->laStat->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+    }
     int Image(QLabel *L) const { return L->property("ImageIndex").toInt(); }
     bool Ready() { return w_->PlayUI().Play().IsPlayerReady(); }
     // "Next" until its answer: true when the capture stands prepared.
@@ -203,6 +221,195 @@ TEST_F(CaptureWindow, RefreshAndReplugKeepTheOutputOnTheDeck)
     EXPECT_TRUE(WaitFor([&] { return Shown(back) == 10000001; })) << Shown(back);
     EXPECT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// A file that cannot play is refused before any question about its special AVI; a DV file
+// of a rate neither PAL nor NTSC is refused, not played. A good file is asked about once open.
+TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
+{
+    const std::string text = dir_ / "notes.avi", mpeg4 = dir_ / "mpeg4.avi", odd = dir_ / "odd.avi",
+                      good = dir_ / "good.avi";
+    std::ofstream(text) << std::string(4000, 'x');
+    ASSERT_TRUE(orvane::testing::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                                            "-frames:v", "5", "-c:v", "mpeg4", mpeg4}));
+    std::filesystem::copy_file(files_->File("pal.avi"), odd);
+    ASSERT_TRUE(orvane::testing::PatchVideoRate(odd, 1, 24));
+    std::filesystem::copy_file(files_->File("pal.avi"), good);
+    const struct {
+        std::string file, status;
+    } cases[] = {
+        {text, "notes.avi is not a valid DV file."},
+        {mpeg4, "mpeg4.avi is not a valid DV file."},
+        {odd, "File odd.avi has unsupported FPS - "}, // then the rate as read
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        w_->PlayUI().Play().OpenChosenFile(c.file);
+        EXPECT_TRUE(WaitFor([&] { return Status().toStdString().rfind(c.status, 0) == 0; }))
+            << Status().toStdString();
+        EXPECT_TRUE(red());
+        EXPECT_FALSE(Ready());
+        EXPECT_EQ(questions_, 0);
+    }
+    w_->PlayUI().Play().OpenChosenFile(good);
+    ASSERT_TRUE(WaitFor([&] { return Ready() && questions_ == 1; }));
+    EXPECT_EQ(Status(), "Ready for play");
+}
+
+// Root writes into any folder whatever its mode: for the length of a scope the calling thread,
+// and the threads it starts, give up that right, so that a folder's mode holds as for a user.
+class NoDacOverride {
+public:
+    NoDacOverride()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~NoDacOverride()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    // Whether a folder's mode now binds this thread.
+    bool Holds() const { return ::geteuid() != 0 || dropped_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool dropped_ = false;
+};
+
+// Each failure of a capture shows its own cause in red, keeps the user's files, and leaves
+// the program working: the last capture succeeds. With ORVANE_SHOTS set, the window is saved
+// there after each failure.
+TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
+{
+    namespace fs = std::filesystem;
+    auto capFolder = [&](const std::string &Folder) {
+        w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(Folder));
+    };
+    const char *shots = std::getenv("ORVANE_SHOTS");
+    auto shot = [&](const std::string &Name) {
+        if (shots)
+            w_->grab().save(QString::fromStdString(std::string(shots) + "/" + Name + ".png"));
+    };
+    // "Next" that fails at once: red, back in play mode, "Next" usable again.
+    auto nextFails = [&](const std::string &Expected, const std::string &Shot) {
+        EXPECT_FALSE(Next());
+        EXPECT_EQ(Status().toStdString(), Expected);
+        EXPECT_TRUE(red());
+        EXPECT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        EXPECT_EQ(p_->laMode->text(), "Play");
+        EXPECT_TRUE(p_->buCapturePrepare->isEnabled());
+        shot(Shot);
+    };
+    auto userFile = [&](const std::string &Path) {
+        fs::create_directories(fs::path(Path).parent_path());
+        std::ofstream(Path) << "the user's own file";
+    };
+    auto userFileKept = [&](const std::string &Path) {
+        std::ifstream in(Path);
+        std::string text;
+        std::getline(in, text);
+        return text == "the user's own file";
+    };
+
+    // A folder nobody may write to.
+    const std::string locked = dir_ / "locked";
+    userFile(locked + "/DV.avi");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        NoDacOverride asUser;
+        if (asUser.Holds()) {
+            SCOPED_TRACE("unwritable folder");
+            capFolder(locked);
+            nextFails("Can't create " + locked + "/DV_001.avi: Permission denied", "unwritable");
+        }
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(userFileKept(locked + "/DV.avi"));
+    EXPECT_FALSE(fs::exists(locked + "/DV_001.avi"));
+
+    // A read-only disk.
+    const std::string ro = dir_ / "ro";
+    fs::create_directories(ro);
+    if (const testing::Mount mount(ro, MS_RDONLY, "size=64k"); mount.ok) {
+        SCOPED_TRACE("read-only target");
+        capFolder(ro);
+        nextFails("Can't create " + ro + "/DV.avi: Read-only file system", "read-only");
+    }
+
+    // The deck busy with another output.
+    capFolder(dir_ / "caps");
+    const int token = 0;
+    ASSERT_TRUE(Deck()->ClaimOutput(&token));
+    {
+        SCOPED_TRACE("busy device");
+        nextFails("Can't capture from Virtual DV VCR: Device or resource busy", "busy");
+    }
+    Deck()->Release(&token);
+
+    // No tape: the deck's file names one that is not there.
+    auto before = Deck();
+    std::ofstream(dir_.File("virtual-devices/default.device"))
+        << "name=Virtual DV VCR\nmode=VCR\ntape=" << (dir_ / "gone.dv") << "\n";
+    ASSERT_TRUE(WaitFor([&] { return Deck() != before && Bound(); }));
+    {
+        SCOPED_TRACE("no tape");
+        nextFails("Can't capture from Virtual DV VCR: tape file " + (dir_ / "gone.dv") +
+                      ": No such file or directory",
+                  "no-tape");
+    }
+    before = Deck();
+    WriteDefaultDeck();
+    ASSERT_TRUE(WaitFor([&] { return Deck() != before && Bound(); }));
+    EXPECT_FALSE(fs::exists(dir_ / "caps/DV.avi"));
+
+    // A disk that fills up while capturing: the file so far stays, readable; the next "Next"
+    // into the same folder says the disk is full.
+    const std::string small = dir_ / "small";
+    fs::create_directories(small);
+    if (const testing::Mount mount(small, 0, "size=1m"); mount.ok) {
+        SCOPED_TRACE("full disk");
+        capFolder(small);
+        ASSERT_TRUE(Next()) << Status().toStdString();
+        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        EXPECT_EQ(Status(), "Capture stopped: the disk is full");
+        EXPECT_TRUE(red());
+        EXPECT_EQ(p_->laMode->text(), "Play");
+        shot("full-disk");
+        EXPECT_GT(test::ReaderFrames(small + "/DV.avi", false), 0);
+        nextFails("Can't create " + small + "/DV_001.avi: No space left on device",
+                  "full-disk-next");
+    }
+
+    // Unplugged while capturing.
+    capFolder(dir_ / "caps");
+    {
+        SCOPED_TRACE("unplug");
+        dv::CaptureSimulation sim;
+        sim.unplugAtFrame = 5;
+        Deck()->SetCaptureSimulation(sim);
+        ASSERT_TRUE(Next()) << Status().toStdString();
+        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        EXPECT_EQ(Status(), "Capture stopped: the DV device was unplugged");
+        EXPECT_TRUE(red());
+        shot("unplug");
+        EXPECT_GT(test::ReaderFrames(dir_ / "caps/DV.avi", false), 0);
+        Deck()->SetCaptureSimulation({});
+        w_->PlayUI().Devices()->Virtual().SimulatePlug("default");
+    }
+
+    // The program goes on: plugged back, the next capture works.
+    ASSERT_TRUE(WaitFor([&] { return Next(); })) << Status().toStdString();
+    ASSERT_TRUE(CaptureSomeAndStop()) << Status().toStdString();
+    EXPECT_EQ(Status(), "Ready for play");
+    EXPECT_GT(test::ReaderFrames(dir_ / "caps/DV_001.avi", false), 0);
 }
 
 // A fresh machine: empty settings and no device file. The built-in deck's tape plays on the
