@@ -141,6 +141,7 @@ void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
     box->setObjectName(QStringLiteral("DroppedFramesWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    FDroppedWarning = box;
 }
 
 void TCapturePageHostQt::ShowStatusImages(bool Ok)
@@ -218,6 +219,13 @@ bool TCapturePageHostQt::ResumeWaitingCmdList()
 
 void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
 {
+    // The warning comes first: the question opens once the user has closed it.
+    if (FDroppedWarning && FDroppedWarning->isVisible()) {
+        QObject::connect(
+            FDroppedWarning, &QDialog::finished, &W,
+            [this, FileName] { W.AskMakeSpecialAVI(FileName); }, Qt::QueuedConnection);
+        return;
+    }
     W.AskMakeSpecialAVI(FileName);
 }
 

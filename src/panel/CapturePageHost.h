@@ -8,6 +8,8 @@
 #include "capture/unOrvane_CapturePage.h"
 
 #include <QColor>
+#include <QMessageBox>
+#include <QPointer>
 
 class QFileDialog;
 
@@ -61,6 +63,8 @@ private:
     TfmProp &W;
     TCapturePanel &P;
     std::string FDialogFileName; // the last confirmed name; empty until then
+    // The dropped-frames warning while it is up: a special-AVI question waits for it.
+    QPointer<QMessageBox> FDroppedWarning;
 };
 
 } // namespace orvane
