@@ -275,11 +275,12 @@ void TCapturePage::WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fau
     if (Fault != S_OK)
         Host.SetStatus(1, CaptureFaultText(Fault));
     AfterCaptureReleased();
-    // A restarted preparation resumes a waiting list when it answers, not now.
-    if (FResumeOnPrepared)
+    if (Host.CmdListWaiting()) {
+        // A restarted preparation resumes the waiting list when it answers, not now.
+        if (!FResumeOnPrepared)
+            Host.ResumeWaitingCmdList();
         return;
-    if (Host.ResumeWaitingCmdList())
-        return;
+    }
     if (!Captured)
         return;
     const std::string file = Host.ReadSetting("DVCapFile");
@@ -290,6 +291,9 @@ void TCapturePage::WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fau
     if (Fault != S_OK)
         return;
     Host.SwitchToPlay();
+    // A restarted "Next" prepares the next capture meanwhile: its name stays in the file line.
+    if (FCapture)
+        Host.ShowFileName(FCaptureFileName);
     std::error_code ec;
     std::filesystem::path linked(file);
     linked.replace_extension(".vnq");

@@ -94,9 +94,11 @@ public:
     // The play controls, the Open buttons and the connection list.
     virtual void EnablePlayControls(bool Enabled) = 0;
     virtual void DeselectExtConnection() = 0;
-    // Command lists: run an event list; resume a waiting run (false when none waits).
+    // Command lists: run an event list; resume a waiting run (false when none waits); whether
+    // a run waits.
     virtual void RunCmdEvent(int ListID, int StartIndex) = 0;
     virtual bool ResumeWaitingCmdList() = 0;
+    virtual bool CmdListWaiting() = 0;
     virtual void AskMakeSpecialAVI(const std::string &FileName) = 0;
 };
 

@@ -217,6 +217,11 @@ bool TCapturePageHostQt::ResumeWaitingCmdList()
     return true;
 }
 
+bool TCapturePageHostQt::CmdListWaiting()
+{
+    return W.CmdParts().Lists().Pending();
+}
+
 void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
 {
     // The warning comes first: the question opens once the user has closed it.

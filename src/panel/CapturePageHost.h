@@ -53,6 +53,7 @@ public:
     void DeselectExtConnection() override;
     void RunCmdEvent(int ListID, int StartIndex) override;
     bool ResumeWaitingCmdList() override;
+    bool CmdListWaiting() override;
     void AskMakeSpecialAVI(const std::string &FileName) override;
 
     static QColor DroppedColour() { return QColor(255, 128, 128); }

@@ -96,6 +96,7 @@ struct Host : ICapturePageHost {
         log.push_back("resume list");
         return true;
     }
+    bool CmdListWaiting() override { return cmdWaiting; }
     void AskMakeSpecialAVI(const std::string &F) override { log.push_back("ask special " + F); }
 };
 
@@ -259,6 +260,27 @@ TEST_F(CapturePage, TheDeviceIsReleasedBeforeANewCapture)
     page.FinishForExit(std::chrono::milliseconds(100));
     EXPECT_EQ(Take(), (Log{"cap.Finish", "cap.WaitFinished", "cap.destroyed"}));
     EXPECT_FALSE(page.HasCapture());
+}
+
+// "Next" while prepared and no command list waits: the finished capture is still set for play
+// and offered its special AVI, while the next one prepares under its own name.
+TEST_F(CapturePage, ARestartedNextStillOffersThePreviousCapture)
+{
+    page.buCapturePrepareClick();
+    page.WMCapturePrepared(S_OK);
+    page.buCapturePlayClick();
+    page.buCapturePrepareClick(); // "Next" again: this capture finishes first
+    ASSERT_EQ(made.size(), 1u);
+    std::ofstream(made[0]) << "frames";
+    Take();
+    page.WMCaptureFinished(0, true, S_OK);
+    ASSERT_EQ(made.size(), 2u);
+    const Log l = Take();
+    auto at = [&](const std::string &e) { return std::find(l.begin(), l.end(), e) - l.begin(); };
+    EXPECT_LT(at("play file " + made[0] + " -1"), long(l.size()));
+    EXPECT_LT(at("ask special " + made[0]), long(l.size()));
+    EXPECT_EQ(l[size_t(at("ask special " + made[0])) - 1], "name " + made[1]);
+    EXPECT_TRUE(page.CaptureMode());
 }
 
 TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
