@@ -76,12 +76,11 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
 
 void TMainCore::EnsureDecoderRegistered()
 {
+    // The DV decoder is part of the program: the program lists it in the catalog itself, so
+    // that the check finds it; no external program is started.
     try {
-        if (desktop::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
-            return;
-        // The parameter string is split as the shell would; whether the start worked is not
-        // looked at.
-        Hooks.StartDetached(DecoderRegisterProgram, {"/s", "Orvane.ax"}, Opts.ProgramFolder);
+        if (!desktop::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
+            desktop::RegisterFilter(Opts.FilterCatalog, DecoderFilterName);
     } catch (const std::exception &) {
         Hooks.ShowMessage(AdminRightsMessage);
     }
