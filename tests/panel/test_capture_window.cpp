@@ -10,10 +10,12 @@
 #include "panel/pages/ControlDVPage.h"
 #include "panel/pages/OptCapturePage.h"
 #include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_Main_Play.h"
 #include "panel/unOrvane_RegUtils.h"
+#include "panel/unOrvane_Status.h"
 #include "platform/dv/builtin_tape.h"
 #include "platform/dv/dv_device_filter.h"
 #include "platform/media/media_fixtures.h"
@@ -23,6 +25,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -256,24 +259,25 @@ TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
     EXPECT_EQ(Status(), "Ready for play");
 }
 
-// Root writes into any folder whatever its mode: for the length of a scope the calling thread,
-// and the threads it starts, give up that right, so that a folder's mode holds as for a user.
-class NoDacOverride {
+// Root may do what a user may not (write into any folder, raise priorities): for the length of
+// a scope the calling thread, and the threads it starts, give up the capabilities in Mask, so
+// that the system refuses as it refuses a user.
+class DropCapabilities {
 public:
-    NoDacOverride()
+    explicit DropCapabilities(uint32_t Mask)
     {
         if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
             return;
         __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        reduced[0].effective &= ~Mask;
         dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
     }
-    ~NoDacOverride()
+    ~DropCapabilities()
     {
         if (dropped_)
             ::syscall(SYS_capset, &header_, saved_);
     }
-    // Whether a folder's mode now binds this thread.
+    // Whether the system now refuses this thread as a user.
     bool Holds() const { return ::geteuid() != 0 || dropped_; }
 
 private:
@@ -281,6 +285,28 @@ private:
     __user_cap_data_struct saved_[2] = {};
     bool dropped_ = false;
 };
+
+// A priority the system refuses is said once on the status line, in red, with the reason.
+TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
+{
+    QComboBox *box = w_->tsOptGeneral->cbOPTPriority;
+    const std::string refused = "Priority \"RealTime\" not set: Permission denied";
+    {
+        DropCapabilities asUser(1u << CAP_SYS_NICE);
+        ASSERT_TRUE(asUser.Holds());
+        box->setCurrentIndex(0); // above what a user may raise to
+        EXPECT_EQ(Status().toStdString(), refused);
+        EXPECT_TRUE(red());
+        w_->SetStatus(stOK, "");
+        static_cast<TMainHooks &>(*w_).cbOPTPriorityChange(); // applied again: not said again
+        EXPECT_EQ(Status(), "");
+        box->setCurrentIndex(2); // lowering is allowed
+        EXPECT_EQ(Status(), "");
+        box->setCurrentIndex(0); // a new refusal is said
+        EXPECT_EQ(Status().toStdString(), refused);
+    }
+    box->setCurrentIndex(2);
+}
 
 // Each failure of a capture shows its own cause in red, keeps the user's files, and leaves
 // the program working: the last capture succeeds. With ORVANE_SHOTS set, the window is saved
@@ -322,7 +348,7 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
     userFile(locked + "/DV.avi");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     {
-        NoDacOverride asUser;
+        DropCapabilities asUser((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         if (asUser.Holds()) {
             SCOPED_TRACE("unwritable folder");
             capFolder(locked);
