@@ -73,20 +73,33 @@ private:
     const bool audio_;
 };
 
+namespace {
+
+// A disk without room for the headers and a frame would only end the capture at its first
+// frame: it refuses the file now, before the user presses "Capture"; so does a read-only one.
+HRESULT RoomForNewFile(const std::string &FileName)
+{
+    const std::string folder = std::filesystem::path(FileName).parent_path().string();
+    struct statvfs fs {};
+    if (FileName.empty() || ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0)
+        return S_OK; // the creation itself says what is wrong
+    if (fs.f_flag & ST_RDONLY)
+        return HResultFromErrno(EROFS);
+    if (uint64_t(fs.f_bavail) * fs.f_frsize < AviCaptureMux::kMinFreeSpace)
+        return HResultFromErrno(ENOSPC);
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
                               uint64_t RiffLimit)
 {
-    Mux.reset();
-    // A disk without room for the headers and a frame would only end the capture at its first
-    // frame: it refuses the file now, before the user presses "Capture".
-    std::string folder = std::filesystem::path(FileName).parent_path().string();
-    struct statvfs fs {};
-    if (!FileName.empty() && ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0) {
-        if (fs.f_flag & ST_RDONLY)
-            return HResultFromErrno(EROFS);
-        if (uint64_t(fs.f_bavail) * fs.f_frsize < kMinFreeSpace)
-            return HResultFromErrno(ENOSPC);
+    if (HRESULT hr = RoomForNewFile(FileName); Failed(hr)) {
+        Mux.reset();
+        return hr;
     }
+    Mux.reset();
     std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit));
     // The type is known only once the inputs are connected; a Type-1 writer holds the file
     // until then, and the writer is remade (same file, still empty) for Type-2.
