@@ -35,6 +35,25 @@ HRESULT HResultFromErrno(int Errno)
     }
 }
 
+namespace {
+
+// A disk without room for the headers and a frame would only end the capture at its first
+// frame: it refuses the file now, before the user presses "Capture"; so does a read-only one.
+HRESULT RoomForNewFile(const std::string &FileName)
+{
+    const std::string folder = std::filesystem::path(FileName).parent_path().string();
+    struct statvfs fs {};
+    if (FileName.empty() || ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0)
+        return S_OK; // the creation itself says what is wrong
+    if (fs.f_flag & ST_RDONLY)
+        return HResultFromErrno(EROFS);
+    if (uint64_t(fs.f_bavail) * fs.f_frsize < AviCaptureMux::kMinFreeSpace)
+        return HResultFromErrno(ENOSPC);
+    return S_OK;
+}
+
+} // namespace
+
 class AviCaptureMux::Input : public BaseInputPin {
 public:
     Input(std::string Name, AviCaptureMux *F, bool Audio)
@@ -72,25 +91,6 @@ private:
     AviCaptureMux *owner_;
     const bool audio_;
 };
-
-namespace {
-
-// A disk without room for the headers and a frame would only end the capture at its first
-// frame: it refuses the file now, before the user presses "Capture"; so does a read-only one.
-HRESULT RoomForNewFile(const std::string &FileName)
-{
-    const std::string folder = std::filesystem::path(FileName).parent_path().string();
-    struct statvfs fs {};
-    if (FileName.empty() || ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0)
-        return S_OK; // the creation itself says what is wrong
-    if (fs.f_flag & ST_RDONLY)
-        return HResultFromErrno(EROFS);
-    if (uint64_t(fs.f_bavail) * fs.f_frsize < AviCaptureMux::kMinFreeSpace)
-        return HResultFromErrno(ENOSPC);
-    return S_OK;
-}
-
-} // namespace
 
 HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
                               uint64_t RiffLimit)
