@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
@@ -96,6 +97,18 @@ void TAVIGen2::Break()
     FBreak.store(true);
 }
 
+std::string TAVIGen2::ErrorText() const
+{
+    std::lock_guard<std::mutex> l(FErrorMutex);
+    return FError;
+}
+
+void TAVIGen2::Fail(const std::string &File, int Error)
+{
+    std::lock_guard<std::mutex> l(FErrorMutex);
+    FError = File + ": " + std::strerror(Error);
+}
+
 void TAVIGen2::Execute()
 {
     LowerThreadPriority();
@@ -138,18 +151,23 @@ bool TAVIGen2::Generate()
     std::string temp;
     const std::string folder = FolderOf(FFileName);
     const int lock = files::CreateTempFor(FFileName, temp, 0666);
-    if (lock < 0)
+    if (lock < 0) {
+        Fail(FFileName, errno);
         return false;
+    }
     struct LockGuard {
         int fd;
         ~LockGuard() { ::close(fd); }
     } guard{lock};
     if (!writer.Open(temp, false)) {
+        Fail(FFileName, errno);
         ::unlink(temp.c_str());
         return false;
     }
 
     auto discard = [&] {
+        if (!FBreak.load())
+            Fail(FFileName, errno ? errno : EIO);
         writer.Abandon();
         ::unlink(temp.c_str());
         return false;
@@ -175,10 +193,12 @@ bool TAVIGen2::Generate()
     }
 
     if (!writer.Close(true)) {
+        Fail(FFileName, errno ? errno : EIO);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), FFileName.c_str()) != 0) {
+        Fail(FFileName, errno);
         ::unlink(temp.c_str());
         return false;
     }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,12 @@ public:
     void Break();
     // True until WM_AVIGENDONE has been posted.
     bool Running() const { return FRunning.load(); }
+    // Whether a Break was asked for (a generation that then ends without a file was broken,
+    // not failed).
+    bool BreakAsked() const { return FBreak.load(); }
+    // Why the generation failed: the system's text with the file it concerns; empty when it
+    // did not fail or the reason is unknown.
+    std::string ErrorText() const;
     int32_t Frames() const { return FFrames; }
 
 private:
@@ -61,6 +68,9 @@ private:
 
     GeneratedHook FOnGenerated;
     std::atomic<bool> FRunning{true};
+    mutable std::mutex FErrorMutex;
+    std::string FError;
+    void Fail(const std::string &File, int Error);
     std::thread FThread;
 };
 

@@ -179,6 +179,16 @@ HRESULT TDVCapture::BuildGraph()
         }
         return hr;
     }
+    // Leaving the stopped state opens the device's stream: a device that cannot give one (no
+    // tape) fails the preparation, not the first "Capture".
+    if (hr = FGraph.Pause(); Failed(hr)) {
+        try {
+            FGraph.Stop();
+            FGraph.Clear();
+        } catch (...) {
+        }
+        return hr;
+    }
     std::vector<std::pair<std::string, std::string>> connections;
     for (const FilterPtr &f : FGraph.Filters())
         for (BasePin *pin : f->EnumPins())

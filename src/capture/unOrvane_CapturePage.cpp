@@ -5,7 +5,10 @@
 #include "engine/unOrvane_DSF_Consts.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "platform/dv/dv_device.h"
+#include "platform/dv/dv_device_filter.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace orvane {
@@ -50,6 +53,32 @@ std::string CaptureFaultText(HRESULT Fault)
     if (Fault == VFW_E_TIMEOUT)
         return "Capture stopped: no picture from the DV device";
     return "Capture stopped: the file could not be written";
+}
+
+std::string CapturePreparedText(HRESULT Result, const std::string &FileName,
+                                const FilterPtr &Device)
+{
+    auto *filter = dynamic_cast<dv::DVDeviceFilter *>(Device.get());
+    const std::string device = filter ? filter->Device()->FriendlyName() : "the DV device";
+    const std::string from = "Can't capture from " + device + ": ";
+    if (Result == VFW_E_CANNOT_CONNECT)
+        return from + std::strerror(EBUSY);
+    if (Result == dv::VFW_E_DEVICE_LOST)
+        return from + "the device was unplugged";
+    if (Result == dv::VFW_E_NO_CAPTURE_HARDWARE) {
+        const std::string why = filter ? filter->Device()->CaptureError() : std::string();
+        return from + (why.empty() ? "it gives no picture" : why);
+    }
+    // The file errors the capture file's writer reports (Win32 codes).
+    struct {
+        uint32_t win32;
+        int error;
+    } const files[] = {{5, EACCES},  {19, EROFS}, {112, ENOSPC},
+                       {80, EEXIST}, {3, ENOENT}, {29, EIO}};
+    for (const auto &f : files)
+        if (Result == HResultFromWin32(f.win32))
+            return "Can't create " + FileName + ": " + std::strerror(f.error);
+    return kStatusUnknownError;
 }
 
 TCapturePage::TCapturePage(ICapturePageHost &Host, FilterPtr &DVFilter, CaptureFactory MakeCapture)
@@ -219,7 +248,7 @@ void TCapturePage::WMCapturePrepared(HRESULT Result)
         Host.SetStatus(1, kStatusNoDVDevice);
         Host.SelectOptionsPage();
     } else {
-        Host.SetStatus(1, kStatusUnknownError);
+        Host.SetStatus(1, CapturePreparedText(Result, FCaptureFileName, FDVFilter));
     }
     Host.ShowStatusImages(Result == S_OK);
     FResumeOnPrepared = false;
@@ -246,16 +275,25 @@ void TCapturePage::WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fau
     if (Fault != S_OK)
         Host.SetStatus(1, CaptureFaultText(Fault));
     AfterCaptureReleased();
-    // A restarted preparation resumes a waiting list when it answers, not now.
-    if (FResumeOnPrepared)
+    if (Host.CmdListWaiting()) {
+        // A restarted preparation resumes the waiting list when it answers, not now.
+        if (!FResumeOnPrepared)
+            Host.ResumeWaitingCmdList();
         return;
-    if (Host.ResumeWaitingCmdList())
-        return;
+    }
     if (!Captured)
         return;
     const std::string file = Host.ReadSetting("DVCapFile");
     Host.SetPlayFile(file, -1);
+    // A capture that a fault ended keeps its file for play, and its red cause stays on the
+    // status line: opening the file now would replace it with "Ready for play", and a special
+    // AVI for a cut-off capture is the user's choice.
+    if (Fault != S_OK)
+        return;
     Host.SwitchToPlay();
+    // A restarted "Next" prepares the next capture meanwhile: its name stays in the file line.
+    if (FCapture)
+        Host.ShowFileName(FCaptureFileName);
     std::error_code ec;
     std::filesystem::path linked(file);
     linked.replace_extension(".vnq");

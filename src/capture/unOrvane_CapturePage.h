@@ -96,9 +96,11 @@ public:
     // The play controls, the Open buttons and the connection list.
     virtual void EnablePlayControls(bool Enabled) = 0;
     virtual void DeselectExtConnection() = 0;
-    // Command lists: run an event list; resume a waiting run (false when none waits).
+    // Command lists: run an event list; resume a waiting run (false when none waits); whether
+    // a run waits.
     virtual void RunCmdEvent(int ListID, int StartIndex) = 0;
     virtual bool ResumeWaitingCmdList() = 0;
+    virtual bool CmdListWaiting() = 0;
     virtual void AskMakeSpecialAVI(const std::string &FileName) = 0;
 };
 
@@ -166,5 +168,9 @@ std::unique_ptr<ICaptureRun> MakeDVCapture(const std::string &FileName, FilterPt
 
 // The red status text of a capture that a fault ended (empty for 0).
 std::string CaptureFaultText(HRESULT Fault);
+// The red status text of a preparation that failed: the system's reason with the file or the
+// device it concerns; "Unknown error" only for a result nothing here knows.
+std::string CapturePreparedText(HRESULT Result, const std::string &FileName,
+                                const FilterPtr &Device);
 
 } // namespace orvane

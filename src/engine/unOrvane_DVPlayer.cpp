@@ -8,6 +8,9 @@ namespace orvane {
 namespace {
 // The same-file "opened" event goes through the loop like every other result.
 constexpr uint32_t WM_PLAYERREOPENED = WM_USER + 200;
+// "Closed" goes through the terminal too, behind the output stop: whoever a close wakes (a
+// capture that claims the same device) finds the device let go.
+constexpr uint32_t WM_PLAYERCLOSED = WM_USER + 201;
 } // namespace
 
 TDVPlayer::TDVPlayer(MessageLoop &Loop) : FLoop(Loop)
@@ -112,10 +115,9 @@ void TDVPlayer::DoClose()
         std::shared_ptr<TDVTerminal> terminal = Terminal();
         terminal->PostCloseInput();
         terminal->PostStopOutput();
-        if (OnClosed)
-            OnClosed(0, Current);
-        if (OnOutputState)
-            OnOutputState(1);
+        FDeferredClosed.push_back(Current);
+        if (!terminal->PostNotify(WM_PLAYERCLOSED, 0, 0))
+            PostMessage(Window, WM_PLAYERCLOSED, 0, 0); // the terminal is finishing
         break;
     }
     default:
@@ -195,6 +197,16 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
             // player already there (then the terminal reports nothing).
             if (OnPosition && State == PLAYER_READY)
                 OnPosition(request, GetPosition());
+        }
+        break;
+    case WM_PLAYERCLOSED:
+        if (!FDeferredClosed.empty()) {
+            TDVPlayerFileInfo request = FDeferredClosed.front();
+            FDeferredClosed.pop_front();
+            if (OnClosed)
+                OnClosed(0, request);
+            if (OnOutputState)
+                OnOutputState(1);
         }
         break;
     default:

@@ -95,6 +95,8 @@ private:
     std::shared_ptr<TDVTerminal> FTerminal;
     std::atomic<TDVStandard> FCurrentStandard{stdPAL};
     std::deque<TDVPlayerFileInfo> FDeferredOpened;
+    // Closes whose "closed" waits for the terminal to have stopped the output.
+    std::deque<TDVPlayerFileInfo> FDeferredClosed;
 };
 
 } // namespace orvane

@@ -141,6 +141,7 @@ void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
     box->setObjectName(QStringLiteral("DroppedFramesWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    FDroppedWarning = box;
 }
 
 void TCapturePageHostQt::ShowStatusImages(bool Ok)
@@ -216,8 +217,20 @@ bool TCapturePageHostQt::ResumeWaitingCmdList()
     return true;
 }
 
+bool TCapturePageHostQt::CmdListWaiting()
+{
+    return W.CmdParts().Lists().Pending();
+}
+
 void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
 {
+    // The warning comes first: the question opens once the user has closed it.
+    if (FDroppedWarning && FDroppedWarning->isVisible()) {
+        QObject::connect(
+            FDroppedWarning, &QDialog::finished, &W,
+            [this, FileName] { W.AskMakeSpecialAVI(FileName); }, Qt::QueuedConnection);
+        return;
+    }
     W.AskMakeSpecialAVI(FileName);
 }
 

@@ -8,6 +8,8 @@
 #include "capture/unOrvane_CapturePage.h"
 
 #include <QColor>
+#include <QMessageBox>
+#include <QPointer>
 
 class QFileDialog;
 
@@ -51,6 +53,7 @@ public:
     void DeselectExtConnection() override;
     void RunCmdEvent(int ListID, int StartIndex) override;
     bool ResumeWaitingCmdList() override;
+    bool CmdListWaiting() override;
     void AskMakeSpecialAVI(const std::string &FileName) override;
 
     static QColor DroppedColour() { return QColor(255, 128, 128); }
@@ -61,6 +64,8 @@ private:
     TfmProp &W;
     TCapturePanel &P;
     std::string FDialogFileName; // the last confirmed name; empty until then
+    // The dropped-frames warning while it is up: a special-AVI question waits for it.
+    QPointer<QMessageBox> FDroppedWarning;
 };
 
 } // namespace orvane

@@ -312,11 +312,17 @@ void TAVIGenPage::WMAVIGenProgress(int32_t Position)
 
 void TAVIGenPage::WMAVIGenDone(bool Generated)
 {
+    const bool broken = !Generated && FAVIGen && FAVIGen->BreakAsked();
+    const std::string why = FAVIGen ? FAVIGen->ErrorText() : std::string();
     FAVIGen.reset(); // it has posted its last message; this only joins its thread
     View.SetGenerating(false);
     View.SetProgress(0);
     if (Generated)
         View.SetStatus(stOK, std::string(status::SpecialAviDone));
+    else if (broken)
+        View.SetStatus(stOK, ""); // the user's own Break: nothing failed
+    else if (!why.empty())
+        View.SetStatus(stError, status::CantMakeSpecialAviBecause(why));
     else
         View.SetStatus(stError, std::string(status::CantMakeSpecialAvi));
 }

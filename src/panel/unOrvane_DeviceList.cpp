@@ -1,8 +1,18 @@
 #include "panel/unOrvane_DeviceList.h"
 
 #include "engine/unOrvane_DSF_Util_Media.h"
+#include "platform/dv/dv_device_filter.h"
 
 namespace orvane {
+
+namespace {
+// The device behind a bound filter (null for none).
+const dv::DVDevice *DeviceOf(const FilterPtr &Filter)
+{
+    auto *f = dynamic_cast<dv::DVDeviceFilter *>(Filter.get());
+    return f ? f->Device().get() : nullptr;
+}
+} // namespace
 
 TDVDeviceList::TDVDeviceList(MessageLoop &Loop, std::string &DeviceUID, const bool &FSwitchedOff)
     : Loop(Loop), DeviceUID(DeviceUID), FSwitchedOff(FSwitchedOff)
@@ -119,6 +129,9 @@ void TDVDeviceList::RefreshDVDevices()
     FNodes.clear();
     FSysDevEnum = std::make_unique<dv::DVDeviceEnum>(FProviders);
     const bool noneBefore = FDevice == nullptr;
+    // The device the player sends to now: its input is taken by that output, yet it stays
+    // listed. A device that was plugged again is a new device behind the same path.
+    const dv::DVDevice *before = DeviceOf(FDevice);
     if (FSysDevEnum->CountFilters() == 0) {
         // The last device went: nothing is bound any more, so the player has no device;
         // the remembered path stays for when it comes back.
@@ -132,14 +145,15 @@ void TDVDeviceList::RefreshDVDevices()
     for (int index = 0; index < FSysDevEnum->CountFilters(); ++index) {
         TDVDeviceInfo info;
         info.Index = index;
-        const bool listed = GetDeviceInfo(index, info);
+        const bool listed =
+            GetDeviceInfo(index, info) || (before && FSysDevEnum->Device(index).get() == before);
         if (listed || FShowAll)
             if (AddDeviceNode(info))
                 found = true;
     }
     if (!found)
         FDevice = nullptr;
-    if (noneBefore || !FDevice)
+    if (noneBefore || !FDevice || DeviceOf(FDevice) != before)
         GivePlayer(FSwitchedOff ? nullptr : FDevice);
 }
 

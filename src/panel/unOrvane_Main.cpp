@@ -353,8 +353,16 @@ void TfmProp::SavePlacement()
 
 void TfmProp::cbOPTPriorityChange()
 {
-    // Refused changes (raising the priority needs privileges) are ignored.
-    SetProcessPriorityClass(PriorityClassOf(tsOptGeneral->cbOPTPriority->currentIndex()));
+    // Raising the priority needs privileges: a refusal is said once, not again for the same
+    // choice until another one was applied.
+    const int index = tsOptGeneral->cbOPTPriority->currentIndex();
+    int error = 0;
+    if (SetProcessPriorityClass(PriorityClassOf(index), &error)) {
+        FPriorityRefused = -2;
+    } else if (FPriorityRefused != index) {
+        FPriorityRefused = index;
+        SetStatus(stError, QString::fromStdString(PriorityRefusedText(index, error)));
+    }
 }
 
 void TfmProp::ShowTrayIcon()

@@ -2,6 +2,7 @@
 
 #include "connections/Orvane_Config_TLB.h"
 #include "platform/desktop/filter_catalog.h"
+#include "platform/logging/log.h"
 
 #include <unistd.h>
 
@@ -74,14 +75,21 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
 
 void TMainCore::EnsureDecoderRegistered()
 {
+    // The DV decoder is part of the program: the program lists it in the catalog itself, so
+    // that the check finds it; no external program is started.
     try {
         if (desktop::FilterRegistered(Opts.FilterCatalog, DecoderFilterName))
             return;
-        // The parameter string is split as the shell would; whether the start worked is not
-        // looked at.
-        Hooks.StartDetached(DecoderRegisterProgram, {"/s", "Orvane.ax"}, Opts.ProgramFolder);
     } catch (const std::exception &) {
         Hooks.ShowMessage(AdminRightsMessage);
+        return;
+    }
+    // Only for other programs that look into the catalog: the program itself goes on without
+    // the entry, so a catalog it cannot write is logged, not put in the user's way.
+    try {
+        desktop::RegisterFilter(Opts.FilterCatalog, DecoderFilterName);
+    } catch (const std::exception &e) {
+        logging::Write(logging::Level::Warning, "start", e.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace orvane {
 
@@ -152,9 +153,19 @@ void TPlayControl::FormatChecked(uint64_t Generation)
     }
     FCheckWaiting = false;
     FGraphReady.Standard = r.standard;
-    // SwitchToPlay clears the status line; a text it would have cleared is not shown.
-    if (!r.ok && r.rateRead && FShowRateText)
+    // A stream of a rate neither PAL nor NTSC is refused, not played as PAL.
+    FRateRefused = !r.ok && r.rateRead;
+    FRefusedRate = r.rate;
+    // SwitchToPlay clears the status line; a text it would have cleared is not shown, unless
+    // the refusal answers the open that waited for it.
+    if (FRateRefused && (FShowRateText || FOpenWaiting))
         View.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, r.rate));
+    if (FRateRefused && FOpenWaiting) {
+        FOpenWaiting = false;
+        FOfferAfterOpen.clear();
+        FGraphReady.Mode = gmClosed;
+        return;
+    }
     if (FOpenWaiting) {
         FOpenWaiting = false;
         OpenInPlayer();
@@ -172,6 +183,8 @@ void TPlayControl::SetPlayFile(const std::string &FileName, int32_t ConnID)
     FGraphReady.TCStart = 0;
     FShowRateText = true;
     FOpenWaiting = false;
+    FRateRefused = false;
+    FOfferAfterOpen.clear();
     StartFormatCheck(FileName);
 }
 
@@ -187,6 +200,8 @@ void TPlayControl::SetPlayFileFromConnection(const std::string &DVFile, int32_t 
     ++FCheckGeneration;
     FCheckWaiting = false;
     FOpenWaiting = false;
+    FRateRefused = false;
+    FOfferAfterOpen.clear();
 }
 
 void TPlayControl::SwitchToPlay()
@@ -206,6 +221,12 @@ void TPlayControl::SwitchToPlay()
     View.ShowPlayFile(FGraphReady.PlayFile);
     if (FCheckWaiting) {
         FOpenWaiting = true; // the answer of the frame-rate check opens it
+        return;
+    }
+    if (FRateRefused) {
+        FOfferAfterOpen.clear();
+        FGraphReady.Mode = gmClosed;
+        View.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, FRefusedRate));
         return;
     }
     OpenInPlayer();
@@ -229,9 +250,10 @@ void TPlayControl::OpenInPlayer()
 void TPlayControl::OpenChosenFile(const std::string &FileName)
 {
     SetPlayFile(FileName, -1);
-    SwitchToPlay();
+    // Asked only once the file has opened: a file that cannot play is refused first.
     if (!(HasSpecialAVI && HasSpecialAVI(FileName)) && OfferSpecialAVI)
-        OfferSpecialAVI(FileName);
+        FOfferAfterOpen = FileName;
+    SwitchToPlay();
 }
 
 void TPlayControl::buDVStartClick()
@@ -274,6 +296,10 @@ void TPlayControl::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
     View.SetStatusImage(Code == 0, siDVAVI);
     View.LockShiftForConnection(Code, Request);
     View.ResumeCmdList();
+    // A chosen file is offered its special AVI once it plays; a refusal came instead.
+    const std::string offer = std::exchange(FOfferAfterOpen, std::string());
+    if (Code == 0 && !offer.empty() && offer == Request.FileName && OfferSpecialAVI)
+        OfferSpecialAVI(offer);
 }
 
 void TPlayControl::PlayerClosed()

@@ -1,6 +1,8 @@
 #include "panel/unOrvane_Shell.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -117,24 +119,38 @@ int NiceOfPriorityClass(int PriorityClass)
     }
 }
 
-bool SetProcessPriorityClass(int PriorityClass)
+bool SetProcessPriorityClass(int PriorityClass, int *Error)
 {
     // A nice value belongs to one thread on this system; the process's priority is that of
     // every thread it has now (threads made later inherit their creator's).
     const int nice = NiceOfPriorityClass(PriorityClass);
-    bool ok = true;
+    int error = 0;
     DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return setpriority(PRIO_PROCESS, 0, nice) == 0;
-    while (dirent *e = readdir(tasks)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const auto tid = static_cast<id_t>(std::strtol(e->d_name, nullptr, 10));
-        if (setpriority(PRIO_PROCESS, tid, nice) != 0)
-            ok = false;
+    if (!tasks) {
+        if (setpriority(PRIO_PROCESS, 0, nice) != 0)
+            error = errno;
+    } else {
+        while (dirent *e = readdir(tasks)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const auto tid = static_cast<id_t>(std::strtol(e->d_name, nullptr, 10));
+            // A thread that ended meanwhile is no refusal.
+            if (setpriority(PRIO_PROCESS, tid, nice) != 0 && errno != ESRCH)
+                error = errno;
+        }
+        closedir(tasks);
     }
-    closedir(tasks);
-    return ok;
+    if (Error)
+        *Error = error;
+    return error == 0;
+}
+
+std::string PriorityRefusedText(int ItemIndex, int Error)
+{
+    const std::string item = ItemIndex >= 0 && ItemIndex < int(PriorityItems.size())
+                                 ? std::string(PriorityItems[size_t(ItemIndex)])
+                                 : std::string(PriorityItems[1]);
+    return "Priority \"" + item + "\" not set: " + std::strerror(Error);
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -121,7 +122,9 @@ int PriorityClassOf(int ItemIndex);
 // The nice value that stands for a priority class.
 int NiceOfPriorityClass(int PriorityClass);
 // Sets every thread of the process to the class's nice value, best effort; false when the
-// system refused some of it (which callers ignore).
-bool SetProcessPriorityClass(int PriorityClass);
+// system refused some of it, with the system's error in Error when given.
+bool SetProcessPriorityClass(int PriorityClass, int *Error = nullptr);
+// The status text of a refused priority choice (its item text and the system's reason).
+std::string PriorityRefusedText(int ItemIndex, int Error);
 
 } // namespace orvane

@@ -79,6 +79,11 @@ std::string UsingCustomParams(std::string_view ConnectionName)
     return Cat({"Using custom parameters. Connection: ", ConnectionName});
 }
 
+std::string CantMakeSpecialAviBecause(std::string_view Cause)
+{
+    return "Can't make special avi: " + std::string(Cause);
+}
+
 } // namespace status
 
 } // namespace orvane

@@ -54,6 +54,8 @@ std::string InvalidFileName(std::string_view Name);
 std::string CantOverride(std::string_view File);
 std::string CantGetInfo(std::string_view File);
 std::string UsingCustomParams(std::string_view ConnectionName);
+// A special AVI that could not be made, with its cause ("<file>: <system text>").
+std::string CantMakeSpecialAviBecause(std::string_view Cause);
 
 } // namespace status
 

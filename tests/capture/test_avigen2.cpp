@@ -214,6 +214,9 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         ASSERT_TRUE(r.WaitDone());
         EXPECT_EQ(r.done, std::vector<WPARAM>{0});
         EXPECT_LT(r.progress.size(), 1000u);
+        // Broken, not failed: no reason to report.
+        EXPECT_TRUE(gen.BreakAsked());
+        EXPECT_EQ(gen.ErrorText(), "");
     }
     { // A tag that readers would cut short.
         Receiver r;
@@ -246,6 +249,8 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         ASSERT_TRUE(r.WaitDone());
         EXPECT_EQ(r.done, std::vector<WPARAM>{0});
         EXPECT_TRUE(r.progress.empty());
+        EXPECT_FALSE(gen.BreakAsked());
+        EXPECT_EQ(gen.ErrorText(), dir / "missing/s.avi" + ": No such file or directory");
     }
 
     { // Success replaces the earlier file and calls the hook once, before the done message.

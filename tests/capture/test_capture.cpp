@@ -9,12 +9,12 @@
 #include "platform/dv/firewire_catalog.h"
 #include "platform/media/media_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sys/mount.h>
 
 namespace orvane {
 namespace {
@@ -22,26 +22,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::CaptureWindow;
 using test::Msg;
+using testing::Mount;
 using testing::TempDir;
 
 constexpr HRESULT kDiskFull = HResultFromWin32(112);
 constexpr HRESULT kFileExists = HResultFromWin32(80);
 constexpr HRESULT kAccessDenied = HResultFromWin32(5);
-
-// Unmounts at the end of the scope, also when an assertion ends the test early.
-struct Mount {
-    std::string path;
-    bool ok;
-    Mount(const std::string &Path, unsigned long Flags, const char *Options)
-        : path(Path), ok(::mount("tmpfs", Path.c_str(), "tmpfs", Flags, Options) == 0)
-    {
-    }
-    ~Mount()
-    {
-        if (ok)
-            ::umount(path.c_str());
-    }
-};
 
 uint32_t Fault(LPARAM l)
 {
@@ -377,7 +363,8 @@ TEST_F(CaptureTest, AFileThatMayNotBeMadeFailsThePreparationAndLosesNothing)
         HRESULT hr;
     } cases[] = {
         {existing, kFileExists},
-        {ro + "/capture.avi", kAccessDenied},
+        // A read-only file system says so; a folder's mode denies access.
+        {ro + "/capture.avi", mounted ? HResultFromWin32(19) : kAccessDenied},
         {out_ / "no/such/folder.avi", HResultFromWin32(3)},
     };
     for (const Case &k : cases) {

@@ -96,6 +96,7 @@ struct Host : ICapturePageHost {
         log.push_back("resume list");
         return true;
     }
+    bool CmdListWaiting() override { return cmdWaiting; }
     void AskMakeSpecialAVI(const std::string &F) override { log.push_back("ask special " + F); }
 };
 
@@ -268,6 +269,27 @@ TEST_F(CapturePage, TheDeviceIsReleasedBeforeANewCapture)
     EXPECT_FALSE(page.HasCapture());
 }
 
+// "Next" while prepared and no command list waits: the finished capture is still set for play
+// and offered its special AVI, while the next one prepares under its own name.
+TEST_F(CapturePage, ARestartedNextStillOffersThePreviousCapture)
+{
+    page.buCapturePrepareClick();
+    page.WMCapturePrepared(S_OK);
+    page.buCapturePlayClick();
+    page.buCapturePrepareClick(); // "Next" again: this capture finishes first
+    ASSERT_EQ(made.size(), 1u);
+    std::ofstream(made[0]) << "frames";
+    Take();
+    page.WMCaptureFinished(0, true, S_OK);
+    ASSERT_EQ(made.size(), 2u);
+    const Log l = Take();
+    auto at = [&](const std::string &e) { return std::find(l.begin(), l.end(), e) - l.begin(); };
+    EXPECT_LT(at("play file " + made[0] + " -1"), long(l.size()));
+    EXPECT_LT(at("ask special " + made[0]), long(l.size()));
+    EXPECT_EQ(l[size_t(at("ask special " + made[0])) - 1], "name " + made[1]);
+    EXPECT_TRUE(page.CaptureMode());
+}
+
 TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
 {
     page.buCapturePrepareClick();
@@ -277,8 +299,37 @@ TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
     page.WMCaptureFinished(0, true, dv::VFW_E_DEVICE_LOST);
     EXPECT_TRUE(Has("status 1 Capture stopped: the DV device was unplugged"));
     EXPECT_TRUE(Has("play file " + (dir / "Capture/DV.avi") + " -1"));
+    // Opening it would say "Ready for play" over the cause; nor is a special AVI offered.
+    EXPECT_FALSE(Has("switch to play"));
+    EXPECT_FALSE(Has("ask special " + (dir / "Capture/DV.avi")));
     EXPECT_EQ(CaptureFaultText(HResultFromWin32(112)), "Capture stopped: the disk is full");
     EXPECT_EQ(CaptureFaultText(S_OK), "");
+}
+
+// A failed preparation names its cause: the system's text with the file or the device.
+TEST(CapturePageStatic, PreparationFailuresNameTheirCause)
+{
+    auto deck = dv::VirtualDevice::Create("deck", dv::DefaultVirtualDeck(), "", "");
+    const FilterPtr filter = deck->CreateFilter();
+    deck->OpenCapture(); // no tape: the device keeps the reason
+    struct {
+        HRESULT result;
+        std::string text;
+    } cases[] = {
+        {HResultFromWin32(5), "Can't create /v/DV.avi: Permission denied"},
+        {HResultFromWin32(19), "Can't create /v/DV.avi: Read-only file system"},
+        {HResultFromWin32(112), "Can't create /v/DV.avi: No space left on device"},
+        {HResultFromWin32(3), "Can't create /v/DV.avi: No such file or directory"},
+        {VFW_E_CANNOT_CONNECT, "Can't capture from Virtual DV VCR: Device or resource busy"},
+        {dv::VFW_E_NO_CAPTURE_HARDWARE,
+         "Can't capture from Virtual DV VCR: no tape in Virtual DV VCR"},
+        {dv::VFW_E_DEVICE_LOST, "Can't capture from Virtual DV VCR: the device was unplugged"},
+        {E_FAIL, "Unknown error"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CapturePreparedText(c.result, "/v/DV.avi", filter), c.text);
+    EXPECT_EQ(CapturePreparedText(VFW_E_CANNOT_CONNECT, "/v/DV.avi", nullptr),
+              "Can't capture from the DV device: Device or resource busy");
 }
 
 TEST(CapturePageStatic, FileTypeHints)

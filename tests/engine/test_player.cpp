@@ -54,6 +54,9 @@ protected:
         };
         player_->OnClosed = [this](int32_t c, TDVPlayerFileInfo r) {
             events_.push_back({"closed", c, r.FileName, 0});
+            // What a capture started by the close does: claim the device the output had.
+            captureClaimedAtClose_ = deck_->ClaimCapture(this);
+            deck_->Release(this);
         };
         player_->OnPosition = [this](TDVPlayerFileInfo r, int64_t p) {
             events_.push_back({"position", 0, r.FileName, p});
@@ -97,6 +100,7 @@ protected:
     FilterPtr device_;
     std::unique_ptr<TDVPlayer> player_;
     std::vector<Event> events_;
+    bool captureClaimedAtClose_ = false;
 };
 
 TEST_F(PlayerTest, OpenReportsTheRealStartAndTheSameFileOnlyRepositions)
@@ -160,6 +164,12 @@ TEST_F(PlayerTest, CloseWhileReadyThenTheSameFileOpensAgain)
     Drain();
     events_.clear();
     player_->Close();
+    // "Closed" waits for the output to let go of the deck, so that a capture it starts can
+    // take the deck.
+    EXPECT_TRUE(events_.empty());
+    ASSERT_TRUE(RunUntil("closed"));
+    EXPECT_TRUE(captureClaimedAtClose_);
+    Drain();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"closed", "output(1)"}));
     events_.clear();
     player_->Open(a_, stdPAL, 1, device_, 0);

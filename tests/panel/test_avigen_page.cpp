@@ -7,6 +7,7 @@
 #include "panel/unOrvane_Status.h"
 #include "platform/media/media_fixtures.h"
 #include "platform/media/media_test_util.h"
+#include "support/tmpfs_mount.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -230,8 +231,9 @@ TEST_F(AVIGenPage, BreakInTheMiddleLeavesTheEarlierFileAndNoMark)
     page.buAVIGenBreakClick();
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(dones, 1);
-    EXPECT_EQ(view.status, "Can't make special avi. Unexpected error.");
-    EXPECT_EQ(view.kind, stError);
+    // The user's own Break is no failure and is not reported as one.
+    EXPECT_EQ(view.status, "");
+    EXPECT_EQ(view.kind, stOK);
     EXPECT_FALSE(view.generating);
     EXPECT_EQ(Get(target), "an earlier special AVI");
     // Neither a temporary file nor a linked project file is left.
@@ -335,14 +337,28 @@ TEST_F(AVIGenPage, TargetsThatCannotBeWritten)
 {
     const std::string dv = dir.File("clip.avi");
     Set(dv, "x");
-    // /proc takes no new files, not even from root; a file cannot hold a folder.
-    for (const std::string &target : {std::string("/proc/clip_vnq.avi"), dv + "/clip_vnq.avi"}) {
+    // /proc takes no new files, not even from root; a file cannot hold a folder; a read-only
+    // disk (root can mount one) takes none either. Each says why, with the file.
+    const std::string ro = dir.File("ro");
+    fs::create_directories(ro);
+    const testing::Mount mount(ro, MS_RDONLY, "size=64k");
+    struct {
+        std::string target, cause;
+    } cases[] = {
+        {"/proc/clip_vnq.avi", "No such file or directory"},
+        {dv + "/clip_vnq.avi", "Not a directory"},
+        {ro + "/clip_vnq.avi", "Read-only file system"},
+    };
+    for (const auto &c : cases) {
+        const std::string &target = c.target;
         SCOPED_TRACE(target);
+        if (target.rfind(ro, 0) == 0 && !mount.ok)
+            continue; // no mount without root
         view.dvavi = dv;
         view.saveAnswer = target;
         ASSERT_TRUE(page.buAVIGenMakeClick());
         ASSERT_TRUE(WaitDone());
-        EXPECT_EQ(view.status, "Can't make special avi. Unexpected error.");
+        EXPECT_EQ(view.status, "Can't make special avi: " + target + ": " + c.cause);
         EXPECT_EQ(view.kind, stError);
         EXPECT_FALSE(view.generating);
         EXPECT_FALSE(fs::exists(dir.File("clip.vnq")));

@@ -152,7 +152,7 @@ TEST_F(AVIGenWindow, MakeShowsProgressAndBreakKeepsTheEarlierFile)
     EXPECT_FALSE(page->buAVIGenBreak->isEnabled());
     EXPECT_EQ(page->pbAVIGen->value(), 0);
     EXPECT_EQ(values.front(), 1); // fed message by message
-    EXPECT_EQ(Status(), "Can't make special avi. Unexpected error.");
+    EXPECT_EQ(Status(), "");      // a Break is no failure
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
     std::string project;

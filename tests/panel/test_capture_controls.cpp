@@ -152,6 +152,9 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), "Dropped frames: 3");
     EXPECT_EQ(warning->icon(), QMessageBox::Warning);
+    EXPECT_TRUE(warning->isModal());
+    // The question waits for the warning to be closed.
+    EXPECT_EQ(questions, 0);
     warning->accept();
     EXPECT_GT(test::ReaderFrames(file, false), 0);
     // The captured file is offered for a special AVI and opened for play.

@@ -1,6 +1,7 @@
 // The main window's life cycle without widgets: the order of start-up and Exit, the decoder
 // check, and the settings written at Exit.
 #include "panel/unOrvane_MainCore.h"
+#include "platform/desktop/filter_catalog.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -170,11 +171,17 @@ TEST_F(MainCore, DecoderCheck)
     core.EnsureDecoderRegistered();
     EXPECT_EQ(hooks.Log, Calls{});
 
+    // Not listed (a longer name is another filter): the program lists its built-in decoder
+    // itself and starts no program; the next check finds it.
     std::filesystem::remove(Catalog() / "orvane video DECODER");
     std::ofstream(Catalog() / "Orvane Video Decoder 2");
     core.EnsureDecoderRegistered();
-    EXPECT_EQ(hooks.Log, Calls{"start regsvr32 /s Orvane.ax in /opt/orvane"});
-    hooks.Log.clear();
+    EXPECT_EQ(hooks.Log, Calls{});
+    EXPECT_TRUE(desktop::FilterRegistered(Catalog(), "Orvane Video Decoder"));
+    std::filesystem::remove_all(Catalog());
+    core.EnsureDecoderRegistered(); // a fresh machine: no catalog yet
+    EXPECT_EQ(hooks.Log, Calls{});
+    EXPECT_TRUE(std::filesystem::exists(Catalog() / "Orvane Video Decoder"));
 
     // Only a failing check shows the message.
     std::filesystem::remove_all(Catalog());

@@ -323,12 +323,25 @@ TEST_F(PlayControl, OpeningFailuresAndTheirTexts)
     EXPECT_EQ(view_.Status.back(), std::make_pair(stError, std::string("Unknown error")));
 }
 
-TEST_F(PlayControl, UnsupportedRateOpensAsPalAndItsTextIsClearedOnTheOpenPath)
+TEST_F(PlayControl, UnsupportedRateIsRefusedWithItsText)
 {
-    OpenFile(dir_->File("odd.avi"));
-    EXPECT_EQ(control_->FGraphReady.Standard, stdPAL);
-    for (const auto &s : view_.Status)
-        EXPECT_EQ(s.second.find("unsupported FPS"), std::string::npos) << s.second;
+    // Opened: the check's answer refuses it, in red, and the player never sees it.
+    control_->OpenChosenFile(dir_->File("odd.avi"));
+    ASSERT_TRUE(loop_.RunUntil([&] { return !control_->FormatCheckPending(); }));
+    ASSERT_FALSE(view_.Status.empty());
+    EXPECT_EQ(view_.Status.back(),
+              std::make_pair(stError,
+                             std::string("File odd.avi has unsupported FPS - 14.9999925000037")));
+    Drain();
+    EXPECT_EQ(opened_, 0);
+    EXPECT_FALSE(control_->IsPlayerReady());
+    // Reopened after the answer: refused at once, with the same text.
+    view_.Status.clear();
+    control_->SwitchToPlay();
+    ASSERT_FALSE(view_.Status.empty());
+    EXPECT_EQ(view_.Status.back().second, "File odd.avi has unsupported FPS - 14.9999925000037");
+    Drain();
+    EXPECT_EQ(opened_, 0);
     // Chosen without opening, the check's text shows in red.
     view_.Status.clear();
     control_->SetPlayFile(dir_->File("odd.avi"), 4);

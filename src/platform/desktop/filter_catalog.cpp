@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace orvane::desktop {
@@ -47,6 +50,19 @@ bool FilterRegistered(const std::filesystem::path &Folder, const std::string &Na
     };
     const std::vector<std::string> names = RegisteredFilterNames(Folder);
     return std::any_of(names.begin(), names.end(), same);
+}
+
+void RegisterFilter(const std::filesystem::path &Folder, const std::string &Name)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(Folder, ec);
+    if (ec)
+        throw FilterCatalogError("cannot make " + Folder.string() + ": " + ec.message());
+    const std::filesystem::path file = Folder / Name;
+    std::FILE *f = std::fopen(file.c_str(), "a");
+    if (!f)
+        throw FilterCatalogError("cannot write " + file.string() + ": " + std::strerror(errno));
+    std::fclose(f);
 }
 
 } // namespace orvane::desktop

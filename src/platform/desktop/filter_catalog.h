@@ -26,4 +26,8 @@ std::vector<std::string> RegisteredFilterNames(const std::filesystem::path &Fold
 // True when some registered filter's name equals Name without regard to ASCII case.
 bool FilterRegistered(const std::filesystem::path &Folder, const std::string &Name);
 
+// Lists a filter built into the program under Name (making the folder when needed); throws
+// FilterCatalogError with the reason when the catalog cannot be written.
+void RegisterFilter(const std::filesystem::path &Folder, const std::string &Name);
+
 } // namespace orvane::desktop

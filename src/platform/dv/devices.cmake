@@ -13,6 +13,7 @@ add_library(orvane_dv
   ${CMAKE_CURRENT_LIST_DIR}/firewire_raw1394.cpp
   ${CMAKE_CURRENT_LIST_DIR}/firewire_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serial_worker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/udev_monitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_catalog.cpp
@@ -21,4 +22,5 @@ add_library(orvane_dv
 )
 target_include_directories(orvane_dv PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_dv PUBLIC orvane_dv_frame orvane_graph orvane_desktop Threads::Threads
+  orvane_dv_builtin_tape
   PRIVATE PkgConfig::DV_FIREWIRE)

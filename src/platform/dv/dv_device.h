@@ -47,6 +47,9 @@ const char *DeviceTypeText(long DeviceType);
 
 // A device lost while a filter used it.
 inline constexpr HRESULT VFW_E_DEVICE_LOST = MakeHResult(0x80040291);
+// A device that is there but cannot give a capture now (no tape, a tape it cannot read); the
+// device's CaptureError says why.
+inline constexpr HRESULT VFW_E_NO_CAPTURE_HARDWARE = MakeHResult(0x80040273);
 
 class IAMExtDevice {
 public:
@@ -123,6 +126,8 @@ public:
     virtual void EndOutput() {}
     // The stream a capture reads; null when the device cannot capture now.
     virtual std::unique_ptr<IDVCaptureStream> OpenCapture() = 0;
+    // Why the last OpenCapture gave no stream, as a person reads it.
+    virtual std::string CaptureError() const = 0;
 
     // The busy rule. Owner is the claiming pin. A claim by the current owner succeeds again.
     bool ClaimOutput(const void *Owner);

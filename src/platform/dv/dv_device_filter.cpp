@@ -279,7 +279,7 @@ public:
             std::lock_guard<std::mutex> l(streamMutex_);
             stream_ = owner_->device_->OpenCapture();
             if (!stream_)
-                return VFW_E_DEVICE_LOST;
+                return owner_->device_->Present() ? VFW_E_NO_CAPTURE_HARDWARE : VFW_E_DEVICE_LOST;
             started_ = false;
             stopping_ = false;
         }

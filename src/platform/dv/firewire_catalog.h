@@ -31,6 +31,8 @@ public:
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
     void EndOutput() override { StopOutput(); }
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
+    // It refuses a capture only when it is gone.
+    std::string CaptureError() const override { return present_ ? "" : "device unplugged"; }
 
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
 

@@ -59,6 +59,22 @@ VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::str
     return s;
 }
 
+std::unique_ptr<VirtualCaptureStream>
+VirtualCaptureStream::OpenBuiltIn(std::shared_ptr<VirtualDevice> Device,
+                                  std::shared_ptr<BuiltInTape> Tape, uint64_t First,
+                                  CaptureSimulation Simulation, std::string &Error)
+{
+    std::unique_ptr<VirtualCaptureStream> s(
+        new VirtualCaptureStream(std::move(Device), -1, std::move(Simulation)));
+    s->builtIn_ = std::move(Tape);
+    s->first_ = First;
+    std::vector<uint8_t> first;
+    DVFrameInfo info;
+    if (!s->builtIn_->Frame(First, first, info, Error))
+        return nullptr;
+    return s;
+}
+
 VirtualCaptureStream::VirtualCaptureStream(std::shared_ptr<VirtualDevice> Device, int Fd,
                                            CaptureSimulation Simulation)
     : device_(std::move(Device)), fd_(Fd), sim_(std::move(Simulation))
@@ -67,7 +83,8 @@ VirtualCaptureStream::VirtualCaptureStream(std::shared_ptr<VirtualDevice> Device
 
 VirtualCaptureStream::~VirtualCaptureStream()
 {
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 HRESULT VirtualCaptureStream::Start()
@@ -82,6 +99,10 @@ HRESULT VirtualCaptureStream::Start()
 
 bool VirtualCaptureStream::ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &Info)
 {
+    if (builtIn_) {
+        std::string error;
+        return builtIn_->Frame(first_ + index_, Data, Info, error);
+    }
     uint8_t header[kDifBlockSize];
     const uint64_t at = offset_;
     if (!ReadAt(fd_, header, sizeof header, at))

@@ -18,6 +18,10 @@ public:
                                                       const std::string &TapePath,
                                                       CaptureSimulation Simulation,
                                                       std::string &Error);
+    // The built-in test tape from frame First on (the tape is made on this, a worker thread).
+    static std::unique_ptr<VirtualCaptureStream>
+    OpenBuiltIn(std::shared_ptr<VirtualDevice> Device, std::shared_ptr<BuiltInTape> Tape,
+                uint64_t First, CaptureSimulation Simulation, std::string &Error);
     ~VirtualCaptureStream() override;
 
     HRESULT Start() override;
@@ -34,7 +38,9 @@ private:
     bool SleepUntil(Clock::time_point Until);
 
     std::shared_ptr<VirtualDevice> device_;
-    int fd_;
+    int fd_; // -1 with the built-in tape
+    std::shared_ptr<BuiltInTape> builtIn_;
+    uint64_t first_ = 0; // the built-in tape's frame where the stream starts
     CaptureSimulation sim_;
     uint64_t offset_ = 0; // file offset of the next tape frame
     uint64_t index_ = 0;  // its tape frame number

@@ -43,6 +43,11 @@ VirtualDevice::VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::st
     : id_(std::move(Id)), config_(std::move(Config)), tapePath_(std::move(TapePath)),
       publishDir_(std::move(PublishDir))
 {
+    if (id_ == "default" && tapePath_.empty() && config_.transport)
+        tapeTransport_ = std::make_unique<TapeTransport>(
+            BuiltInTape::Get(), [this](const std::vector<uint8_t> &Frame, const DVFrameInfo &Info) {
+                ShowFrame(Frame.data(), Info);
+            });
 }
 
 std::string VirtualDevice::PublishPath() const
@@ -109,7 +114,7 @@ std::unique_ptr<IDVCaptureStream> VirtualDevice::OpenCapture()
         SetError("device unplugged");
         return nullptr;
     }
-    if (tapePath_.empty()) {
+    if (tapePath_.empty() && !tapeTransport_) {
         SetError("no tape in " + config_.name);
         return nullptr;
     }
@@ -119,8 +124,12 @@ std::unique_ptr<IDVCaptureStream> VirtualDevice::OpenCapture()
         sim = simulation_;
     }
     std::string error;
-    auto stream = VirtualCaptureStream::Open(
-        std::static_pointer_cast<VirtualDevice>(shared_from_this()), tapePath_, sim, error);
+    auto self = std::static_pointer_cast<VirtualDevice>(shared_from_this());
+    // The built-in tape plays from where its transport left it.
+    auto stream = tapeTransport_
+                      ? VirtualCaptureStream::OpenBuiltIn(self, BuiltInTape::Get(),
+                                                          tapeTransport_->Position(), sim, error)
+                      : VirtualCaptureStream::Open(self, tapePath_, sim, error);
     if (!stream)
         SetError(error);
     return stream;
@@ -148,6 +157,8 @@ HRESULT VirtualDevice::put_Mode(long Mode)
     if (transportLog_.size() < kTransportLogLimit)
         transportLog_.push_back(Mode);
     mode_ = Mode;
+    if (tapeTransport_)
+        tapeTransport_->SetMode(Mode);
     return S_OK;
 }
 
@@ -155,6 +166,10 @@ HRESULT VirtualDevice::get_Mode(long *Mode)
 {
     if (!Mode)
         return E_POINTER;
+    if (tapeTransport_) {
+        *Mode = tapeTransport_->Mode();
+        return S_OK;
+    }
     std::lock_guard<std::mutex> l(m_);
     *Mode = mode_;
     return S_OK;

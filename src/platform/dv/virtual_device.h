@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/dv/dv_device.h"
+#include "platform/dv/tape_transport.h"
 #include "platform/dv/virtual_device_file.h"
 
 #include <chrono>
@@ -36,7 +37,8 @@ struct CaptureSimulation {
 class VirtualDevice : public DVDevice, public IAMExtDevice, public IAMExtTransport {
 public:
     // Id is unique among virtual devices ("default" for the built-in deck); TapePath is the
-    // tape resolved to a full path (empty: no tape); PublishDir empty: nothing published.
+    // tape resolved to a full path (empty: no tape, except that the built-in deck then has
+    // the built-in test tape, whose transport moves it); PublishDir empty: nothing published.
     static std::shared_ptr<VirtualDevice> Create(std::string Id, VirtualDeviceConfig Config,
                                                  std::string TapePath, std::string PublishDir);
 
@@ -55,6 +57,7 @@ public:
     bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
+    std::string CaptureError() const override { return LastError(); }
 
     // IAMExtDevice
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
@@ -63,6 +66,8 @@ public:
     HRESULT get_Mode(long *Mode) override;
 
     const std::string &Id() const { return id_; }
+    // The transport of the built-in test tape (null for a deck with a tape file or none).
+    const TapeTransport *BuiltInTransport() const { return tapeTransport_.get(); }
     const VirtualDeviceConfig &Config() const { return config_; }
     // Where the shown frame is published (empty when not published).
     std::string PublishPath() const;
@@ -107,6 +112,8 @@ private:
     long mode_ = ED_MODE_STOP;
     std::string lastError_;
     CaptureSimulation simulation_;
+    // Last: its thread shows frames through the members above, and ends first.
+    std::unique_ptr<TapeTransport> tapeTransport_;
 };
 
 } // namespace orvane::dv

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -23,8 +25,9 @@ HRESULT HResultFromErrno(int Errno)
         return HResultFromWin32(80); // ERROR_FILE_EXISTS
     case EACCES:
     case EPERM:
-    case EROFS:
         return HResultFromWin32(5); // ERROR_ACCESS_DENIED
+    case EROFS:
+        return HResultFromWin32(19); // ERROR_WRITE_PROTECT
     case ENOENT:
     case ENOTDIR:
         return HResultFromWin32(3); // ERROR_PATH_NOT_FOUND
@@ -32,6 +35,25 @@ HRESULT HResultFromErrno(int Errno)
         return HResultFromWin32(29); // ERROR_WRITE_FAULT
     }
 }
+
+namespace {
+
+// A disk without room for the headers and a frame would only end the capture at its first
+// frame: it refuses the file now, before the user presses "Capture"; so does a read-only one.
+HRESULT RoomForNewFile(const std::string &FileName)
+{
+    const std::string folder = std::filesystem::path(FileName).parent_path().string();
+    struct statvfs fs {};
+    if (FileName.empty() || ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0)
+        return S_OK; // the creation itself says what is wrong
+    if (fs.f_flag & ST_RDONLY)
+        return HResultFromErrno(EROFS);
+    if (uint64_t(fs.f_bavail) * fs.f_frsize < AviCaptureMux::kMinFreeSpace)
+        return HResultFromErrno(ENOSPC);
+    return S_OK;
+}
+
+} // namespace
 
 class AviCaptureMux::Input : public BaseInputPin {
 public:
@@ -80,6 +102,10 @@ constexpr uint32_t kTagType2 = 1; // the video input carries DV video only (a Ty
 HRESULT AviCaptureMux::Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
                               uint64_t RiffLimit, size_t QueueLimit)
 {
+    if (HRESULT hr = RoomForNewFile(FileName); Failed(hr)) {
+        Mux.reset();
+        return hr;
+    }
     Mux.reset();
     std::shared_ptr<AviCaptureMux> mux(new AviCaptureMux(FileName, RiffLimit, QueueLimit));
     // The type is known only once the inputs are connected; a Type-1 writer holds the file

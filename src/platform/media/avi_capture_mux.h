@@ -37,7 +37,10 @@ HRESULT HResultFromErrno(int Errno);
 
 class AviCaptureMux : public BaseFilter {
 public:
-    // Creates the file exclusively; on failure Mux stays null and the result says why.
+    // Free space a new file needs: its headers and index room and a PAL frame, with room over.
+    static constexpr uint64_t kMinFreeSpace = 512 * 1024;
+    // Creates the file exclusively; on failure Mux stays null and the result says why (a disk
+    // with less than kMinFreeSpace free counts as full).
     static HRESULT Create(const std::string &FileName, std::shared_ptr<AviCaptureMux> &Mux,
                           uint64_t RiffLimit = AviWriter::kDefaultRiffLimit,
                           size_t QueueLimit = CaptureQueue::kDefaultLimit);

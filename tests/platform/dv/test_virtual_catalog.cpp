@@ -160,9 +160,10 @@ TEST(VirtualCatalog, AMissingTapeFailsThatCaptureWithAClearReason)
     TempDir dir;
     WriteFile(dir / "a.device", "name=A\ntape=missing.dv\n");
     WriteFile(dir / "b.device", "name=B\ntape=notdv.dv\n");
+    WriteFile(dir / "c.device", "name=C\n");
     WriteFile(dir / "notdv.dv", std::string(200000, 'x'));
     VirtualCatalog catalog(dir.Path(), {});
-    ASSERT_EQ(catalog.Devices().size(), 3u);
+    ASSERT_EQ(catalog.Devices().size(), 4u);
 
     auto a = catalog.Find("a");
     EXPECT_EQ(a->OpenCapture(), nullptr);
@@ -170,8 +171,8 @@ TEST(VirtualCatalog, AMissingTapeFailsThatCaptureWithAClearReason)
     auto b = catalog.Find("b");
     EXPECT_EQ(b->OpenCapture(), nullptr);
     EXPECT_EQ(b->LastError(), "tape file " + (dir / "notdv.dv") + " holds no raw DV frame");
-    EXPECT_EQ(catalog.Find("default")->OpenCapture(), nullptr);
-    EXPECT_EQ(catalog.Find("default")->LastError(), "no tape in Virtual DV VCR");
+    EXPECT_EQ(catalog.Find("c")->OpenCapture(), nullptr);
+    EXPECT_EQ(catalog.Find("c")->LastError(), "no tape in C");
 
     // The failed captures leave the devices usable for output.
     auto f = a->CreateFilter();
