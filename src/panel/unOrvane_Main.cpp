@@ -36,7 +36,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -379,16 +378,6 @@ void TfmProp::BindPlayerEvents(TDVPlayer &Player)
 void TfmProp::UnbindPlayerEvents(TDVPlayer &Player)
 {
     TMessageSignals::UnbindPlayer(Player);
-}
-
-bool TfmProp::StartDetached(const std::string &Program, const std::vector<std::string> &Args,
-                            const std::string &Folder)
-{
-    QStringList args;
-    for (const std::string &a : Args)
-        args << QString::fromStdString(a);
-    return QProcess::startDetached(QString::fromStdString(Program), args,
-                                   QString::fromStdString(Folder));
 }
 
 void TfmProp::ShowMessage(const std::string &Text)

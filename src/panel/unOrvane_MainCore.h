@@ -90,10 +90,7 @@ public:
     virtual void FinishCapture() = 0;
     virtual void RestoreHiddenWindows() = 0; // the clients' windows the program moved off screen
 
-    // Platform: starts a program detached, not waiting (false when it could not be started);
-    // a modal message.
-    virtual bool StartDetached(const std::string &Program, const std::vector<std::string> &Args,
-                               const std::string &Folder) = 0;
+    // Platform: a modal message.
     virtual void ShowMessage(const std::string &Text) = 0;
 
     // The connections host's views, asked for once when start-up makes the host; at Exit the

@@ -78,15 +78,6 @@ public:
     }
     void FinishCapture() override { Log.push_back("finish capture"); }
     void RestoreHiddenWindows() override { Log.push_back("restore hidden windows"); }
-    bool StartDetached(const std::string &Program, const std::vector<std::string> &Args,
-                       const std::string &Folder) override
-    {
-        std::string s = "start " + Program;
-        for (const std::string &a : Args)
-            s += " " + a;
-        Log.push_back(s + " in " + Folder);
-        return false;
-    }
     void ShowMessage(const std::string &Text) override { Log.push_back("message " + Text); }
 
     Calls Log;
