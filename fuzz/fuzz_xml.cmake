@@ -1,7 +1,7 @@
 orvane_add_fuzzer(fuzz_xml ${CMAKE_CURRENT_LIST_DIR}/fuzz_xml.cpp LIBS orvane_xml)
 
-# The full-size unterminated-attributes document, beside the corpus: libFuzzer takes it from the
-# target's options (-seed_inputs), the replay build runs it as a test of its own.
+# The full-size unterminated-attributes document, beside the corpus, run by a replay test of its
+# own (see fuzz/corpus/fuzz_xml.options for why libFuzzer runs do not start from it).
 include(${CMAKE_CURRENT_LIST_DIR}/seeds/full_size.cmake)
 orvane_full_size_seed(${CMAKE_CURRENT_BINARY_DIR}/seeds/fuzz_xml/unterminated_attributes_1mib "")
 if(NOT ORVANE_FUZZ AND ORVANE_TESTS)
