@@ -1,29 +1,34 @@
 // DV frames and the PCM beside them come from files of any program: whatever the frames hold,
-// whatever the audio format and chunk sizes of a Type-2 file, the input graph (source, splitter,
-// DV muxer) must deliver frames of the file's frame size, no more than the file holds, and
-// reach its end.
+// however the audio is cut into samples, stamped, late or early, the DV muxer must let every
+// frame it is given leave once, at the stream's frame size, and reach the end of the stream.
 //
-// Input: a flags byte (system, audio rate, channels and bits), the number of frames (1 to 3),
-// the number of audio chunks (0 to 7) with two bytes of size each, then the frame bytes: a
-// whole frame when there are enough of them, else repeated over the frame.
+// The muxer is driven as the splitter drives it: a video frame or an audio chunk at a time,
+// stamped with frame and sample numbers, each input a new segment (as after a seek) of a graph
+// kept running across inputs, one per frame system, audio rate and delivery path (a graph per
+// input, with its pools and threads, costs many times the muxer's own work).
+//
+// Input: a flags byte, the first frame number, the number of audio chunks (0 to 7; with the top
+// bit set, the stream is flushed after the first frame, as by a seek) with three bytes each,
+// then the frame bytes: a whole frame when there are enough of them, else
+// repeated over the frame.
+//   flags: bit 0 the 625-line system; bits 1-2 the audio rate (48000, 44100, 32000, or 22050,
+//   which the muxer does not take, so that no audio is joined); bit 3 the copy path (the pool
+//   downstream is larger than the video pool); bits 4-5 the number of frames less one; bit 6
+//   each frame's audio comes before it; bit 7 the video ends before the audio.
+//   chunk: two bytes of size in bytes (times four when the top bit of the third is set), then
+//   where it starts: 0x7F without a sample number, else the low six bits a signed step in
+//   units of 64 samples from where the chunk before ended (or from the first frame's audio).
 #include "platform/graph/filter_graph.h"
-#include "platform/media/avi_splitter.h"
-#include "platform/media/avi_writer.h" // the header structures and flags
+#include "platform/media/dv_frame.h"
 #include "platform/media/dv_muxer.h"
-#include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace orvane;
@@ -32,29 +37,120 @@ using namespace orvane::media;
 namespace {
 
 constexpr size_t kFrame625 = 144000, kFrame525 = 120000;
+constexpr long kMaxChunk = 65535 * 4;
+const uint32_t kRates[] = {48000, 44100, 32000, 22050};
 
+// A splitter's two output pins without its file: the harness hands each sample over itself.
+class Source : public BaseFilter {
+public:
+    Source(bool Pal, uint32_t Rate)
+        : BaseFilter("Source", &lock_), video_(this, VideoType(Pal), long(FrameSize(Pal))),
+          audio_(this, AudioType(Rate), kMaxChunk)
+    {
+    }
+    int GetPinCount() override { return 2; }
+    BasePin *GetPin(int Index) override
+    {
+        return Index == 0 ? &video_ : Index == 1 ? static_cast<BasePin *>(&audio_) : nullptr;
+    }
+
+    class Pin : public BaseOutputPin {
+    public:
+        Pin(Source *S, MediaType Type, long Size)
+            : BaseOutputPin("Out", S, S->FilterLock()), type_(std::move(Type)), size_(Size)
+        {
+        }
+        HRESULT GetMediaType(int Position, MediaType *Type) override
+        {
+            if (Position != 0)
+                return VFW_S_NO_MORE_ITEMS;
+            *Type = type_;
+            return S_OK;
+        }
+        HRESULT CheckMediaType(const MediaType *Type) override
+        {
+            return Type && Type->majortype == type_.majortype ? S_OK : S_FALSE;
+        }
+
+    protected:
+        HRESULT DecideBufferSize(IMemAllocator *Allocator, AllocatorProperties &Request) override
+        {
+            AllocatorProperties want = Request, actual;
+            want.cBuffers = std::max<long>(want.cBuffers, 2);
+            want.cbBuffer = std::max(want.cbBuffer, size_);
+            want.cbAlign = std::max<long>(want.cbAlign, 1);
+            return Allocator->SetProperties(want, actual);
+        }
+
+    private:
+        MediaType type_;
+        long size_;
+    };
+    Pin &Video() { return video_; }
+    Pin &Audio() { return audio_; }
+
+    static size_t FrameSize(bool Pal) { return Pal ? kFrame625 : kFrame525; }
+
+private:
+    static MediaType VideoType(bool Pal)
+    {
+        MediaType t;
+        t.majortype = MEDIATYPE_Video;
+        t.subtype = MEDIASUBTYPE_dvsd;
+        t.formattype = FORMAT_VideoInfo;
+        VideoInfoHeader vih;
+        vih.AvgTimePerFrame = Pal ? 400000 : 333667;
+        vih.bmiHeader.biWidth = 720;
+        vih.bmiHeader.biHeight = Pal ? 576 : 480;
+        vih.bmiHeader.biCompression = uint32_t('d' | 'v' << 8 | 's' << 16 | 'd' << 24);
+        vih.bmiHeader.biSizeImage = uint32_t(FrameSize(Pal));
+        t.SetFormat(vih);
+        return t;
+    }
+    static MediaType AudioType(uint32_t Rate)
+    {
+        MediaType t;
+        t.majortype = MEDIATYPE_Audio;
+        t.subtype = MEDIASUBTYPE_PCM;
+        t.formattype = FORMAT_WaveFormatEx;
+        WaveFormatEx w;
+        w.nSamplesPerSec = Rate;
+        w.nAvgBytesPerSec = Rate * 4;
+        t.SetFormat(w);
+        return t;
+    }
+    CritSec lock_;
+    Pin video_, audio_;
+};
+
+// Counts what leaves the muxer; asks for more buffers than the video pool has on the copy path.
 class Sink : public BaseFilter {
 public:
-    static std::shared_ptr<Sink> Create() { return std::shared_ptr<Sink>(new Sink); }
+    explicit Sink(long Buffers) : BaseFilter("Sink", &lock_), pin_(this, Buffers) {}
     int GetPinCount() override { return 1; }
     BasePin *GetPin(int Index) override { return Index == 0 ? &pin_ : nullptr; }
     uint32_t GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
 
-    std::atomic<int> frames{0};
-    bool ended = false; // under m
-    std::mutex m;
-    std::condition_variable cv;
-    std::atomic<long> wrongSize{0};
+    int frames = 0, ends = 0;
+    long wrongSize = 0;
     size_t frameSize = 0;
 
 private:
     class Pin : public RenderedInputPin {
     public:
-        explicit Pin(Sink *S) : RenderedInputPin("In", S, S->FilterLock()), sink_(S) {}
+        Pin(Sink *S, long Buffers)
+            : RenderedInputPin("In", S, S->FilterLock()), sink_(S), buffers_(Buffers)
+        {
+        }
         HRESULT CheckMediaType(const MediaType *Type) override
         {
             return Type && Type->majortype == MEDIATYPE_Interleaved ? S_OK
                                                                     : VFW_E_TYPE_NOT_ACCEPTED;
+        }
+        HRESULT GetAllocatorRequirements(AllocatorProperties &Props) override
+        {
+            Props = AllocatorProperties{buffers_, 0, 0, 0};
+            return S_OK;
         }
         HRESULT Receive(const SamplePtr &Sample) override
         {
@@ -68,135 +164,55 @@ private:
         }
         HRESULT EndOfStream() override
         {
-            {
-                std::lock_guard<std::mutex> l(sink_->m);
-                sink_->ended = true;
-            }
-            sink_->cv.notify_all();
+            ++sink_->ends;
             return RenderedInputPin::EndOfStream();
         }
 
     private:
         Sink *sink_;
+        long buffers_;
     };
-    Sink() : BaseFilter("Sink", &lock_), pin_(this) {}
     CritSec lock_;
     Pin pin_;
 };
 
-std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> Le32s)
-{
-    std::vector<uint8_t> v;
-    for (uint32_t x : Le32s)
-        for (int i = 0; i < 4; ++i)
-            v.push_back(uint8_t(x >> (8 * i)));
-    return v;
-}
+// Source → DV Muxer → Sink, running.
+struct Graph {
+    FilterGraph graph;
+    std::shared_ptr<Source> source;
+    std::shared_ptr<Sink> sink;
+    bool ok = false;
 
-// A Type-2 DV AVI (a DV video stream and a PCM stream, with an 'idx1' index) built in one
-// buffer kept across inputs, for one write.
-struct AviBuilder {
-    AviStreamHeader video, audio;
-    std::vector<uint8_t> bmi, wfx;
-    uint32_t microSecPerFrame = 0, height = 0;
-
-    AviBuilder() { movi_.clear(); }
-
-    void Chunk(int Stream, const uint8_t *Data, uint32_t Size, uint32_t Units)
+    Graph(bool Pal, uint32_t Rate, bool Copy)
+        : source(std::make_shared<Source>(Pal, Rate)), sink(std::make_shared<Sink>(Copy ? 8 : 1))
     {
-        Stream == 0 ? (video.dwLength += Units) : (audio.dwLength += Units);
-        AviStreamHeader &h = Stream == 0 ? video : audio;
-        h.dwSuggestedBufferSize = std::max(h.dwSuggestedBufferSize, Size);
-        const uint32_t id = FourCC(Stream == 0 ? "00dc" : "01wb");
-        index_.push_back({id, AVIIF_KEYFRAME, uint32_t(movi_.size() + 4), Size});
-        Put32(movi_, id);
-        Put32(movi_, Size);
-        movi_.insert(movi_.end(), Data, Data + Size);
-        if (Size & 1)
-            movi_.push_back(0);
+        sink->frameSize = Source::FrameSize(Pal);
+        FilterPtr muxer = DvMuxer::Create();
+        graph.AddFilter(source, "Source");
+        graph.AddFilter(muxer, "DV Muxer");
+        graph.AddFilter(sink, "Sink");
+        // The muxer joins the source's audio pin itself when its rate is one it takes.
+        ok = Succeeded(graph.ConnectDirect(&source->Video(), muxer->GetPin(0), nullptr)) &&
+             Succeeded(graph.ConnectDirect(muxer->GetPin(2), sink->GetPin(0), nullptr));
+        graph.SetSyncSource(nullptr);
+        if (ok)
+            ok = Succeeded(graph.Run());
     }
-
-    const std::vector<uint8_t> &Finish()
-    {
-        std::vector<uint8_t> &out = Buffer();
-        out.clear();
-        const auto list = [&](uint32_t Riff, uint32_t Type) {
-            const size_t at = out.size();
-            Put32(out, Riff);
-            Put32(out, 0);
-            Put32(out, Type);
-            return at;
-        };
-        const auto close = [&](size_t At) { Set32(out, At + 4, uint32_t(out.size() - At - 8)); };
-        const size_t riff = list(FourCC("RIFF"), FourCC("AVI "));
-        const size_t hdrl = list(FourCC("LIST"), FourCC("hdrl"));
-        Put32(out, FourCC("avih"));
-        Put32(out, 56);
-        for (uint32_t v :
-             {microSecPerFrame, 0u, 0u, AVIF_HASINDEX | AVIF_ISINTERLEAVED, video.dwLength, 0u, 2u,
-              video.dwSuggestedBufferSize, 720u, height, 0u, 0u, 0u, 0u})
-            Put32(out, v);
-        for (const auto *s : {&video, &audio}) {
-            const size_t strl = list(FourCC("LIST"), FourCC("strl"));
-            Put32(out, FourCC("strh"));
-            Put32(out, 56);
-            for (uint32_t v : {s->fccType, s->fccHandler, s->dwFlags,
-                               uint32_t(s->wPriority) | uint32_t(s->wLanguage) << 16,
-                               s->dwInitialFrames, s->dwScale, s->dwRate, s->dwStart, s->dwLength,
-                               s->dwSuggestedBufferSize, s->dwQuality, s->dwSampleSize, 0u, 0u})
-                Put32(out, v);
-            const std::vector<uint8_t> &format = s == &video ? bmi : wfx;
-            Put32(out, FourCC("strf"));
-            Put32(out, uint32_t(format.size()));
-            out.insert(out.end(), format.begin(), format.end());
-            if (format.size() & 1)
-                out.push_back(0);
-            close(strl);
-        }
-        close(hdrl);
-        Put32(out, FourCC("LIST"));
-        Put32(out, uint32_t(movi_.size() + 4));
-        Put32(out, FourCC("movi"));
-        out.insert(out.end(), movi_.begin(), movi_.end());
-        Put32(out, FourCC("idx1"));
-        Put32(out, uint32_t(16 * index_.size()));
-        for (const Entry &e : index_)
-            for (uint32_t v : {e.id, e.flags, e.offset, e.size})
-                Put32(out, v);
-        close(riff);
-        return out;
-    }
-
-private:
-    struct Entry {
-        uint32_t id, flags, offset, size;
-    };
-    static std::vector<uint8_t> &Buffer()
-    {
-        static std::vector<uint8_t> buffer;
-        return buffer;
-    }
-    static void Put32(std::vector<uint8_t> &V, uint32_t X)
-    {
-        const uint8_t b[4] = {uint8_t(X), uint8_t(X >> 8), uint8_t(X >> 16), uint8_t(X >> 24)};
-        V.insert(V.end(), b, b + 4);
-    }
-    static void Set32(std::vector<uint8_t> &V, size_t At, uint32_t X)
-    {
-        for (int i = 0; i < 4; ++i)
-            V[At + size_t(i)] = uint8_t(X >> (8 * i));
-    }
-    static std::vector<uint8_t> &Movi()
-    {
-        static std::vector<uint8_t> movi;
-        return movi;
-    }
-    std::vector<uint8_t> &movi_ = Movi();
-    std::vector<Entry> index_;
+    ~Graph() { graph.Stop(), graph.Clear(); }
 };
 
+Graph &GraphFor(uint8_t Flags)
+{
+    static std::map<int, std::unique_ptr<Graph>> graphs;
+    const int key = Flags & 15;
+    auto &g = graphs[key];
+    if (!g)
+        g = std::make_unique<Graph>(Flags & 1, kRates[(Flags >> 1) & 3], Flags & 8);
+    return *g;
+}
+
 // Out[0, Size) filled with Body repeated, by block copies: a loop over the frame's bytes,
-// instrumented for coverage, would cost more than the graph under test. Left as it is for an
+// instrumented for coverage, would cost more than the muxer under test. Left as it is for an
 // empty Body.
 void FillRepeated(uint8_t *Out, size_t Size, const uint8_t *Body, size_t BodySize)
 {
@@ -211,17 +227,11 @@ void FillRepeated(uint8_t *Out, size_t Size, const uint8_t *Body, size_t BodySiz
     }
 }
 
-// The audio bytes of every chunk, made once.
-const std::vector<uint8_t> &Pcm()
-{
-    static const std::vector<uint8_t> pcm = [] {
-        std::vector<uint8_t> v(65536 * 4);
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = uint8_t(i * 7);
-        return v;
-    }();
-    return pcm;
-}
+struct Chunk {
+    long bytes;
+    bool stamped;
+    int64_t step; // in samples
+};
 
 } // namespace
 
@@ -231,85 +241,93 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t flags = data[0];
     const bool pal = flags & 1;
-    const size_t frameSize = pal ? kFrame625 : kFrame525;
-    static const uint32_t kRates[] = {48000, 44100, 32000, 22050};
     const uint32_t rate = kRates[(flags >> 1) & 3];
-    const uint16_t channels = flags & 8 ? 1 : 2, bits = flags & 16 ? 8 : 16;
-    const size_t frames = 1 + data[1] % 3, chunks = data[2] % 8;
+    const size_t frameSize = Source::FrameSize(pal);
+    const int frames = 1 + ((flags >> 4) & 3);
+    const bool audioFirst = flags & 64, videoEndsFirst = flags & 128;
+    const int64_t firstFrame = data[1];
+    const bool flush = data[2] & 0x80;
     size_t at = 3;
-    std::vector<uint32_t> chunkSizes;
-    for (size_t i = 0; i < chunks && at + 2 <= size; ++i, at += 2)
-        chunkSizes.push_back(uint32_t(data[at] | data[at + 1] << 8) * (flags & 32 ? 4u : 1u));
+    std::vector<Chunk> chunks;
+    for (size_t i = 0; i < size_t(data[2] % 8) && at + 3 <= size; ++i, at += 3) {
+        const uint8_t where = data[at + 2];
+        chunks.push_back({long(data[at] | data[at + 1] << 8) * (where & 0x80 ? 4 : 1),
+                          (where & 0x7F) != 0x7F, int64_t(int8_t(where << 2) >> 2) * 64});
+    }
+
+    Graph &g = GraphFor(flags);
+    if (!g.ok)
+        return 0;
+    Source::Pin &video = g.source->Video();
+    Source::Pin &audio = g.source->Audio();
+    const bool joined = audio.IsConnected();
+    g.sink->frames = g.sink->ends = 0;
+    g.sink->wrongSize = 0;
+    video.DeliverNewSegment(0, 0, 1.0);
+    if (joined)
+        audio.DeliverNewSegment(0, 0, 1.0);
+
+    const uint64_t perFrame = uint64_t(rate) * (pal ? 400000 : 333667) / 10000000;
+    int64_t nextSample = int64_t(uint64_t(firstFrame) * perFrame);
+    const auto sendAudio = [&](int Frame) {
+        for (size_t c = size_t(Frame); joined && c < chunks.size(); c += size_t(frames)) {
+            SamplePtr s;
+            if (Failed(audio.GetDeliveryBuffer(s, nullptr, nullptr, 0)) || !s)
+                std::abort();
+            const long bytes = std::min(chunks[c].bytes, s->GetSize());
+            std::memset(s->GetPointer(), 0x5A ^ int(c), size_t(bytes)); // chunks that differ
+            s->SetActualDataLength(bytes);
+            if (chunks[c].stamped) {
+                int64_t start = std::max<int64_t>(0, nextSample + chunks[c].step);
+                int64_t end = start + bytes / 4;
+                s->SetMediaTime(&start, &end);
+                nextSample = end;
+            } else {
+                s->SetMediaTime(nullptr, nullptr);
+                nextSample += bytes / 4;
+            }
+            audio.Deliver(s);
+        }
+    };
     const uint8_t *body = data + at;
     const size_t bodySize = size - at;
-    static std::vector<uint8_t> frame;
-    frame.assign(frameSize, 0);
-    FillRepeated(frame.data(), frameSize, body, bodySize);
-
-    // One memory file for every input, rewritten in place: a new file per input would cost
-    // its pages again each time.
-    static const int fd = ::memfd_create("dvmux", MFD_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    {
-        const uint32_t frameTime = pal ? 400000 : 333667;
-        const uint16_t align = uint16_t(channels * bits / 8);
-        AviBuilder avi;
-        avi.video.fccType = FourCC("vids");
-        avi.video.fccHandler = FourCC("dvsd");
-        avi.video.dwScale = frameTime;
-        avi.video.dwRate = 10000000;
-        avi.bmi = Bytes({40, 720, pal ? 576u : 480u, 1u | 24u << 16, FourCC("dvsd"),
-                         uint32_t(frameSize), 0, 0, 0, 0});
-        avi.audio.fccType = FourCC("auds");
-        avi.audio.dwScale = align;
-        avi.audio.dwRate = rate * align;
-        avi.audio.dwSampleSize = align;
-        avi.wfx = Bytes({1u | uint32_t(channels) << 16, rate, rate * align,
-                         uint32_t(align) | uint32_t(bits) << 16});
-        avi.wfx.push_back(0), avi.wfx.push_back(0);
-        avi.microSecPerFrame = frameTime / 10;
-        avi.height = pal ? 576 : 480;
-        const std::vector<uint8_t> &pcm = Pcm();
-        for (size_t f = 0; f < frames; ++f) {
-            frame[frameSize - 1 - f] ^= 0x5A; // frames that differ
-            avi.Chunk(0, frame.data(), uint32_t(frameSize), 1);
-            for (size_t c = f; c < chunkSizes.size(); c += frames)
-                avi.Chunk(1, pcm.data(), std::min<uint32_t>(chunkSizes[c], uint32_t(pcm.size())),
-                          align ? chunkSizes[c] / align : 0);
-        }
-        const std::vector<uint8_t> &file = avi.Finish();
-        if (::pwrite(fd, file.data(), file.size(), 0) != ssize_t(file.size()) ||
-            ::ftruncate(fd, off_t(file.size())) != 0)
-            return 0;
-    }
-
-    {
-        FilterGraph g;
-        FilterPtr source;
-        auto sink = Sink::Create();
-        sink->frameSize = frameSize;
-        if (Succeeded(FileSourceFilter::Create(path, source))) {
-            g.AddFilter(source, "Source");
-            g.AddFilter(AviSplitter::Create(), "AVI Splitter");
-            g.AddFilter(DvMuxer::Create(), "DV Muxer");
-            g.AddFilter(sink, "Sink");
-            if (Succeeded(g.Connect(source->GetPin(0), sink->GetPin(0)))) {
-                g.SetSyncSource(nullptr);
-                g.Run();
-                bool ended;
-                {
-                    std::unique_lock<std::mutex> l(sink->m);
-                    ended =
-                        sink->cv.wait_for(l, std::chrono::seconds(5), [&] { return sink->ended; });
-                }
-                g.Stop();
-                if (!ended || sink->wrongSize != 0 || size_t(sink->frames) > frames)
-                    std::abort();
-            }
-            g.Clear();
+    for (int f = 0; f < frames; ++f) {
+        if (audioFirst)
+            sendAudio(f);
+        SamplePtr s;
+        if (Failed(video.GetDeliveryBuffer(s, nullptr, nullptr, 0)) || !s ||
+            s->GetSize() < long(frameSize))
+            std::abort();
+        uint8_t *frame = s->GetPointer();
+        std::memset(frame, 0, frameSize);
+        FillRepeated(frame, frameSize, body, bodySize);
+        frame[frameSize - 1 - size_t(f)] ^= 0x5A; // frames that differ
+        s->SetActualDataLength(long(frameSize));
+        int64_t n = firstFrame + f, e = n + 1;
+        s->SetMediaTime(&n, &e);
+        video.Deliver(s);
+        if (!audioFirst)
+            sendAudio(f);
+        if (f == 0 && flush) {
+            video.DeliverBeginFlush();
+            audio.DeliverBeginFlush();
+            video.DeliverEndFlush();
+            audio.DeliverEndFlush();
+            video.DeliverNewSegment(0, 0, 1.0);
+            audio.DeliverNewSegment(0, 0, 1.0);
         }
     }
+    if (videoEndsFirst || !joined)
+        video.DeliverEndOfStream();
+    if (joined)
+        audio.DeliverEndOfStream();
+    if (!videoEndsFirst && joined)
+        video.DeliverEndOfStream();
+
+    // Every frame leaves once, whole (but the one a flush dropped), and the end of the stream
+    // follows them.
+    if (g.sink->frames > frames || g.sink->frames < frames - int(flush) || g.sink->wrongSize != 0 ||
+        g.sink->ends != 1)
+        std::abort();
     return 0;
 }

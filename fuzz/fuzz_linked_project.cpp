@@ -76,12 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read && (!p0.empty() || s0 != TLinkedProjectFile::kDefaultShift || special0))
         std::abort(); // an unread file gives the defaults
 
-    bool parses = true;
+    // A file that was read parses; one that was not is parsed here to know (each read of a
+    // file near the size limit costs seconds in this build).
+    bool parses = read;
     try {
-        TECXMLParser parser;
-        parser.LoadFromFile(vnq);
+        if (!read) {
+            TECXMLParser parser;
+            parser.LoadFromFile(vnq);
+            parses = true;
+        }
     } catch (...) {
-        parses = false;
     }
     file.SaveLinkedProjectConfig(dv, project, shift, true, true, false);
     std::string p1, s1;

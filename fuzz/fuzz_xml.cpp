@@ -16,10 +16,12 @@ template <class Tokenizer> void Tokenize(const std::string &Input)
     try {
         Tokenizer tokenizer(stream);
         while (tokenizer.TokenKind() != tkEnd) {
-            const std::string token = tokenizer.TokenString();
-            if (tokenizer.TokenKind() == tkText &&
-                (token.empty() || uint8_t(token.front()) <= 32 || uint8_t(token.back()) <= 32))
-                std::abort();
+            // Only texts are looked at here: the parser below takes every token's string.
+            if (tokenizer.TokenKind() == tkText) {
+                const std::string token = tokenizer.TokenString();
+                if (token.empty() || uint8_t(token.front()) <= 32 || uint8_t(token.back()) <= 32)
+                    std::abort();
+            }
             tokenizer.NextToken();
         }
     } catch (const EParserError &) {
@@ -45,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TXMLItem *root = parser.GetRoot();
     (void)root->ItemByPath("/Orvane/LinkedProjectConfig/Shift")->Text();
     (void)root->ItemByPath(input.substr(0, 64));
-    // Files are saved indented; the indented form of a deep document is many times the input,
-    // so the document is read again from its compact form, which costs about what the input
-    // did (the linked-project target reads the indented form back, as the program does).
-    (void)root->GetXML(2);
+    // The document is read again from its compact form, which costs about what the input did;
+    // the indented form, the one files are saved in, is written and read back by the
+    // linked-project target, as the program does.
     root->SetFormatted(false);
     const std::string xml = root->GetXML(0);
 

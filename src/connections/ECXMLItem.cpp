@@ -565,7 +565,9 @@ std::string TXMLItem::GetXML(int Indent)
 
 void TXMLItem::WriteXML(std::string &Out, int Indent)
 {
-    const int step = FFormatted ? 2 : 0;
+    // Indentation stops growing at kMaxXMLIndent columns: a deep document would otherwise
+    // save at hundreds of blanks per element, many times the size it was read at.
+    const int step = FFormatted && Indent + 2 <= kMaxXMLIndent ? 2 : 0;
     const char *nl = FFormatted ? kCrLf : "";
     const std::string head = ParamsToString();
     const bool hasText = !IsBlank(FText);

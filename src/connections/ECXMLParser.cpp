@@ -90,8 +90,21 @@ bool TECXMLParser::DoSaveToStream(TStream &Stream, bool OmitStyleSheet)
     std::string head = kDeclaration;
     if (!OmitStyleSheet && !IsBlank(FStyleSheet))
         head += "<?xml-stylesheet type=\"text/xsl\" href=\"" + FStyleSheet + "\"?>\r\n";
+    // What is saved must read again: a document that would pass the read limit indented
+    // goes without indentation, and one still too large is not written at all.
+    std::string body = FRoot->GetXML(2);
+    if (head.size() + body.size() > size_t(kMaxXMLDocumentSize)) {
+        const bool formatted = FRoot->Formatted();
+        FRoot->SetFormatted(false);
+        body = FRoot->GetXML(0);
+        FRoot->SetFormatted(formatted);
+    }
+    if (head.size() + body.size() > size_t(kMaxXMLDocumentSize))
+        throw EWriteError("Document too large to save: " +
+                          std::to_string(head.size() + body.size()) + " bytes, more than the " +
+                          std::to_string(kMaxXMLDocumentSize) + " a file can be read at");
     Stream.WriteString(head);
-    Stream.WriteString(FRoot->GetXML(2));
+    Stream.WriteString(body);
     if (FSavedEventOn && OnSaved)
         OnSaved(*this);
     return true;

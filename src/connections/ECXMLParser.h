@@ -28,6 +28,8 @@ public:
 
 // Readers refuse documents nested deeper than this.
 inline constexpr int kMaxXMLDepth = 256;
+// The writer indents no further than this many columns (sixteen levels below the root).
+inline constexpr int kMaxXMLIndent = 34;
 
 // Attribute lines "name=value", values decoded. Lookups by name ignore letter case.
 using TXMLParams = std::vector<std::string>;

@@ -1,3 +1,4 @@
+#include "connections/ECXMLParser.h"
 #include "connections/LinkedProjectFile.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "xml_test_util.h"
@@ -315,6 +316,31 @@ TEST_F(LinkedProjectTest, FailedWritesAreSilentAndKeepTheOldFile)
     linked.SaveProjectNameForFile(dv, "New");
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(ReadFile(vnq), old);
+}
+
+TEST_F(LinkedProjectTest, DeepFileStaysReadableAfterASave)
+{
+    // A file read at near the read limit, its other content nested as deep as a file may be:
+    // saved indented as deep as it is, it would be some 70 MB and never read again.
+    std::string deep = "<Other>";
+    for (int i = 1; i < kMaxXMLDepth - 1; ++i)
+        deep += "<d>";
+    while (deep.size() < size_t(kMaxXMLDocumentSize) - 400)
+        deep += "<e>" + std::to_string(deep.size() % 9973) + "</e>\n";
+    WriteFile(vnq, "<Orvane><LinkedProjectConfig><ProjectName>Old</ProjectName>"
+                   "</LinkedProjectConfig>" +
+                       deep + "</Orvane>");
+    auto other = [&] {
+        TECXMLParser parser;
+        parser.LoadFromFile(vnq);
+        TXMLItem *item = parser.GetRoot()->ItemByPath("Other");
+        item->SetFormatted(false);
+        return item->GetXML(0);
+    };
+    const std::string before = other();
+    linked.SaveProjectNameForFile(dv, "New");
+    EXPECT_EQ(Load(dv), (Read{true, "New", "", false}));
+    EXPECT_EQ(other(), before);
 }
 
 } // namespace

@@ -353,6 +353,67 @@ TEST(XMLParser, FailedSavesLeaveTheOldFile)
     EXPECT_EQ(saved, 0);
 }
 
+// The compact form of a tree: the same for two trees of the same content.
+std::string Content(TXMLItem *Root)
+{
+    const bool formatted = Root->Formatted();
+    Root->SetFormatted(false);
+    std::string xml = Root->GetXML(0);
+    Root->SetFormatted(formatted);
+    return xml;
+}
+
+TEST(XMLParser, DeepDocumentsSaveToWhatReadsAgain)
+{
+    // Elements with a text at the deepest nesting allowed, read at up to the read limit.
+    // Indented as deep as they are, 2,000 of them would save at about 3 MB.
+    struct Case {
+        int elements;
+        bool indented; // saved on lines of their own
+    } cases[] = {{1, true}, {2000, true}, {87000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elements);
+        TempDir dir;
+        const std::string file = dir.File("deep.vnq");
+        std::string doc = kHead;
+        for (int i = 0; i < kMaxXMLDepth; ++i)
+            doc += "<d>";
+        for (int i = 0; i < c.elements; ++i)
+            doc += "<e>" + std::to_string(i % 10000) + "</e>\n";
+        ASSERT_LE(doc.size(), size_t(kMaxXMLDocumentSize));
+        WriteFile(file, doc);
+        TECXMLParser read;
+        read.LoadFromFile(file);
+        read.SaveToFile(file);
+        const std::string saved = ReadFile(file);
+        EXPECT_LE(saved.size(), size_t(kMaxXMLDocumentSize));
+        EXPECT_EQ(saved.find("\r\n  <d>\r\n    <d>\r\n") != std::string::npos, c.indented);
+        EXPECT_EQ(saved.find(std::string(kMaxXMLIndent + 1, ' ')), std::string::npos);
+        TECXMLParser again;
+        again.LoadFromFile(file);
+        EXPECT_EQ(Content(again.GetRoot()), Content(read.GetRoot()));
+    }
+
+    // Too large to read again even without indentation: not saved, the old file stays.
+    TempDir dir;
+    const std::string file = dir.File("big.vnq");
+    WriteFile(file, "old content");
+    TECXMLParser parser;
+    std::string lines;
+    while (lines.size() <= size_t(kMaxXMLDocumentSize) / 2)
+        lines += "\r\n";
+    parser.GetRoot()->SetName("r");
+    parser.GetRoot()->SetText("a" + lines + "b"); // each break saves as "<br/>"
+    try {
+        parser.SaveToFile(file);
+        ADD_FAILURE();
+    } catch (const EWriteError &e) {
+        EXPECT_NE(std::string(e.what()).find("Document too large to save"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(file), "old content");
+    EXPECT_EQ(dir.Listing(), "big.vnq;");
+}
+
 TEST(XMLParser, StreamWriteErrorOnAFullDevice)
 {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);

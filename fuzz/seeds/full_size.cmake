@@ -1,0 +1,37 @@
+# A linked project file of the read limit's size (1 MiB) with one start tag of some 90,000
+# attributes that is never closed: the shape that shows a path slower than linear in the input
+# as a timeout. Made at configure time rather than kept in the corpus, for its size.
+include_guard(GLOBAL)
+
+# orvane_full_size_seed(FILE TAIL): writes the document to FILE, followed by TAIL (the bytes a
+# harness takes from the end of its input), at most 1 MiB in all.
+function(orvane_full_size_seed file tail)
+  if(EXISTS ${file})
+    return()
+  endif()
+  string(LENGTH "${tail}" tail_length)
+  math(EXPR limit "1048576 - ${tail_length}")
+  set(block "")
+  foreach(j RANGE 999)
+    math(EXPR v "${j} % 10")
+    string(APPEND block " a@_${j}=\"${v}\"")
+  endforeach()
+  string(LENGTH "${block}" block_length)
+  set(doc "<?xml version=\"1.0\"?>\n<Orvane")
+  string(LENGTH "${doc}" length)
+  set(i 0)
+  while(length LESS limit)
+    string(REPLACE "@" "${i}" names "${block}")
+    string(LENGTH "${names}" n)
+    math(EXPR next "${length} + ${n}")
+    if(next GREATER limit)
+      math(EXPR n "${limit} - ${length}")
+      string(SUBSTRING "${names}" 0 ${n} names)
+      set(next ${limit})
+    endif()
+    string(APPEND doc "${names}")
+    set(length ${next})
+    math(EXPR i "${i} + 1")
+  endwhile()
+  file(WRITE ${file} "${doc}${tail}")
+endfunction()
