@@ -1,6 +1,7 @@
 #include "platform/dv/capture_allocator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -153,13 +154,14 @@ void CaptureAllocator::Return(Buffer *B)
         const auto now = std::chrono::steady_clock::now();
         if (now - since_ >= kIdleTime) {
             // Buffers that stayed free the whole time (the receiving side has caught up) go
-            // back, down to the usual number.
-            const size_t keep = std::max(size_t(props_.cBuffers), free_.size() - leastFree_);
-            while (free_.size() > keep) {
-                extra.push_back(std::move(free_.back()));
-                free_.pop_back();
-            }
-            count_ -= long(extra.size());
+            // back, down to the usual number: those longest unused, at the bottom of the list.
+            const size_t used = free_.size() - std::min(leastFree_, free_.size());
+            const size_t keep = std::max(size_t(props_.cBuffers), used);
+            const size_t drop = free_.size() > keep ? free_.size() - keep : 0;
+            extra.assign(std::make_move_iterator(free_.begin()),
+                         std::make_move_iterator(free_.begin() + long(drop)));
+            free_.erase(free_.begin(), free_.begin() + long(drop));
+            count_ -= long(drop);
             since_ = now;
             leastFree_ = free_.size();
         }
