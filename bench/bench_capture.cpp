@@ -46,7 +46,7 @@ void Capture(benchmark::State &state, const std::string &folder, uint8_t type)
     const size_t frames = size_t(kTapeSeconds) * 25;
     const std::string file =
         folder + "/orvane-bench-capture-" + std::to_string(::getpid()) + ".avi";
-    double cpu = 0, bytes = 0, wall = 0;
+    double cpu = 0, bytes = 0, wall = 0, dropped = 0;
     for (auto _ : state) {
         std::filesystem::remove(file);
         dv::CaptureSimulation sim;
@@ -67,7 +67,9 @@ void Capture(benchmark::State &state, const std::string &folder, uint8_t type)
         }
         c.StopGraph();
         c.Finish();
-        w.WaitFor(WM_CAPTUREFINISHED, 60s); // the file is closed and synced
+        WPARAM lost = 0;
+        w.WaitFor(WM_CAPTUREFINISHED, 60s, &lost); // the file is closed and synced
+        dropped += double(lost);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += CpuSeconds() - cpu0;
         bytes += double(std::filesystem::file_size(file));
@@ -75,6 +77,8 @@ void Capture(benchmark::State &state, const std::string &folder, uint8_t type)
     std::filesystem::remove(file);
     const double n = double(state.iterations()) * double(frames);
     state.counters["cpu_us_per_frame"] = 1e6 * cpu / n;
+    // Frames the writer's queue had no room for (it is bounded: the deck runs ahead of the disk).
+    state.counters["dropped"] = dropped;
     state.counters["MB_per_s"] = bytes / wall / 1e6;
     state.counters["x_realtime"] = bytes / wall / kDvBytesPerSecond;
 }

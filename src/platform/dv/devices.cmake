@@ -2,6 +2,7 @@
 pkg_check_modules(DV_FIREWIRE REQUIRED IMPORTED_TARGET libraw1394 libavc1394 libiec61883 libudev)
 
 add_library(orvane_dv
+  ${CMAKE_CURRENT_LIST_DIR}/capture_allocator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_device_enum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_device_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_devices.cpp

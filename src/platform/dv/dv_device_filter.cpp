@@ -1,10 +1,21 @@
 #include "platform/dv/dv_device_filter.h"
 
+#include "platform/dv/capture_allocator.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 namespace orvane::dv {
+
+namespace {
+
+// The capture pin's buffers that may be out at once before it waits for one to come back: more
+// than a capture's file writer queues for a slow disk (about eleven seconds of DV), so that the
+// writer, not the device, decides what a disk too slow costs.
+constexpr long kMaxCaptureBuffers = 320;
+
+} // namespace
 
 MediaType DVDeviceMediaType(DVStandard Standard)
 {
@@ -362,6 +373,22 @@ protected:
     {
         owner_->device_->Release(this);
         return SourceStream::BreakConnect();
+    }
+
+    // The frames go downstream in buffers of the pin's own pool, which grows while a writer
+    // queues them for a slow disk: the writer keeps the device's buffer instead of a copy.
+    HRESULT DecideAllocator(BaseInputPin *Pin, std::shared_ptr<IMemAllocator> &Allocator) override
+    {
+        AllocatorProperties request;
+        if (Failed(Pin->GetAllocatorRequirements(request)))
+            request = AllocatorProperties{};
+        Allocator = CaptureAllocator::Create(kMaxCaptureBuffers);
+        HRESULT hr = DecideBufferSize(Allocator.get(), request);
+        if (Succeeded(hr))
+            hr = Pin->NotifyAllocator(Allocator, false);
+        if (Failed(hr))
+            Allocator.reset();
+        return hr;
     }
 
     HRESULT DecideBufferSize(IMemAllocator *Allocator, AllocatorProperties &Request) override

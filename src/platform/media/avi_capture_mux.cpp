@@ -155,8 +155,10 @@ HRESULT AviCaptureMux::ReceiveFrame(const SamplePtr &Sample)
     const long length = Sample->GetActualDataLength();
     const bool type2 = video_->CurrentMediaType().majortype == MEDIATYPE_Video;
     const size_t pairs = std::exchange(pendingPairs_, 0);
-    const auto result = queue_.Push(Sample->GetPointer(), size_t(length > 0 ? length : 0),
-                                    pending_.data(), pairs, type2 ? kTagType2 : 0);
+    // The queue keeps the sample itself (its buffer is the frame), not a copy.
+    const auto result =
+        queue_.Push(std::shared_ptr<const uint8_t>(Sample, Sample->GetPointer()),
+                    size_t(length > 0 ? length : 0), pending_.data(), pairs, type2 ? kTagType2 : 0);
     if (result == CaptureQueue::PushResult::Full) {
         ++dropped_;
         if (dropReport_)

@@ -5,9 +5,11 @@
 // PCM audio that goes with the video. Audio arrives before its frame (the DV splitter sends it
 // so) and is written right after the frame.
 //
-// Receive only copies the frame into a bounded queue and returns: a writer thread of the mux's
-// own writes the file, so a disk that stalls never holds up the device. When the queue is full
-// the frame is dropped, counted, and reported through the drop report; the capture goes on.
+// Receive only puts the frame into a bounded queue and returns: a writer thread of the mux's
+// own writes the file, so a disk that stalls never holds up the device. The queue keeps the
+// video sample itself, so the sender's allocator must have buffers to spare for as long as the
+// writer waits (the capture pin's pool grows for it); Type-2 audio is copied. When the queue is
+// full the frame is dropped, counted, and reported through the drop report; the capture goes on.
 // Each frame is handed to the system as it is written, so a process killed at any moment
 // leaves every frame written before in the file.
 //

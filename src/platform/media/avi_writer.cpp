@@ -7,12 +7,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace orvane::media {
 namespace {
 
 constexpr size_t kBufferSize = size_t(1) << 20;
+// Data this large goes to the system from where it is rather than through the buffer.
+constexpr size_t kDirectSize = size_t(64) << 10;
 constexpr uint32_t kStrhSize = 56;
 constexpr uint32_t kAvihSize = 56;
 constexpr uint32_t kDmlhSize = 248;
@@ -155,8 +158,48 @@ bool AviWriter::Put(const void *Data, size_t Size)
     if (error_)
         return false;
     const auto *p = static_cast<const uint8_t *>(Data);
+    if (Size >= kDirectSize)
+        return PutDirect(p, Size);
     buf_.insert(buf_.end(), p, p + Size);
     return buf_.size() < kBufferSize || Flush();
+}
+
+bool AviWriter::PutDirect(const uint8_t *Data, size_t Size)
+{
+    // What is buffered and Data in one write, Data straight from where it is: a DV frame is
+    // not copied once more on its way to the system.
+    size_t done = 0; // of buf_ and then Data
+    const size_t total = buf_.size() + Size;
+    while (done < total) {
+        iovec iov[2];
+        int n = 0;
+        if (done < buf_.size())
+            iov[n++] = {buf_.data() + done, buf_.size() - done};
+        const size_t inData = done > buf_.size() ? done - buf_.size() : 0;
+        iov[n++] = {const_cast<uint8_t *>(Data) + inData, Size - inData};
+        const ssize_t w = ::writev(fd_, iov, n);
+        if (w <= 0) {
+            if (w < 0 && errno == EINTR)
+                continue;
+            const int err = w < 0 ? errno : EIO;
+            // As a failed Flush leaves it: the part written is in the file, the rest waits in
+            // the buffer for Salvage.
+            if (done >= buf_.size()) {
+                buf_.assign(Data + inData, Data + Size);
+            } else {
+                buf_.erase(buf_.begin(), buf_.begin() + long(done));
+                buf_.insert(buf_.end(), Data, Data + Size);
+            }
+            bufStart_ += done;
+            Settle(bufStart_);
+            return Fail(err);
+        }
+        done += size_t(w);
+    }
+    bufStart_ += total;
+    buf_.clear();
+    Settle(bufStart_);
+    return true;
 }
 
 bool AviWriter::Put16(uint16_t v)

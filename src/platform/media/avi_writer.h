@@ -139,6 +139,8 @@ private:
     // Whether Bytes more after End fit on the disk and under the file size limit.
     bool Fits(uint64_t End, uint64_t Bytes) const;
     bool Put(const void *Data, size_t Size);
+    // Writes the buffer and then Data, without copying Data into the buffer.
+    bool PutDirect(const uint8_t *Data, size_t Size);
     bool Put32(uint32_t v);
     bool Put16(uint16_t v);
     bool Put64(uint64_t v);

@@ -5,92 +5,75 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace orvane::media {
 
 namespace {
 
-constexpr size_t kPage = 4096;
-// A PAL frame (144000 bytes) with room for a capture buffer's slack, then its audio.
-constexpr size_t kVideoArea = 144016;
-constexpr size_t kAudioArea = 4 * kDvMaxAudioSamples;
-constexpr size_t kBlockSize = (kVideoArea + kAudioArea + kPage - 1) / kPage * kPage;
+constexpr size_t kAudioBytes = 4 * kDvMaxAudioSamples;
 
 } // namespace
 
-CaptureQueue::CaptureQueue(size_t Limit) : capacity_(std::max<size_t>(1, Limit / kBlockSize)) {}
+CaptureQueue::CaptureQueue(size_t Limit) : capacity_(std::max<size_t>(1, Limit / kFrameCost)) {}
 
-CaptureQueue::~CaptureQueue()
+CaptureQueue::~CaptureQueue() = default;
+
+void CaptureQueue::Account()
 {
-    Clear();
-    for (uint8_t *b : spare_)
-        ::munmap(b, kBlockSize);
+    peak_ = std::max(peak_, videoBytes_ + audioBlocks_ * kAudioBytes);
 }
 
-uint8_t *CaptureQueue::TakeBlock()
+std::shared_ptr<const uint8_t> CaptureQueue::Release(Item &I)
 {
-    if (!spare_.empty()) {
-        uint8_t *b = spare_.back();
-        spare_.pop_back();
-        return b;
-    }
-    // Mapped rather than taken from the heap: it goes back to the system when unmapped.
-    void *p =
-        ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    ++mapped_;
-    peak_ = std::max(peak_, mapped_);
-    return static_cast<uint8_t *>(p);
+    videoBytes_ -= I.size;
+    if (I.audio)
+        spare_.push_back(std::move(I.audio));
+    return std::move(I.video);
 }
 
-void CaptureQueue::GiveBack(uint8_t *Block)
+void CaptureQueue::TrimSpares(std::vector<Audio> &Unused)
 {
-    spare_.push_back(Block);
-}
-
-std::vector<uint8_t *> CaptureQueue::TrimSpares()
-{
-    std::vector<uint8_t *> out;
     if (!items_.empty() || spare_.size() <= kSpareBlocks)
-        return out;
-    out.assign(spare_.begin() + kSpareBlocks, spare_.end());
+        return;
+    for (size_t i = kSpareBlocks; i < spare_.size(); ++i)
+        Unused.push_back(std::move(spare_[i]));
     spare_.resize(kSpareBlocks);
-    mapped_ -= out.size();
-    return out;
+    audioBlocks_ -= Unused.size();
 }
 
-void CaptureQueue::Unmap(const std::vector<uint8_t *> &Blocks)
+CaptureQueue::PushResult CaptureQueue::Push(std::shared_ptr<const uint8_t> Video, size_t Size,
+                                            const int16_t *Pcm, size_t Pairs, uint32_t Tag)
 {
-    for (uint8_t *b : Blocks)
-        ::munmap(b, kBlockSize);
-}
-
-CaptureQueue::PushResult CaptureQueue::Push(const uint8_t *Video, size_t Size, const int16_t *Pcm,
-                                            size_t Pairs, uint32_t Tag)
-{
-    Size = std::min(Size, kVideoArea);
     Pairs = Pcm ? std::min(Pairs, kDvMaxAudioSamples) : 0;
-    uint8_t *block;
+    Audio audio;
     {
         std::lock_guard<std::mutex> l(m_);
         if (closed_)
             return PushResult::Closed;
         if (items_.size() >= capacity_)
             return PushResult::Full;
-        block = TakeBlock();
+        if (Pairs && !spare_.empty()) {
+            audio = std::move(spare_.back());
+            spare_.pop_back();
+        }
     }
-    if (!block)
-        return PushResult::Full; // the system has no memory left for it: as good as full
-    // The copy runs outside the lock: the writer goes on with older frames meanwhile.
-    std::memcpy(block, Video, Size);
-    if (Pairs)
-        std::memcpy(block + kVideoArea, Pcm, Pairs * 4);
+    if (Pairs) {
+        if (!audio) {
+            audio.reset(new (std::nothrow) int16_t[2 * kDvMaxAudioSamples]);
+            if (!audio)
+                return PushResult::Full; // no memory left for it: as good as full
+            std::lock_guard<std::mutex> l(m_);
+            ++audioBlocks_;
+        }
+        // Copied outside the lock: the writer goes on with older frames meanwhile.
+        std::memcpy(audio.get(), Pcm, Pairs * 4);
+    }
     std::lock_guard<std::mutex> l(m_);
-    items_.push_back({block, Size, Pairs, Tag});
+    videoBytes_ += Size;
+    items_.push_back({std::move(Video), Size, std::move(audio), Pairs, Tag});
+    Account();
     if (waiting_)
-        cv_.notify_all();
+        cv_.notify_one();
     return PushResult::Queued;
 }
 
@@ -103,9 +86,9 @@ bool CaptureQueue::Front(Frame &F)
     if (items_.empty())
         return false;
     const Item &i = items_.front();
-    F.video = i.block;
+    F.video = i.video.get();
     F.size = i.size;
-    F.pcm = i.pairs ? reinterpret_cast<const int16_t *>(i.block + kVideoArea) : nullptr;
+    F.pcm = i.pairs ? i.audio.get() : nullptr;
     F.pairs = i.pairs;
     F.tag = i.tag;
     reading_ = true;
@@ -114,17 +97,19 @@ bool CaptureQueue::Front(Frame &F)
 
 void CaptureQueue::Pop()
 {
-    std::vector<uint8_t *> unused;
+    std::vector<Audio> unused;
+    std::shared_ptr<const uint8_t> video;
     {
         std::lock_guard<std::mutex> l(m_);
         reading_ = false;
         if (items_.empty())
             return;
-        GiveBack(items_.front().block);
+        video = Release(items_.front());
         items_.pop_front();
-        unused = TrimSpares();
+        TrimSpares(unused);
     }
-    Unmap(unused); // outside the lock: the device's thread never waits for it
+    // The frame's buffer goes back to the device, and unused to the system, here, outside the
+    // lock: the device's thread never waits for it.
 }
 
 void CaptureQueue::Close()
@@ -136,17 +121,17 @@ void CaptureQueue::Close()
 
 void CaptureQueue::Clear()
 {
-    std::vector<uint8_t *> unused;
+    std::vector<Audio> unused;
+    std::vector<std::shared_ptr<const uint8_t>> gone;
     {
         std::lock_guard<std::mutex> l(m_);
         // The frame the consumer reads stays until its Pop.
         const size_t keep = reading_ && !items_.empty() ? 1 : 0;
         for (size_t i = keep; i < items_.size(); ++i)
-            GiveBack(items_[i].block);
-        items_.resize(keep);
-        unused = TrimSpares();
+            gone.push_back(Release(items_[i]));
+        items_.erase(items_.begin() + long(keep), items_.end());
+        TrimSpares(unused);
     }
-    Unmap(unused);
 }
 
 size_t CaptureQueue::Queued() const
@@ -155,16 +140,16 @@ size_t CaptureQueue::Queued() const
     return items_.size();
 }
 
-size_t CaptureQueue::MappedBytes() const
+size_t CaptureQueue::HeldBytes() const
 {
     std::lock_guard<std::mutex> l(m_);
-    return mapped_ * kBlockSize;
+    return videoBytes_ + audioBlocks_ * kAudioBytes;
 }
 
-size_t CaptureQueue::PeakMappedBytes() const
+size_t CaptureQueue::PeakHeldBytes() const
 {
     std::lock_guard<std::mutex> l(m_);
-    return peak_ * kBlockSize;
+    return peak_;
 }
 
 } // namespace orvane::media

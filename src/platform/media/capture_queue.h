@@ -1,11 +1,12 @@
 // The frames a capture has received and not yet written: a bounded first-in first-out queue
-// between the device's streaming thread, which only copies each frame in and goes back to the
+// between the device's streaming thread, which only hands each frame in and goes back to the
 // device, and the file's writer thread.
 //
-// Each frame (with the audio a splitter took out of it) sits in a block of its own. Blocks are
-// mapped from the system as the queue grows and reused while frames wait; once the queue is
-// empty again all but a few go back to the system, so a long stall costs memory only while it
-// lasts and a steady capture maps nothing.
+// A frame is kept in the buffer it came in (the queue holds that buffer until the writer is
+// done with it), so queueing copies no picture; the audio a splitter took out of it is copied
+// into a small block of the queue's. Blocks are made as the queue grows and reused while frames
+// wait; once the queue is empty again all but a few are freed, so a long stall costs memory
+// only while it lasts and a steady capture allocates nothing.
 //
 // One producer and one consumer, any threads.
 #pragma once
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +25,9 @@ class CaptureQueue {
 public:
     // About eleven seconds of DV (3.6 MB a second): a ten-second stall of the disk loses nothing.
     static constexpr size_t kDefaultLimit = size_t(40) << 20;
-    // Blocks kept mapped while the queue is empty (the frame being written and a few more).
+    // What one queued frame counts against the limit: a PAL frame's buffer and its audio.
+    static constexpr size_t kFrameCost = 155648;
+    // Audio blocks kept while the queue is empty (the frame being written and a few more).
     static constexpr size_t kSpareBlocks = 4;
 
     struct Frame {
@@ -35,15 +39,16 @@ public:
     };
     enum class PushResult { Queued, Full, Closed };
 
-    // Limit counts whole blocks; at least one frame always fits.
+    // Limit counts kFrameCost a frame; at least one frame always fits.
     explicit CaptureQueue(size_t Limit = kDefaultLimit);
     ~CaptureQueue();
     CaptureQueue(const CaptureQueue &) = delete;
     CaptureQueue &operator=(const CaptureQueue &) = delete;
 
-    // Copies a frame in (Size up to a DV frame, Pairs up to a DV frame's audio); never waits.
-    PushResult Push(const uint8_t *Video, size_t Size, const int16_t *Pcm, size_t Pairs,
-                    uint32_t Tag);
+    // Takes the frame's buffer (held until Pop or Clear lets it go) and copies its audio in
+    // (Pairs up to a DV frame's); never waits. A frame refused is let go at once.
+    PushResult Push(std::shared_ptr<const uint8_t> Video, size_t Size, const int16_t *Pcm,
+                    size_t Pairs, uint32_t Tag);
     // Waits for the oldest frame; false once the queue is closed and empty. The frame stays
     // valid, and in the queue, until Pop.
     bool Front(Frame &F);
@@ -54,31 +59,35 @@ public:
     void Clear();
 
     size_t Queued() const;
-    // Memory the queue holds now (queued and spare blocks), and the most it held.
-    size_t MappedBytes() const;
-    size_t PeakMappedBytes() const;
+    // Memory the queue holds now (the frames' buffers, queued and spare audio blocks), and the
+    // most it held.
+    size_t HeldBytes() const;
+    size_t PeakHeldBytes() const;
     size_t Capacity() const { return capacity_; }
 
 private:
+    using Audio = std::unique_ptr<int16_t[]>;
     struct Item {
-        uint8_t *block;
+        std::shared_ptr<const uint8_t> video;
         size_t size;
+        Audio audio;
         size_t pairs;
         uint32_t tag;
     };
     // Under m_.
-    uint8_t *TakeBlock();
-    void GiveBack(uint8_t *Block);
-    // The spares beyond kSpareBlocks once nothing waits, taken off the books for Unmap.
-    std::vector<uint8_t *> TrimSpares();
-    static void Unmap(const std::vector<uint8_t *> &Blocks);
+    void Account();
+    // Takes the item off the books; its frame's buffer, to be let go outside the lock.
+    std::shared_ptr<const uint8_t> Release(Item &I);
+    // The spares beyond kSpareBlocks once nothing waits, taken off the books to be freed.
+    void TrimSpares(std::vector<Audio> &Unused);
 
     const size_t capacity_; // frames
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::deque<Item> items_;
-    std::vector<uint8_t *> spare_;
-    size_t mapped_ = 0; // blocks
+    std::vector<Audio> spare_;
+    size_t audioBlocks_ = 0; // queued and spare
+    size_t videoBytes_ = 0;  // of the queued frames
     size_t peak_ = 0;
     bool closed_ = false;
     bool reading_ = false; // the consumer holds the front frame
