@@ -133,7 +133,8 @@ public:
 
     // Ready when the device's next frame turn has come (or it is not paced) and it shows
     // frames quickly: Receive then returns at once. Only one sender delivers at a time, so the turn
-    // cannot move between the look and the Receive.
+    // cannot move between the look and the Receive. A device with slots of its own is always
+    // ready for a new frame: it takes the place of one still waiting for the slot.
     HRESULT ReceiveIfReady(const SamplePtr &Sample, bool &Taken) override
     {
         Taken = false;
