@@ -111,11 +111,17 @@ TOrvaneBuffer::TTakeInfo TOrvaneBuffer::LastTake()
     return FLastTake;
 }
 
-bool TOrvaneBuffer::WaitUntil(std::chrono::steady_clock::time_point Time)
+TOrvaneBuffer::TWaitEnd TOrvaneBuffer::WaitUntil(std::chrono::steady_clock::time_point Time,
+                                                 bool UntilNewFrame)
 {
     std::unique_lock<std::mutex> l(FSamplesLock);
-    // Woken by every frame that comes; only a stop ends the wait early.
-    return !FEvent.wait_until(l, Time, [this] { return FStopped.load(); });
+    // Woken by every frame that comes; only a stop, or a new frame when asked, ends the wait
+    // early.
+    const auto newFrame = [&] { return UntilNewFrame && FFresh && FEventSet && !FSamples.empty(); };
+    FEvent.wait_until(l, Time, [&] { return FStopped.load() || newFrame(); });
+    if (FStopped.load())
+        return TWaitEnd::Stopped;
+    return newFrame() ? TWaitEnd::NewFrame : TWaitEnd::Time;
 }
 
 SamplePtr TOrvaneBuffer::Replace(SamplePtr Sample)

@@ -68,9 +68,12 @@ public:
     // it out again (repeat-last), so that the taker must not change it.
     HRESULT Take(SamplePtr &Sample, bool *Kept);
     // Waits with nothing in hand until Time (the device's next free slot) or until the queue
-    // stops; false when it stopped. Frames that come meanwhile replace each other as always,
-    // so the take after it gets the newest. The hand-over is not offered while it waits.
-    bool WaitUntil(std::chrono::steady_clock::time_point Time);
+    // stops. Frames that come meanwhile replace each other as always, so the take after it
+    // gets the newest. The hand-over is not offered while it waits. UntilNewFrame (a device
+    // that takes a new frame in place of one waiting for its slot): a new frame not taken yet
+    // ends the wait too. Says what ended it.
+    enum class TWaitEnd { Time, NewFrame, Stopped };
+    TWaitEnd WaitUntil(std::chrono::steady_clock::time_point Time, bool UntilNewFrame = false);
     // What the last successful take gave: when its frame was queued, and whether it was a new
     // frame that no other replaced since the take before (a repeat is no new frame). For the
     // taker, after its take.

@@ -159,8 +159,15 @@ HRESULT TTermOutCustomPin::DoBufferProcessingLoop()
         auto *paced = dynamic_cast<IPacedInput *>(input_.load());
         std::chrono::steady_clock::time_point slot;
         const bool waited = FQueue && paced && paced->NextFreeSlot(slot);
-        if (waited)
-            FQueue->WaitUntil(slot);
+        if (waited) {
+            // A device that takes a new frame in place of the one waiting for its slot gets it
+            // at once; a kept frame goes again only once the slot took the last one, however
+            // late that slot comes.
+            const bool newer = paced->NewerReplacesWaiting();
+            while (FQueue->WaitUntil(slot, newer) == TOrvaneBuffer::TWaitEnd::Time && newer &&
+                   paced->NextFreeSlot(slot) && slot > std::chrono::steady_clock::now()) {
+            }
+        }
         SamplePtr frame, out;
         bool kept = false;
         HRESULT hr = TakeFrame(frame, kept);

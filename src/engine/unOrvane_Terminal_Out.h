@@ -7,6 +7,8 @@
 // device that paces its input (IPacedInput) is waited for before the take, not after it: at
 // the device's next free slot the worker takes the newest frame, so a frame waits only for
 // the device, and one that a newer request overtook while the device was busy is never shown.
+// A device that takes a new frame in place of one still waiting for its slot (a FireWire
+// stream) gets each new frame at once; its slot is waited for only to send a kept frame again.
 //
 // A frame the queue gives up goes to the device as it is, without a copy; a frame the queue
 // keeps to repeat goes out in a copy in a delivery buffer, so that a sample downstream may still

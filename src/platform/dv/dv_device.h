@@ -12,6 +12,7 @@
 #include "platform/dv/dv_frame.h"
 #include "platform/graph/filter.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,6 +87,18 @@ public:
     virtual HRESULT Next(CapturedFrame &Frame) = 0;
     // Wakes a Next in progress and makes every later Next return S_FALSE. Any thread.
     virtual void Interrupt() = 0;
+};
+
+// A device whose output has frame slots of its own: a transmit stream that takes the newest
+// frame handed to it at each slot and sends the last one again when none came. A frame handed
+// over before the slot takes the place of one still waiting for it, so a sender never waits
+// to hand over a new frame; it waits for the slot only to send a frame again.
+class IOutputSlots {
+public:
+    virtual ~IOutputSlots() = default;
+    // Whether the last frame handed over still waits for its slot; At is when the slot is
+    // expected (a slot may come late: ask again then).
+    virtual bool FrameWaiting(std::chrono::steady_clock::time_point &At) = 0;
 };
 
 class DVDevice : public std::enable_shared_from_this<DVDevice> {

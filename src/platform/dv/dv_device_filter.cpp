@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace orvane::dv {
 
@@ -104,7 +105,11 @@ public:
         return RenderedInputPin::EndFlush();
     }
 
-    HRESULT Receive(const SamplePtr &Sample) override
+    HRESULT Receive(const SamplePtr &Sample) override { return Show(Sample, false); }
+
+    // Shows Sample; AtOnce: the sender met the device's slot already (a hand-over the device
+    // can take now).
+    HRESULT Show(const SamplePtr &Sample, bool AtOnce)
     {
         if (!Sample)
             return E_POINTER;
@@ -121,7 +126,8 @@ public:
             return S_OK; // a deck shows nothing for a broken frame and takes the next
         }
         const bool paced = owner_->paced_ && owner_->device_->PacedOutput();
-        if (paced && !WaitForTurn(FramePeriod(info.standard)))
+        if (paced && !(slots_ ? AtOnce || SenderPaced() || WaitForBusSlot()
+                              : WaitForTurn(FramePeriod(info.standard))))
             return S_FALSE;
         if (stopping_)
             return S_FALSE; // the device's output has ended; the frame is too late
@@ -138,7 +144,8 @@ public:
 
     // Ready when the device's next frame turn has come (or it is not paced) and it shows
     // frames quickly: Receive then returns at once. Only one sender delivers at a time, so the turn
-    // cannot move between the look and the Receive.
+    // cannot move between the look and the Receive. A device with slots of its own is always
+    // ready for a new frame: it takes the place of one still waiting for the slot.
     HRESULT ReceiveIfReady(const SamplePtr &Sample, bool &Taken) override
     {
         Taken = false;
@@ -146,6 +153,10 @@ public:
             return E_POINTER;
         if (!owner_->device_->QuickShow())
             return S_OK;
+        if (slots_) {
+            Taken = true; // a new frame takes the place of one still waiting for the slot
+            return Show(Sample, true);
+        }
         if (owner_->paced_ && owner_->device_->PacedOutput()) {
             std::lock_guard<std::mutex> l(waitMutex_);
             if (scheduled_ && due_ > Clock::now())
@@ -161,8 +172,14 @@ public:
     {
         if (!(owner_->paced_ && owner_->device_->PacedOutput()))
             return false;
-        std::lock_guard<std::mutex> l(waitMutex_);
         const auto now = Clock::now();
+        if (slots_) {
+            // Free once the last frame went out; else at the slot that takes it.
+            Clock::time_point at;
+            At = slots_->FrameWaiting(at) ? std::max(at, now + kLateSlotPoll) : now;
+            return true;
+        }
+        std::lock_guard<std::mutex> l(waitMutex_);
         At = !scheduled_ || due_ + period_ < now ? now : due_;
         return true;
     }
@@ -174,6 +191,8 @@ public:
         askedAlone_ = Alone;
         askedKnown_ = true;
     }
+
+    bool NewerReplacesWaiting() override { return slots_ != nullptr; }
 
     // A device busy with a capture or with another output has no free input: its pin answers as
     // taken, so that pin finders (and the device list's free-input probe) pass it by.
@@ -247,7 +266,34 @@ private:
         return true;
     }
 
+    // A device with slots of its own: how often to look again for a slot that is late.
+    static constexpr Clock::duration kLateSlotPoll = std::chrono::milliseconds(1);
+
+    // Whether the frame comes from a sender that waited for the slot (NextFreeSlot) and told
+    // when it was asked for: it is sent at once.
+    bool SenderPaced()
+    {
+        std::lock_guard<std::mutex> l(waitMutex_);
+        return std::exchange(askedKnown_, false);
+    }
+
+    // For a device with slots of its own: waits until the frame handed over last has gone
+    // out, so that a sender that does not wait for the slot itself is kept to the device's
+    // pace. False when stopping or flushing ended the wait.
+    bool WaitForBusSlot()
+    {
+        std::unique_lock<std::mutex> l(waitMutex_);
+        for (Clock::time_point at; slots_->FrameWaiting(at);) {
+            wake_.wait_until(l, std::max(at, Clock::now() + kLateSlotPoll),
+                             [this] { return stopping_.load() || flushing_.load(); });
+            if (stopping_ || flushing_)
+                return false;
+        }
+        return true;
+    }
+
     DVDeviceFilter *owner_;
+    IOutputSlots *const slots_ = dynamic_cast<IOutputSlots *>(owner_->device_.get());
     std::mutex waitMutex_;
     std::condition_variable wake_;
     std::atomic<bool> stopping_{false};

@@ -11,6 +11,11 @@
 // next free slot first (IPacedInput) waits with nothing in hand and sends the newest frame at
 // the slot; the times it reports its frames were asked for let the slots follow a sender that
 // keeps in step with the deck, so that its frames are not held back a part of a period.
+// A device with frame slots of its own (IOutputSlots: a FireWire transmit stream) is met at
+// those slots instead: a new frame is handed over at once and goes out at the stream's next
+// slot in place of any older one still waiting, and Receive waits only while the frame handed
+// over last still waits for its slot, so that a sender that does not wait for the slot itself
+// (or one that sends the same frame again) is kept to the stream's pace.
 // Stopping or flushing the filter ends such a wait at once. SetPaced(false) lets frames through as
 // fast as they come, for tests. ReceiveIfReady takes a frame only when the device's turn has come
 // and the device shows frames quickly (DVDevice::QuickShow).

@@ -70,6 +70,15 @@ HRESULT FireWireDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
     return output_->Submit(Data, Info) ? S_OK : VFW_E_DEVICE_LOST;
 }
 
+bool FireWireDevice::FrameWaiting(std::chrono::steady_clock::time_point &At)
+{
+    std::lock_guard<std::mutex> l(outputMutex_);
+    if (!output_ || output_->Failed() || !output_->Feeder().FrameWaiting())
+        return false;
+    At = output_->Feeder().NextStart();
+    return true;
+}
+
 void FireWireDevice::StopOutput()
 {
     std::unique_ptr<TransmitSession> session;

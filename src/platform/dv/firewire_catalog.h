@@ -12,7 +12,7 @@
 
 namespace orvane::dv::fw {
 
-class FireWireDevice : public DVDevice, public IAMExtDevice {
+class FireWireDevice : public DVDevice, public IAMExtDevice, public IOutputSlots {
 public:
     // A device with a tape subunit gets a transport whose commands run on Worker.
     static std::shared_ptr<FireWireDevice> Create(std::shared_ptr<IFireWireBus> Bus,
@@ -35,6 +35,8 @@ public:
     std::string CaptureError() const override { return present_ ? "" : "device unplugged"; }
 
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
+    // The slots are the transmit stream's frame boundaries.
+    bool FrameWaiting(std::chrono::steady_clock::time_point &At) override;
 
     // Where the device is now; false when it is gone.
     bool Node(FwNode &Out) const;

@@ -1,5 +1,6 @@
 #include "platform/dv/firewire_feeder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane::dv::fw {
@@ -40,7 +41,23 @@ bool FrameFeeder::StartFrame()
     }
     resumed_ = false;
     ++started_;
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    const Clock::rep last = lastStart_.exchange(now, std::memory_order_relaxed);
+    if (last != 0)
+        interval_.store(now - last, std::memory_order_relaxed);
     return true;
+}
+
+FrameFeeder::Clock::time_point FrameFeeder::NextStart() const
+{
+    const Clock::rep last = lastStart_.load(std::memory_order_relaxed);
+    if (last == 0)
+        return {};
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(FramePeriod(streamStandard_.load()) * 100));
+    const Clock::duration interval{interval_.load(std::memory_order_relaxed)};
+    return Clock::time_point(Clock::duration(last)) +
+           (interval > Clock::duration::zero() ? std::min(interval, period) : period);
 }
 
 bool FrameFeeder::Fill(uint8_t *Out, int NDifBlocks)

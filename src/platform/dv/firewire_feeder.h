@@ -7,6 +7,10 @@
 // A triple buffer joins the two sides: the producer and the consumer each own one slot and
 // swap the third with an atomic exchange, so neither waits for the other.
 //
+// The frame boundaries are the stream's frame slots: a frame submitted while the stream is
+// mid-frame goes out at the next boundary, and one submitted before it took the place of the
+// older one still waiting. FrameWaiting and NextStart let a sender meet the slots.
+//
 // A frame of the other standard cannot go out on the running stream: Fill then refuses it
 // and NeedsReinit() asks the owner to open the stream anew for that standard (Restart).
 #pragma once
@@ -15,12 +19,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace orvane::dv::fw {
 
 class FrameFeeder {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit FrameFeeder(DVStandard StreamStandard);
 
     // Producer side (one thread at a time). Copies the frame; never blocks.
@@ -36,6 +43,13 @@ public:
     DVStandard WantedStandard() const { return wanted_.load(); }
     // While no Fill runs: the stream now has Standard; the waiting frame goes out first.
     void Restart(DVStandard Standard);
+
+    // Whether the last submitted frame still waits for its frame boundary.
+    bool FrameWaiting() const { return (middle_.load(std::memory_order_acquire) & kFresh) != 0; }
+    // When the next frame boundary is expected: one frame of the stream after the last one
+    // began (sooner when the stream has been taking frames faster). Past, or the clock's
+    // epoch before the first frame began, when it is late.
+    Clock::time_point NextStart() const;
 
     uint64_t FramesStarted() const { return started_.load(); }
     uint64_t Repeats() const { return repeats_.load(); }
@@ -62,6 +76,9 @@ private:
     std::atomic<bool> reinit_{false};
     std::atomic<uint64_t> started_{0};
     std::atomic<uint64_t> repeats_{0};
+    // When the last frame began and how long after the one before it, in clock ticks.
+    std::atomic<Clock::rep> lastStart_{0};
+    std::atomic<Clock::rep> interval_{0};
 };
 
 } // namespace orvane::dv::fw

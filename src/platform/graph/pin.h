@@ -149,6 +149,10 @@ public:
     // next slot earlier, towards one period after the ask, while the sender is no faster than
     // the device, so that a sender in step with it is not kept a part of a period behind.
     virtual void NextAskedAt(std::chrono::steady_clock::time_point AskedAt, bool Alone) = 0;
+    // Whether a sample sent before the slot takes the place of one still waiting for it (a bus
+    // stream that takes the newest sample at each of its slots): the sender then sends each new
+    // sample as soon as it comes, and waits for the slot only to send a sample again.
+    virtual bool NewerReplacesWaiting() = 0;
 };
 
 // An input pin at the end of a stream: end-of-stream is reported to the graph (EC_COMPLETE)

@@ -1,6 +1,7 @@
 // A FireWire bus for tests: nodes, subunits and transport state as the test sets them, and
 // a record of every AV/C command and connection call. Its streams run the transmit callback
-// for a number of packets, or hand queued frames to the receive callback, on each Iterate.
+// for a number of packets (up to a budget the test may set, to hold the bus mid-frame), or
+// hand queued frames to the receive callback, on each Iterate.
 #pragma once
 
 #include "platform/dv/firewire_bus.h"
@@ -29,6 +30,7 @@ public:
     int nextChannel = 63;
     int packetsPerIterate = 50;
     int iterateSleepMs = 1; // each Iterate waits this long first (0: yields only)
+    long packetBudget = -1; // transmit packets the bus may still send; -1 for no end
     bool streamsFail = false;
     std::vector<std::pair<std::vector<uint8_t>, bool>> incoming; // frames for receive streams
 
@@ -107,11 +109,13 @@ public:
         if (bus_.streamsFail)
             return false;
         if (xmit_) {
-            for (int i = 0; i < bus_.packetsPerIterate; ++i) {
+            for (int i = 0; i < bus_.packetsPerIterate && bus_.packetBudget != 0; ++i) {
                 std::vector<uint8_t> packet(480);
                 if (xmit_(packet.data(), 6) != 0)
                     break;
                 bus_.packets.push_back(std::move(packet));
+                if (bus_.packetBudget > 0)
+                    --bus_.packetBudget;
             }
         }
         if (recv_) {

@@ -216,6 +216,60 @@ TEST_F(CatalogFixture, AnOutputGraphFeedsTheBusUntilItStops)
     graph.Clear();
 }
 
+// A sender that does not wait for the stream's slots itself (it delivers as fast as Receive
+// returns) is kept to them: every frame goes out whole, in order, none overtaken by the next
+// (a frame may go out twice when the sender comes late for a slot), and the last one stays.
+TEST_F(CatalogFixture, ASenderThatDoesNotWaitForTheSlotsIsKeptToThem)
+{
+    AddNode(1, 2, "Deck", false, true);
+    FireWireCatalog catalog(bus);
+    catalog.Flush();
+    auto devices = catalog.Devices();
+    ASSERT_EQ(devices.size(), 1u);
+
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint8_t fill = 1; fill <= 5; ++fill)
+        frames.push_back(MakeSkeletonDVFrame(DVStandard::PAL, fill));
+    auto source = dv::test::FramePusher::Create(frames, long(frames.size()));
+    FilterPtr device = devices[0]->CreateFilter();
+    FilterGraph graph;
+    graph.AddFilter(source, "Pusher");
+    graph.AddFilter(device, "DV Out");
+    ASSERT_EQ(graph.Connect(source->Out(), device->GetPin(0)), S_OK);
+    ASSERT_EQ(graph.Run(), S_OK);
+    auto filter = std::dynamic_pointer_cast<DVDeviceFilter>(device);
+    ASSERT_TRUE(WaitFor([&] { return filter->FramesShown() == frames.size(); }));
+    size_t shownAt;
+    {
+        std::lock_guard<std::mutex> l(bus->m);
+        shownAt = bus->packets.size();
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> l(bus->m);
+        return bus->packets.size() >= shownAt + 600;
+    }));
+    ASSERT_EQ(graph.Stop(), S_OK);
+    std::lock_guard<std::mutex> l(bus->m);
+    std::vector<int> order; // the frames the slots carried, each run of one frame once
+    for (size_t slot = 0; (slot + 1) * 300 <= bus->packets.size(); ++slot) {
+        int which = -1;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            bool whole = true;
+            for (size_t k = 0; k < 300 && whole; ++k)
+                whole = std::equal(bus->packets[slot * 300 + k].begin(),
+                                   bus->packets[slot * 300 + k].end(),
+                                   frames[f].begin() + long(k * 480));
+            if (whole)
+                which = int(f);
+        }
+        ASSERT_NE(which, -1) << "slot " << slot << " carries no one frame whole";
+        if (order.empty() || order.back() != which)
+            order.push_back(which);
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    graph.Clear();
+}
+
 // Packet k of a stream, as bytes of a frame.
 std::vector<uint8_t> PacketOf(const std::vector<uint8_t> &frame, size_t k)
 {
