@@ -136,7 +136,7 @@ public:
     // Shows one whole frame; the filter has checked it. Runs on the streaming thread.
     virtual HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) = 0;
     // The output stopped (its graph stopped or let go of the device).
-    virtual void EndOutput() {}
+    virtual void EndOutput() = 0;
     // The stream a capture reads; null when the device cannot capture now.
     virtual std::unique_ptr<IDVCaptureStream> OpenCapture() = 0;
     // Why the last OpenCapture gave no stream, as a person reads it.

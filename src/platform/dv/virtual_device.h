@@ -56,6 +56,9 @@ public:
     // Publishing writes a file per frame.
     bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
+    // The deck keeps showing its last frame, as a real one does when its input stops: there is
+    // no stream to stop and nothing to forget.
+    void EndOutput() override {}
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
     std::string CaptureError() const override { return LastError(); }
 
