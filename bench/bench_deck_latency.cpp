@@ -6,7 +6,9 @@
 // that call's frame, at 10, 25 (PAL) and 29.97 (NTSC) calls per second, and at 25.05 (a PAL
 // editor whose clock runs 0.2 % fast, which once kept every frame a whole period late), for
 // an editor that plays (the next frame each call) and one that scrubs (a random frame each
-// call), quiet and with every core kept busy by spinning threads that end with the run.
+// call), quiet and with every core kept busy by spinning threads that end with the run. The
+// scratch folders (the deck's published frame among them) are in memory, as the runtime folder
+// is on a desktop, unless TMPDIR names another place.
 //
 // Counters: p50/p90/p99 in milliseconds over the calls whose frame was shown; call_p99: how
 // long the editor's Receive call itself took (the bus and the main thread), 99th percentile;
@@ -28,6 +30,8 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
@@ -337,6 +341,11 @@ BENCHMARK(BM_CallToDeck)->Apply(Rates)->Iterations(1)->UseRealTime()->Unit(bench
 
 int main(int argc, char **argv)
 {
+    // The program publishes the deck's frame into the user's runtime folder, which a desktop
+    // keeps in memory; a scratch folder on the disk would time the disk instead. TMPDIR, when
+    // set, still wins.
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
+        ::setenv("TMPDIR", "/dev/shm", 0);
     orvane::testing::EnsureApplication();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
