@@ -160,10 +160,11 @@ TEST(TSeekTimer2, RestartingLeavesExactlyOneRun)
     TSeekTimer2 timer(clock);
     timer.SetPlayer(&player);
     timer.SetSpeed(10);
+    // Each run ticks once at its start. Once the first run's tick is in, the count tells the
+    // runs' ticks apart; the clock stands, so the restart still comes within one period.
+    ASSERT_TRUE(player.WaitFor(1));
     timer.SetSpeed(10); // twice within one period, as the control's events do
-    // The old run is over once the restart returns (it may have had its first tick); the new
-    // run's first tick comes at once.
-    const size_t before = player.Steps().size() + 1;
+    const size_t before = 2;
     ASSERT_TRUE(player.WaitFor(before));
     for (int i = 0; i < 20; ++i)
         clock->Advance(400000);
