@@ -1,12 +1,15 @@
 // A process that captures a virtual deck's tape into a file, for the tests that kill it at
 // random moments or run it under a file size limit.
-//   capture_child TAPE FILE TYPE [FSIZE]
-// Prints "running" once the capture runs and "finished <dropped> <lParam>" at its end.
+//   capture_child TAPE FILE TYPE [FSIZE | progress]
+// Prints "running" once the capture runs and "finished <dropped> <lParam>" at its end. With
+// "progress" it also prints "written <n>" each time the first n frames are in the file, so a
+// test that kills it knows what the file must hold.
 #include "capture_test_util.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/resource.h>
 
 using namespace orvane;
@@ -16,7 +19,8 @@ int main(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
-    if (argc >= 5) {
+    const bool progress = argc >= 5 && std::string(argv[4]) == "progress";
+    if (argc >= 5 && !progress) {
         std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
         const rlim_t size = rlim_t(std::strtoull(argv[4], nullptr, 10));
         const rlimit limit{size, size};
@@ -25,9 +29,19 @@ int main(int argc, char **argv)
     }
     auto deck = test::MakeDeck(argv[1]);
     test::CaptureWindow w;
-    TDVCapture capture(argv[2], deck->CreateFilter(), uint8_t(std::atoi(argv[3])), w.Wnd());
+    TDVCaptureOptions options;
+    if (progress)
+        options.BeforeWrite = [](uint32_t Frame) {
+            // Runs before frame n is written: the n before it are written.
+            if (Frame > 0) {
+                std::printf("written %u\n", Frame);
+                std::fflush(stdout);
+            }
+        };
+    TDVCapture capture(argv[2], deck->CreateFilter(), uint8_t(std::atoi(argv[3])), w.Wnd(),
+                       options);
     WPARAM hr = 1;
-    if (!w.WaitFor(WM_CAPTUREPREPARED, 10s, &hr) || hr != 0)
+    if (!w.WaitFor(WM_CAPTUREPREPARED, 60s, &hr) || hr != 0)
         return 3;
     capture.Run();
     std::printf("running\n");

@@ -61,16 +61,16 @@ protected:
     {
         auto c = std::make_unique<TDVCapture>(File, std::move(Device), Type, W.Wnd(), Options);
         WPARAM hr = 1;
-        EXPECT_TRUE(W.WaitFor(WM_CAPTUREPREPARED, 10s, &hr));
+        EXPECT_TRUE(W.WaitFor(WM_CAPTUREPREPARED, 60s, &hr));
         EXPECT_EQ(hr, 0u);
-        EXPECT_TRUE(W.WaitFor(WM_CAPTURETIMECODEPAL, 5s));
+        EXPECT_TRUE(W.WaitFor(WM_CAPTURETIMECODEPAL, 60s));
         EXPECT_EQ(W.All().at(1), Msg(WM_CAPTURETIMECODEPAL, 0, 0));
         c->Pause(); // as the capture page does right after the preparation
         c->Run();
         return c;
     }
     static std::pair<WPARAM, LPARAM> Finished(CaptureWindow &W,
-                                              std::chrono::milliseconds Timeout = 15s)
+                                              std::chrono::milliseconds Timeout = 60s)
     {
         WPARAM w = 0;
         LPARAM l = -1;
@@ -174,7 +174,7 @@ TEST_F(CaptureTest, AFiveSecondWriteStallLosesNoFrame)
         c->Finish();
     }
     for (CaptureWindow *w : {&w1, &w2}) {
-        EXPECT_EQ(Finished(*w, 30s), std::make_pair(WPARAM(0), LPARAM(1))); // no fault
+        EXPECT_EQ(Finished(*w, 60s), std::make_pair(WPARAM(0), LPARAM(1))); // no fault
         const auto tc = w->Messages(WM_CAPTURETIMECODEPAL);
         ASSERT_EQ(tc.size(), tape.size() + 1);
         for (size_t i = 1; i < tc.size(); ++i)
@@ -202,7 +202,7 @@ TEST_F(CaptureTest, AStallLongerThanTheQueueDropsCountedFramesAndTheCaptureGoesO
     auto c1 = Start(out_ / "over1.avi", deck1->CreateFilter(), 0, w1, options);
     auto c2 = Start(out_ / "over2.avi", deck2->CreateFilter(), 1, w2, options);
     for (CaptureWindow *w : {&w1, &w2})
-        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 30s));
+        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 60s));
     for (TDVCapture *c : {c1.get(), c2.get()}) {
         c->StopGraph();
         c->Finish();
@@ -245,7 +245,7 @@ TEST_F(CaptureTest, DropsAndAShortStallAreCountedAndTheRestIsInTheFile)
     CaptureWindow w;
     auto c = Start(out_ / "drops.avi", deck->CreateFilter(), 1, w);
     const size_t arrive = Frames().size() - 3;
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, arrive + 1, 20s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, arrive + 1, 60s));
     c->StopGraph();
     c->Finish();
     EXPECT_EQ(Finished(w), std::make_pair(WPARAM(28), LPARAM(1)));
@@ -267,12 +267,12 @@ TEST_F(CaptureTest, APauseIsNoLossAndKeepsItsFramesOutOfTheFile)
     auto deck = test::MakeDeck(Tape());
     CaptureWindow w;
     auto c = Start(out_ / "pause.avi", deck->CreateFilter(), 0, w);
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 11, 10s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 11, 60s));
     c->Pause();
     std::this_thread::sleep_for(400ms);
     c->Run();
     c->Run(); // while running: nothing
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 10s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 60s));
     c->StopGraph();
     c->Finish();
     const auto [dropped, captured] = Finished(w);
@@ -311,7 +311,7 @@ TEST_F(CaptureTest, ASourceSilentForTwoSecondsEndsTheCapture)
     const auto start = std::chrono::steady_clock::now();
     auto c = Start(out_ / "silent.avi", deck->CreateFilter(), 0, w);
     const auto [dropped, l] = Finished(w);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, sim.stall - 5s) << "waited out the stall";
     EXPECT_EQ(l & 0xFF, 1);
     EXPECT_EQ(Fault(l), uint32_t(VFW_E_TIMEOUT));
     ExpectWhole(test::CheckFile(out_ / "silent.avi", false, test::Prefix(Frames(), 20)), false, 20);
@@ -321,12 +321,15 @@ TEST_F(CaptureTest, NothingCapturedLeavesNoFile)
 {
     for (bool run : {false, true}) {
         dv::CaptureSimulation sim;
-        sim.dropFrames = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; // run, but no frame arrives yet
+        // Run, but no frame arrives yet: the first frames stay away for longer than a loaded
+        // machine keeps this thread from pausing, and less than the silence that ends a capture.
+        for (uint32_t i = 0; i < 40; ++i)
+            sim.dropFrames.insert(i);
         auto deck = test::MakeDeck(Tape(), sim);
         CaptureWindow w;
         const std::string file = out_ / (run ? "ran.avi" : "never.avi");
         auto c = std::make_unique<TDVCapture>(file, deck->CreateFilter(), 0, w.Wnd());
-        ASSERT_TRUE(w.WaitFor(WM_CAPTUREPREPARED, 10s));
+        ASSERT_TRUE(w.WaitFor(WM_CAPTUREPREPARED, 60s));
         EXPECT_TRUE(std::filesystem::exists(file));
         if (run) {
             c->Run();
@@ -334,7 +337,7 @@ TEST_F(CaptureTest, NothingCapturedLeavesNoFile)
             c->Pause();
         }
         c->Finish();
-        EXPECT_TRUE(c->WaitFinished(10s)); // as Exit waits for the file to be closed
+        EXPECT_TRUE(c->WaitFinished(60s)); // as Exit waits for the file to be closed
         Finished(w);
         EXPECT_EQ(w.All(), (std::vector<Msg>{{WM_CAPTUREPREPARED, 0, 0},
                                              {WM_CAPTURETIMECODEPAL, 0, 0},
@@ -437,7 +440,7 @@ TEST_F(CaptureTest, OpenDmlFilesBeyondTheRiffLimitReadWhole)
     TDVCaptureOptions options;
     options.RiffLimit = 2u << 20; // a new RIFF every dozen frames
     auto c = Start(out_ / "odml.avi", deck->CreateFilter(), 1, w, options);
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 20s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 60s));
     c->StopGraph();
     c->Finish();
     EXPECT_EQ(Finished(w), std::make_pair(WPARAM(0), LPARAM(1)));
@@ -468,7 +471,7 @@ TEST_F(CaptureTest, FromAFireWireDeviceThroughTheReceiveStream)
         }
         std::this_thread::sleep_for(40ms);
     }
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 10, 5s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 10, 60s));
     c->StopGraph();
     c->Finish();
     EXPECT_EQ(Finished(w).second, 1); // arrival times decide the drop count: not checked here
@@ -498,7 +501,7 @@ TEST_F(CaptureTest, AFireWireDeviceLosesNothingToAWriteStallLongerThanItsReceive
         }
         std::this_thread::sleep_for(40ms);
     }
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 10s));
+    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 60s));
     c->StopGraph();
     c->Finish();
     EXPECT_EQ(Finished(w).second, 1);

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <sys/wait.h>
@@ -78,19 +80,33 @@ TEST_F(CaptureFaults, AProcessKilledAtRandomMomentsLeavesAReadableFile)
         const int ms = delay(random);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) +
                      ", killed after " + std::to_string(ms) + " ms");
-        Child c = Spawn({CAPTURE_CHILD, dir_ / "tape.dv", file, type2 ? "1" : "0"});
+        Child c = Spawn({CAPTURE_CHILD, dir_ / "tape.dv", file, type2 ? "1" : "0", "progress"});
         ASSERT_GT(c.pid, 0);
-        ASSERT_EQ(ReadLine(c.out), "running\n");
+        // What the child says it has written before it is killed must be in the file.
+        long written = 0;
+        const auto progress = [&](const std::string &Line) {
+            long n = 0;
+            if (std::sscanf(Line.c_str(), "written %ld", &n) == 1)
+                written = std::max(written, n);
+        };
+        std::string line;
+        while ((line = ReadLine(c.out)) != "running\n" && !line.empty())
+            progress(line);
+        ASSERT_EQ(line, "running\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         ::kill(c.pid, SIGKILL);
         int status = 0;
         ::waitpid(c.pid, &status, 0);
+        while (!(line = ReadLine(c.out)).empty())
+            progress(line);
         std::fclose(c.out);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         ASSERT_TRUE(std::filesystem::exists(file)); // made when the capture was prepared
-        if (std::filesystem::file_size(file) == 0)
+        if (std::filesystem::file_size(file) == 0) {
+            EXPECT_EQ(written, 0);
             continue; // killed before its first frame: nothing to read, nothing lost
+        }
         // ffprobe counts the whole frames; they are the tape's first frames, byte for byte.
         const long frames = test::CheckFile(file, type2, {}).ffprobeFrames;
         ASSERT_GE(frames, 0);
@@ -98,9 +114,8 @@ TEST_F(CaptureFaults, AProcessKilledAtRandomMomentsLeavesAReadableFile)
         EXPECT_TRUE(check.ffmpegVideoMatches);
         if (type2)
             EXPECT_TRUE(check.ffmpegAudioMatches);
-        // The frames written before the kill moment are all there (a frame is due every 40 ms;
-        // allow for the start and a loaded machine).
-        EXPECT_GE(frames, long(ms / 40) - 25);
+        // The frames written before the kill are all there.
+        EXPECT_GE(frames, written);
 
         const bool readerOk = check.readerOpened && check.frames == size_t(frames) &&
                               check.videoMatches && (!type2 || check.audioMatches);

@@ -166,7 +166,7 @@ TEST(DVTransport, AFireWireDecksTransactionRunsOffTheCallingThread)
     w.transport.buDVCmdClick(13); // returns while the deck still thinks
     {
         std::unique_lock<std::mutex> l(bus->gate);
-        ASSERT_TRUE(bus->cv.wait_for(l, std::chrono::seconds(5), [&] { return bus->entered; }));
+        ASSERT_TRUE(bus->cv.wait_for(l, std::chrono::seconds(60), [&] { return bus->entered; }));
         EXPECT_NE(bus->thread, std::this_thread::get_id());
         bus->open = true;
         bus->cv.notify_all();

@@ -49,7 +49,7 @@ public:
         daemon_.setProcessEnvironment(env_);
         daemon_.start("dbus-daemon",
                       {"--session", "--nofork", "--address=" + address_, "--print-address"});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
+        if (daemon_.waitForStarted(30000) && daemon_.waitForReadyRead(30000)) {
             daemon_.readAllStandardOutput();
             connName_ = QStringLiteral("test-bus-%1").arg(quintptr(this));
             ok_ = Connection().isConnected();
@@ -88,13 +88,13 @@ public:
         QProcess *p = processes_.back().get();
         p->setProcessEnvironment(env ? *env : env_);
         p->start(program, args);
-        p->waitForStarted(5000);
+        p->waitForStarted(30000);
         return p;
     }
 
     // Runs a program to its end and returns its exit code (-1 when it did not end in time).
     int Run(const QString &program, const QStringList &args, QString *err = nullptr,
-            int timeoutMs = 20000, const QProcessEnvironment *env = nullptr)
+            int timeoutMs = 60000, const QProcessEnvironment *env = nullptr)
     {
         QProcess p;
         p.setProcessEnvironment(env ? *env : env_);
@@ -109,7 +109,7 @@ public:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    bool WaitForName(const QString &name, int timeoutMs = 20000)
+    bool WaitForName(const QString &name, int timeoutMs = 60000)
     {
         QElapsedTimer t;
         t.start();

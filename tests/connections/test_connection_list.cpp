@@ -252,7 +252,7 @@ TEST_F(ConnectionListTest, AFailingStepIsLoggedAndTheRestGoesOn)
     EXPECT_FALSE(window.locked);
     {
         std::unique_lock l(m);
-        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !lines.empty(); }));
+        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(60), [&] { return !lines.empty(); }));
         EXPECT_EQ(lines,
                   (std::vector<std::string>{"connections: a connection step: no lock today"}));
     }

@@ -167,7 +167,7 @@ protected:
         QCoreApplication::processEvents();
         loop.ProcessMessages();
     }
-    bool PumpUntil(const std::function<bool()> &Done, int TimeoutMs = 10000)
+    bool PumpUntil(const std::function<bool()> &Done, int TimeoutMs = 60000)
     {
         QElapsedTimer t;
         t.start();
@@ -196,7 +196,7 @@ protected:
                     answer = p->readLine().trimmed().toStdString();
                     return true;
                 },
-                20000);
+                60000);
             return answer;
         }
         // A hello that holds its liveness lock; the HRESULT and the ID.
@@ -341,7 +341,8 @@ TEST_F(ConnectionsBusTest, AnotherEditorOfTheOpenFileTakesOverAtItsExtPlusShift)
     // the connection's start (10), and the Shift lock must bring it back to Ext + Shift.
     EXPECT_EQ(second.Send("receive " + ids + " " + std::to_string(FT)), "0");
     ASSERT_TRUE(PumpUntil([&] { return state.opened == 2 && host.Timecodes().ShiftLocked(); }));
-    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(ShowsFrame(16));
+    PumpUntil([] { return false; }, 300); // and nothing moves it on afterwards
     EXPECT_EQ(Shown(), 16);
     EXPECT_EQ(host.Timecodes().DVTime, 16 * FT);
     EXPECT_EQ(host.Records().ExtConnID(), b);

@@ -6,6 +6,7 @@
 #include "engine/unOrvane_Terminal_Out.h"
 #include "platform/graph/filter_graph.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <functional>
@@ -20,17 +21,7 @@ using testing::FakeDVSource;
 using testing::FrameNumber;
 using testing::RecordedSample;
 using testing::RecordingSink;
-
-bool WaitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testing::WaitUntil;
 
 bool HasErrorAbort(FilterGraph &g)
 {

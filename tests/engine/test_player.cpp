@@ -3,6 +3,7 @@
 #include "engine/unOrvane_DVPlayer.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/wait_until.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -75,7 +76,20 @@ protected:
                         return true;
                 return false;
             },
-            std::chrono::seconds(5));
+            orvane::testing::EventDeadline);
+    }
+    // Runs the loop until a position report of Position arrives after the last "opened".
+    bool RunUntilPosition(int64_t Position)
+    {
+        return loop_.RunUntil(
+            [&] {
+                auto it = std::find_if(events_.rbegin(), events_.rend(),
+                                       [](const Event &e) { return e.kind == "opened"; });
+                return std::any_of(events_.rbegin(), it, [&](const Event &e) {
+                    return e.kind == "position" && e.position == Position;
+                });
+            },
+            orvane::testing::EventDeadline);
     }
     void Drain()
     {
@@ -110,6 +124,7 @@ TEST_F(PlayerTest, OpenReportsTheRealStartAndTheSameFileOnlyRepositions)
     EXPECT_EQ(player_->GetPosition(), 0);
     ASSERT_TRUE(RunUntil("opened"));
     EXPECT_EQ(player_->State, PLAYER_READY);
+    EXPECT_TRUE(RunUntilPosition(400000 * 5));
     Drain();
     ASSERT_GE(events_.size(), 2u);
     auto opened = std::find_if(events_.begin(), events_.end(),
@@ -123,6 +138,7 @@ TEST_F(PlayerTest, OpenReportsTheRealStartAndTheSameFileOnlyRepositions)
     player_->Open(a_, stdPAL, 7, device_, 400000 * 9);
     EXPECT_TRUE(events_.empty()) << "the opened event comes through the loop";
     ASSERT_TRUE(RunUntil("opened"));
+    EXPECT_TRUE(RunUntilPosition(400000 * 9));
     Drain();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"opened(0)"}));
     EXPECT_EQ(events_.back().position, 400000 * 9); // the terminal's own report
@@ -227,7 +243,8 @@ TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
     EXPECT_EQ(player_->NewRequest.Tag, 9);
     player_->Active = true;
     player_->StepBy(2);
-    EXPECT_TRUE(loop_.RunUntil([&] { return player_->GetPosition() == before + 2 * 400000; }));
+    EXPECT_TRUE(loop_.RunUntil([&] { return player_->GetPosition() == before + 2 * 400000; },
+                               orvane::testing::EventDeadline));
 }
 
 TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
@@ -264,14 +281,13 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
                     return !events_.empty() && events_.back().kind == "position" &&
                            events_.back().position == 400000 * next;
                 },
-                std::chrono::seconds(5)))
+                orvane::testing::EventDeadline))
                 << what << ": the step after \"opened\" was lost";
-            for (int i = 0;
-                 i < 500 && (deck_->Received().empty() ||
-                             orvane::testing::TimecodeOf(deck_->Received().back().data) !=
-                                 timecodes_[size_t(next)]);
-                 ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            orvane::testing::WaitUntil([&] {
+                const auto received = deck_->Received();
+                return !received.empty() && orvane::testing::TimecodeOf(received.back().data) ==
+                                                timecodes_[size_t(next)];
+            });
             Drain();
             ASSERT_FALSE(deck_->Received().empty());
             EXPECT_EQ(orvane::testing::TimecodeOf(deck_->Received().back().data),

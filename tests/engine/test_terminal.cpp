@@ -10,6 +10,7 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,6 +25,7 @@ namespace orvane {
 namespace {
 
 using orvane::testing::TempDir;
+using orvane::testing::WaitUntil;
 
 struct Message {
     uint32_t msg;
@@ -118,15 +120,17 @@ protected:
     {
         size_t seen = 0;
         int32_t result = -1;
-        loop_.RunUntil([&] {
-            for (; seen < messages_.size(); ++seen)
-                if (messages_[seen].msg == msg) {
-                    result = int32_t(uint32_t(messages_[seen].w));
-                    messages_.erase(messages_.begin(), messages_.begin() + long(seen) + 1);
-                    return true;
-                }
-            return false;
-        });
+        loop_.RunUntil(
+            [&] {
+                for (; seen < messages_.size(); ++seen)
+                    if (messages_[seen].msg == msg) {
+                        result = int32_t(uint32_t(messages_[seen].w));
+                        messages_.erase(messages_.begin(), messages_.begin() + long(seen) + 1);
+                        return true;
+                    }
+                return false;
+            },
+            orvane::testing::EventDeadline);
         return result;
     }
     // Waits until the device has had no new frame for a while; its frame count then.
@@ -144,11 +148,18 @@ protected:
     // The timecode of the next frame the device shows after Count frames.
     long NextShown(uint64_t count)
     {
-        for (int i = 0; i < 500 && deck_->ReceivedCount() <= count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (deck_->ReceivedCount() <= count)
+        if (!WaitUntil([&] { return deck_->ReceivedCount() > count; }))
             return -2;
         return orvane::testing::TimecodeOf(deck_->Received().back().data);
+    }
+    // Opens a file with the output on and waits until the device shows its start frame, so
+    // nothing of the open is still on its way when a test counts the frames after it.
+    void OpenAndShow(TDVTerminal &term, const Fixture &f, int64_t start)
+    {
+        const uint64_t count = deck_->ReceivedCount();
+        term.OpenFile(f.path, Frame(start), Standard());
+        ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+        ASSERT_EQ(NextShown(count), f.timecodes[size_t(start)]);
     }
     int64_t LastReported()
     {
@@ -242,8 +253,7 @@ TEST_P(TerminalTest, EverySeekAndStepShowsExactlyTheFrameAskedFor)
         EXPECT_EQ(NextShown(count), f.timecodes[size_t(m.frame)]) << m.what;
         // The input side reports the frame's position just after queueing it, so the report
         // may trail the frame at the device by a moment.
-        for (int i = 0; i < 500 && term.FPosition.load() != Frame(m.frame); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return term.FPosition.load() == Frame(m.frame); });
         EXPECT_EQ(term.FPosition.load(), Frame(m.frame)) << m.what;
     }
     // Clamped requests at the position they clamp to do nothing.
@@ -263,8 +273,7 @@ TEST_P(TerminalTest, TrackOnlyMovesThePositionAndNotTheDevice)
     const Fixture &f = File();
     TDVTerminal term(wnd_, stdPAL);
     term.StartOutput(device_);
-    term.OpenFile(f.path, 0, Standard());
-    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    OpenAndShow(term, f, 0);
     term.FTrackOnly = true;
     const uint64_t count = Settle();
     term.StepBy(4);
@@ -303,8 +312,7 @@ TEST_P(TerminalTest, ASeekOrStepReadsOnlyTheFrameItDelivers)
     const uint64_t audioBytes = 2 * 4 * 1602;
     TDVTerminal term(wnd_, stdPAL);
     term.StartOutput(device_);
-    term.OpenFile(f.path, Frame(3), Standard());
-    ASSERT_EQ(WaitFor(WM_TERMOPENED), 0);
+    OpenAndShow(term, f, 3);
     struct Move {
         const char *what;
         std::function<void()> act;
@@ -359,16 +367,12 @@ TEST_P(TerminalTest, ABusyDeviceNeverHoldsUpTheSeeks)
             term.SetPosition(p, 1);
         }
     });
-    EXPECT_EQ(seeks.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(seeks.wait_for(orvane::testing::EventDeadline), std::future_status::ready);
     free.set_value();
     seeks.wait();
     // The newest frame reaches the device once it is free.
-    for (int i = 0; i < 2500; ++i) {
-        const auto all = sink->Samples();
-        if (orvane::testing::TimecodeOf(all.back().data) == f.timecodes[5])
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitUntil(
+        [&] { return orvane::testing::TimecodeOf(sink->Samples().back().data) == f.timecodes[5]; });
     EXPECT_EQ(orvane::testing::TimecodeOf(sink->Samples().back().data), f.timecodes[5]);
     term.StopOutput();
 }
@@ -430,11 +434,11 @@ TEST_P(TerminalTest, AStepQueuedBehindAnOpenMovesOnFromItsStart)
             term.WaitIdle();
         }
         long shown = -1;
-        for (int i = 0; i < 1000 && shown != f.timecodes[size_t(r.start + 1)]; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] {
             const auto received = deck_->Received();
             shown = received.empty() ? -1 : orvane::testing::TimecodeOf(received.back().data);
-        }
+            return shown == f.timecodes[size_t(r.start + 1)];
+        });
         EXPECT_EQ(shown, f.timecodes[size_t(r.start + 1)]) << what;
     }
 }
@@ -522,14 +526,11 @@ TEST_F(TerminalResults, AFileOfTheOtherStandardRetimesTheRunningOutput)
     // The one-frame queue hands the device the newest frame, so a frame stepped past before
     // the device took it never reaches it: wait for each frame before the next step.
     const auto reached = [&](size_t frame) {
-        for (int i = 0; i < 2500; ++i) {
+        return WaitUntil([&] {
             const auto all = sink->Samples();
-            if (!all.empty() &&
-                orvane::testing::TimecodeOf(all.back().data) == files.ntscType2.timecodes[frame])
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+            return !all.empty() &&
+                   orvane::testing::TimecodeOf(all.back().data) == files.ntscType2.timecodes[frame];
+        });
     };
     ASSERT_TRUE(reached(0));
     term.StepNext();
@@ -567,9 +568,7 @@ TEST_F(TerminalResults, AStoppingInputRefusesSoTheSplitterStopsReading)
     IFrameDelivery *counter = splitter->GetFrameDelivery();
     ASSERT_NE(counter, nullptr);
     ASSERT_EQ(g.Run(), S_OK);
-    for (int i = 0; i < 500 && !term->Pin()->Waiting(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(term->Pin()->Waiting());
+    ASSERT_TRUE(WaitUntil([&] { return term->Pin()->Waiting(); }));
     const uint64_t before = counter->BytesRead();
     ASSERT_EQ(term->Pin()->Inactive(), S_OK); // what stopping the graph does first
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -595,7 +594,7 @@ public:
     bool WaitHeld()
     {
         std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(10), [this] { return held_; });
+        return cv_.wait_for(l, orvane::testing::EventDeadline, [this] { return held_; });
     }
     void Release()
     {
@@ -638,7 +637,7 @@ TEST_F(TerminalResults, PostedOperationsNeverWaitForABusyTerminal)
             term.PostCloseInput();
             term.PostStopOutput();
         });
-        ASSERT_EQ(calls.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        ASSERT_EQ(calls.wait_for(orvane::testing::EventDeadline), std::future_status::ready);
         EXPECT_EQ(term.QueuedCommands(), 6u);
         held.Release();
         term.WaitIdle();

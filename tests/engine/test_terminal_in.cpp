@@ -3,6 +3,7 @@
 #include "engine/fake_dv_source.h"
 #include "engine/unOrvane_Terminal_In.h"
 #include "platform/graph/filter_graph.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <functional>
@@ -17,20 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeDVSource;
 using testing::FrameNumber;
-
-bool WaitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testing::WaitUntil;
 
 // Runs F on another thread; false when it did not finish within the time (a deadlock).
-template <typename F> bool FinishesWithin(F &&f, std::chrono::milliseconds timeout = 5s)
+template <typename F>
+bool FinishesWithin(F &&f, std::chrono::milliseconds timeout = testing::EventDeadline)
 {
     auto done = std::async(std::launch::async, std::forward<F>(f));
     return done.wait_for(timeout) == std::future_status::ready;
@@ -188,7 +180,7 @@ TEST(TermIn, ExactlyOneSamplePassesPerStep)
             else
                 t.src->allow.Release();
         }
-        WaitUntil([&] { return t.Passed() >= c.passed; }, 1s);
+        WaitUntil([&] { return t.Passed() >= c.passed; });
         std::this_thread::sleep_for(5ms);
         EXPECT_EQ(t.Passed(), c.passed) << c.ops;
         // The queue holds the last one that passed.

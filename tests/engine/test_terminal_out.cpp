@@ -4,6 +4,7 @@
 #include "engine/unOrvane_Terminal_Out.h"
 #include "platform/graph/filter_graph.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <cstring>
@@ -43,15 +44,18 @@ private:
 
 bool ErrorAbortWith(FilterGraph &g, HRESULT want)
 {
-    for (int i = 0; i < 500; ++i) {
+    bool aborted = false, with = false;
+    testing::WaitUntil([&] {
         long code = 0;
         intptr_t p1 = 0, p2 = 0;
-        while (g.GetEvent(code, p1, p2))
-            if (code == EC_ERRORABORT)
-                return p1 == intptr_t(want);
-        std::this_thread::sleep_for(2ms);
-    }
-    return false;
+        while (!aborted && g.GetEvent(code, p1, p2))
+            if (code == EC_ERRORABORT) {
+                aborted = true;
+                with = p1 == intptr_t(want);
+            }
+        return aborted;
+    });
+    return with;
 }
 
 // Output filter -> recording sink over a running queue.
@@ -183,11 +187,8 @@ TEST(TermOut, StoppingTheQueueEndsTheDeliveryLoop)
 {
     OutputGraph t;
     ASSERT_EQ(t.g.Run(), S_OK);
-    ASSERT_TRUE([&] {
-        for (int i = 0; i < 1000 && t.queue.Takers() == 0; ++i)
-            std::this_thread::sleep_for(1ms);
-        return t.queue.Takers() == 1;
-    }()) << "the worker waits in the queue";
+    ASSERT_TRUE(testing::WaitUntil([&] { return t.queue.Takers() != 0; }));
+    ASSERT_EQ(t.queue.Takers(), 1) << "the worker waits in the queue";
     t.queue.Stop();
     EXPECT_TRUE(ErrorAbortWith(t.g, VFW_E_TIMEOUT));
     EXPECT_EQ(t.sink->EndOfStreamCount(), 1);

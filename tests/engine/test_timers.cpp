@@ -1,5 +1,6 @@
 #include "engine/unOrvane_Timers.h"
 #include "platform/automation/timer.h"
+#include "support/wait_until.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +28,7 @@ public:
     bool WaitFor(size_t n)
     {
         std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(5), [&] { return steps_.size() >= n; });
+        return cv_.wait_for(l, testing::EventDeadline, [&] { return steps_.size() >= n; });
     }
     // While held, a step waits inside the stepper until Release.
     void Hold()
@@ -47,7 +48,7 @@ public:
     bool WaitHeld()
     {
         std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(5), [&] { return waiting_; });
+        return cv_.wait_for(l, testing::EventDeadline, [&] { return waiting_; });
     }
     std::atomic<int> inStep{0};
     std::atomic<int> concurrent{0};
@@ -159,10 +160,12 @@ TEST(TSeekTimer2, RestartingLeavesExactlyOneRun)
     TSeekTimer2 timer(clock);
     timer.SetPlayer(&player);
     timer.SetSpeed(10);
-    timer.SetSpeed(10);             // twice within one period, as the control's events do
-    ASSERT_TRUE(player.WaitFor(1)); // the new run's first tick (the old run may have had one)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const size_t before = player.Steps().size();
+    // Each run ticks once at its start. Once the first run's tick is in, the count tells the
+    // runs' ticks apart; the clock stands, so the restart still comes within one period.
+    ASSERT_TRUE(player.WaitFor(1));
+    timer.SetSpeed(10); // twice within one period, as the control's events do
+    const size_t before = 2;
+    ASSERT_TRUE(player.WaitFor(before));
     for (int i = 0; i < 20; ++i)
         clock->Advance(400000);
     ASSERT_TRUE(player.WaitFor(before + 20));

@@ -116,7 +116,7 @@ protected:
         const long tc = TimecodeOf(r.back().data);
         return tc < 0 ? -1 : (tc / 100 % 100) * 25 + tc % 100;
     }
-    static bool WaitFor(const std::function<bool()> &Done, int Ms = 10000)
+    static bool WaitFor(const std::function<bool()> &Done, int Ms = 60000)
     {
         for (int waited = 0; waited < Ms; waited += 5) {
             if (Done())

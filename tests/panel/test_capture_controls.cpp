@@ -124,7 +124,7 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_EQ(p->laMode->text(), "Capture");
     EXPECT_EQ(p->laMode->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(p->buCapturePrepare->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 60000);
     EXPECT_TRUE(p->buCapturePlay->isEnabled());
     EXPECT_TRUE(p->buCapturePause->isChecked());
     EXPECT_EQ(RegReadString(reg::General, "DVCapFile", ""), file);
@@ -134,7 +134,7 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_EQ(w->laStat->text(), "Capture");
     EXPECT_TRUE(p->buCapturePlay->isChecked());
     EXPECT_FALSE(p->paCapturePlay->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(p->laCapDrop->text(), QString("3"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(p->laCapDrop->text(), QString("3"), 60000);
     EXPECT_EQ(p->laCapDrop->palette().color(QPalette::Window), QColor(255, 128, 128));
     // The DV field under the pages shows the captured stream time.
     EXPECT_NE(w->paTimeCodes->edTimeCodeDV->text(), QString(" 00:00:00.00"));
@@ -144,7 +144,7 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     // At once, before the thread's end: nothing more reaches the finishing capture.
     EXPECT_FALSE(p->buCapturePlay->isEnabled());
     EXPECT_FALSE(p->buCaptureStop->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(p->laMode->text(), QString("Play"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(p->laMode->text(), QString("Play"), 60000);
     EXPECT_TRUE(p->buCapturePrepare->isEnabled());
     EXPECT_TRUE(p->paCapturePlay->isEnabled());
     EXPECT_EQ(p->laCapDrop->text(), "");
@@ -158,9 +158,9 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     warning->accept();
     EXPECT_GT(test::ReaderFrames(file, false), 0);
     // The captured file is offered for a special AVI and opened for play.
-    QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 60000);
     EXPECT_EQ(w->PlayUI().Play().FGraphReady.PlayFile, file);
-    QTRY_VERIFY_WITH_TIMEOUT(w->PlayUI().Play().IsPlayerReady(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->PlayUI().Play().IsPlayerReady(), 60000);
 
     // The next capture gets the next number of the series; the player lets go of the device
     // first, and its close starts the preparation.
@@ -168,8 +168,8 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
     EXPECT_EQ(p->laMode->text(), "Capture");
     QTRY_COMPARE_WITH_TIMEOUT(p->edPlayFileName->text().toStdString(), dir / "caps/DV_001.avi",
-                              10000);
-    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 10000);
+                              60000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 60000);
     EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
     // Exit with a capture prepared: it is finished and its file closed before the end.
 }

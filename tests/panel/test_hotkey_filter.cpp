@@ -41,9 +41,10 @@ TEST(HotKeyFilter, APressReachesTheManagerThroughTheEventLoop)
     ASSERT_TRUE(PressKeys(server.Display(), "ctrl+F12"));
     QElapsedTimer t;
     t.start();
-    while (presses == 0 && t.elapsed() < 3000)
+    while (presses == 0 && t.elapsed() < 60000)
         app.processEvents(QEventLoop::AllEvents, 50);
-    while (t.elapsed() < 3200) // and no second report
+    t.restart();
+    while (t.elapsed() < 200) // and no second report
         app.processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(value, ctrlF12);

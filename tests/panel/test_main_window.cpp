@@ -341,7 +341,7 @@ TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
     PostMessage(m.Window(), WM_UPDATETIMECODE, 1, 0);
     PostMessage(m.Window(), WM_USER + 139, 1, 1); // no such message: ignored
     EXPECT_EQ(prepared.count(), 0);               // nothing before the loop runs
-    QTRY_COMPARE(update.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(update.count(), 1, 60000);
     EXPECT_EQ(prepared.at(0).at(0).toInt(), int32_t(0x80004005));
     ASSERT_EQ(timecode.count(), 2);
     EXPECT_EQ(timecode.at(0).at(0).toInt(), stdPAL);

@@ -1,6 +1,7 @@
 // The play logic and the device list without a display: the speed presets, the buttons and
 // bars against the play state, the player's answers and their texts, the frame-rate check of
 // generated files, and the device list over virtual devices described by files.
+#include "engine/unOrvane_Terminal.h"
 #include "panel/unOrvane_DeviceList.h"
 #include "panel/unOrvane_PlayState.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -8,6 +9,7 @@
 #include "platform/automation/timer.h"
 #include "platform/dv/virtual_catalog.h"
 #include "platform/media/media_fixtures.h"
+#include "support/wait_until.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -167,12 +169,13 @@ protected:
     // Opens a file as the Open button does and waits for the player's answer.
     void OpenFile(const std::string &Name)
     {
-        const int before = opened_, reported = positions_;
+        const int before = opened_;
         control_->OpenChosenFile(Name);
         ASSERT_TRUE(loop_.RunUntil([&] { return opened_ > before; }));
-        // A step right after the open may be lost before the start position is reported.
-        if (control_->IsPlayerReady())
-            loop_.RunUntil([&] { return positions_ > reported; }, std::chrono::seconds(2));
+        // What the open set going is done and its reports are handled before the test goes on.
+        if (auto term = player_->Terminal())
+            term->WaitIdle();
+        loop_.ProcessMessages();
     }
     void Drain()
     {
@@ -187,7 +190,7 @@ protected:
     {
         // The deck's record posts nothing: look at it between short runs of the loop.
         bool ok = false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!ok && std::chrono::steady_clock::now() < end)
             ok =
                 loop_.RunUntil([&] { return LastTimecode() == Tc; }, std::chrono::milliseconds(10));
@@ -502,8 +505,11 @@ TEST_F(PlayControl, Win2KCompatibilityRepeatsTheShownFrameToTheDevice)
     OpenFile(dir_->File("pal.avi"));
     ASSERT_TRUE(WaitForTimecode(10000000));
     const uint64_t first = deck_->ReceivedCount();
-    ASSERT_TRUE(loop_.RunUntil([&] { return deck_->ReceivedCount() > first + 3; },
-                               std::chrono::seconds(3)));
+    // The deck's record posts nothing: look at it between runs of the loop.
+    ASSERT_TRUE(orvane::testing::WaitUntil([&] {
+        loop_.ProcessMessages();
+        return deck_->ReceivedCount() > first + 3;
+    }));
     EXPECT_EQ(LastTimecode(), 10000000); // the same frame again and again
 
     // Off: one frame per position.

@@ -6,6 +6,8 @@
 #include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
 #include "engine/unOrvane_DSF_Consts.h"
+#include "engine/unOrvane_DVPlayer.h"
+#include "engine/unOrvane_Terminal.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
@@ -129,7 +131,7 @@ protected:
         const auto r = d ? d->Received() : std::vector<dv::ReceivedFrame>{};
         return r.empty() ? -1 : orvane::testing::TimecodeOf(r.back().data);
     }
-    static bool WaitFor(const std::function<bool()> &Done, int Ms = 5000)
+    static bool WaitFor(const std::function<bool()> &Done, int Ms = 60000)
     {
         for (int waited = 0; waited < Ms; waited += 10) {
             if (Done())
@@ -137,6 +139,18 @@ protected:
             QTest::qWait(10);
         }
         return Done();
+    }
+    // Waits until the terminal has run every command posted so far; the frame it stands on.
+    long StepsEndedAt(TDVStandard Standard)
+    {
+        TDVPlayer *player = w_->Core().Player();
+        auto term = player ? player->Terminal() : nullptr;
+        if (!term) {
+            ADD_FAILURE() << "no terminal";
+            return -1;
+        }
+        term->WaitIdle();
+        return long(term->FPosition.load() / FrameTime(Standard));
     }
     bool WaitForTimecode(long Tc, const char *Id = "default")
     {
@@ -212,8 +226,10 @@ TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
         ASSERT_TRUE(WaitFor([&] { return Timecode() >= Tc(5, c.fps); }));
         QTest::mouseClick(page_->buPause, Qt::LeftButton);
         EXPECT_EQ(page_->tbSpeed->value(), 0);
-        QTest::qWait(100);
-        const long paused = Timecode();
+        // The steps posted before the pause still run; once they have and the deck shows
+        // where they ended, the picture stays there.
+        const long paused = Tc(StepsEndedAt(c.standard), c.fps);
+        EXPECT_TRUE(WaitForTimecode(paused));
         QTest::qWait(200);
         EXPECT_EQ(Timecode(), paused);
         // The position bar followed the picture.
@@ -261,6 +277,8 @@ TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
     EXPECT_EQ(tb->value(), 400);
     EXPECT_TRUE(WaitForTimecode(Tc(49, 25)));
     // The bar follows the position reports; the last one is of the last frame.
+    EXPECT_EQ(StepsEndedAt(stdPAL), 49);
+    EXPECT_TRUE(WaitFor([&] { return w_->Core().Host().Timecodes().DVTime == 49 * 400000; }));
     QTest::qWait(100);
     ASSERT_EQ(tb->value(), 400);
     QTest::keyClick(tb, Qt::Key_PageUp);

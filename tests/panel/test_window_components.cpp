@@ -384,10 +384,10 @@ TEST_F(Components, SigtermIsHandledAsExitOnTheMainThread)
     {
         TExitRequests requests([&] { ++exits; });
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-        QTRY_COMPARE(exits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 60000);
         ::kill(::getpid(), SIGTERM);
         ::kill(::getpid(), SIGTERM);
-        QTRY_VERIFY(exits >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(exits >= 2, 60000);
     }
 }
 

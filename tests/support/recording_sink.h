@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/graph/filter.h"
+#include "support/wait_until.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,8 +50,8 @@ public:
     size_t Count();
     int EndOfStreamCount();
     std::vector<std::pair<REFERENCE_TIME, REFERENCE_TIME>> Segments();
-    // Waits until at least N samples have arrived; false on time-out.
-    bool WaitForCount(size_t N, std::chrono::milliseconds Timeout = std::chrono::seconds(5));
+    // Waits until at least N samples have arrived; false on time-out (a hang).
+    bool WaitForCount(size_t N, std::chrono::milliseconds Timeout = EventDeadline);
     void ClearRecord();
 
 private:

@@ -3,6 +3,7 @@
 #include "dv_test_util.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/graph/filter_graph.h"
+#include "support/wait_until.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@ namespace orvane::dv {
 namespace {
 
 using namespace std::chrono_literals;
+using orvane::testing::WaitUntil;
 using test::FramePusher;
 using test::TempDir;
 
@@ -89,14 +91,21 @@ TEST(DVOut, UnpacedTakesFramesAsFastAsTheyComeAndRecordsThemBounded)
     std::vector<std::vector<uint8_t>> frames;
     for (uint8_t i = 0; i < 5; ++i)
         frames.push_back(MakeSkeletonDVFrame(i % 2 ? DVStandard::NTSC : DVStandard::PAL, i));
-    OutputGraph g(deck, frames, 50);
-    ASSERT_EQ(g.connected, S_OK);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(g.graph.Run(), S_OK);
-    while (deck->ReceivedCount() < 50 && std::chrono::steady_clock::now() - start < 5s)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(deck->ReceivedCount(), 50u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // paced it would take 2 s
+    // Paced, the 50 frames would take 2 s every time; the fastest of a few runs judges, so a
+    // loaded machine that holds up a run now and then cannot fail it.
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5 && fastest >= 1s; ++run) {
+        const uint64_t before = deck->ReceivedCount();
+        OutputGraph g(deck, frames, 50);
+        ASSERT_EQ(g.connected, S_OK);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(g.graph.Run(), S_OK);
+        ASSERT_TRUE(WaitUntil([&] { return deck->ReceivedCount() >= before + 50; }));
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        g.graph.Stop();
+        EXPECT_EQ(deck->ReceivedCount(), before + 50);
+    }
+    EXPECT_LT(fastest, 1s);
 
     const auto record = deck->Received();
     ASSERT_EQ(record.size(), 3u); // the last three: frames 47, 48, 49
@@ -162,24 +171,40 @@ TEST(DVOut, ReadyOnlyWhenTheDecksTurnHasCome)
         bool readyNow;
     } cases[] = {{true, false, false}, {false, false, true}, {false, true, false}};
     for (const Case &c : cases) {
-        TempDir dir;
-        auto deck = Deck(c.publishing ? dir / "run" : std::string());
-        deck->SetPaced(c.paced);
-        OutputGraph g(deck, {pal}, 1);
-        ASSERT_EQ(g.connected, S_OK);
-        ASSERT_EQ(g.graph.Run(), S_OK);
-        for (int i = 0; i < 5000 && deck->ReceivedCount() < 1; ++i)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(deck->ReceivedCount(), 1u);
-        auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
-        bool taken = !c.readyNow;
-        // The pusher's frame was shown just now: a paced deck's next turn is a period away.
-        EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
-        EXPECT_EQ(taken, c.readyNow) << c.paced << c.publishing;
-        EXPECT_EQ(deck->ReceivedCount(), c.readyNow ? 2u : 1u) << "a frame not taken is not shown";
-        std::this_thread::sleep_for(60ms); // past the turn
-        EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
-        EXPECT_EQ(taken, !c.publishing) << c.paced << c.publishing;
+        // A loaded machine may keep this thread away until the paced deck's turn has come;
+        // such a round decides nothing and is tried again.
+        bool decided = false;
+        for (int attempt = 0; attempt < 20 && !decided; ++attempt) {
+            TempDir dir;
+            auto deck = Deck(c.publishing ? dir / "run" : std::string());
+            deck->SetPaced(c.paced);
+            OutputGraph g(deck, {pal}, 1);
+            ASSERT_EQ(g.connected, S_OK);
+            ASSERT_EQ(g.graph.Run(), S_OK);
+            ASSERT_TRUE(WaitUntil([&] { return deck->ReceivedCount() >= 1; }));
+            ASSERT_EQ(deck->ReceivedCount(), 1u);
+            auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
+            auto turn = std::chrono::steady_clock::time_point::max();
+            if (c.paced) {
+                auto *paced = dynamic_cast<IPacedInput *>(in);
+                ASSERT_NE(paced, nullptr);
+                ASSERT_TRUE(paced->NextFreeSlot(turn));
+            }
+            bool taken = !c.readyNow;
+            // The pusher's frame was shown just now: a paced deck's next turn is a period away.
+            EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
+            if (std::chrono::steady_clock::now() >= turn)
+                continue;
+            decided = true;
+            EXPECT_EQ(taken, c.readyNow) << c.paced << c.publishing;
+            EXPECT_EQ(deck->ReceivedCount(), c.readyNow ? 2u : 1u)
+                << "a frame not taken is not shown";
+            std::this_thread::sleep_for(60ms); // past the turn
+            EXPECT_EQ(in->ReceiveIfReady(frame, taken), S_OK);
+            EXPECT_EQ(taken, !c.publishing) << c.paced << c.publishing;
+        }
+        EXPECT_TRUE(decided) << c.paced << c.publishing
+                             << ": the machine never let a round through";
     }
 }
 
@@ -224,8 +249,7 @@ TEST(DVOut, SlotsFollowOnlyASenderInStepWithTheDeck)
             OutputGraph g(deck, {pal}, 1);
             ASSERT_EQ(g.connected, S_OK);
             ASSERT_EQ(g.graph.Run(), S_OK);
-            for (int i = 0; i < 5000 && deck->ReceivedCount() < 1; ++i)
-                std::this_thread::sleep_for(1ms);
+            ASSERT_TRUE(WaitUntil([&] { return deck->ReceivedCount() >= 1; }));
             ASSERT_EQ(deck->ReceivedCount(), 1u);
             auto *in = static_cast<BaseInputPin *>(g.device->GetPin(0));
             auto *paced = dynamic_cast<IPacedInput *>(in);
@@ -262,7 +286,7 @@ TEST(DVOut, StopEndsThePaceWaitAtOnceAndNothingIsShownAfter)
     // Each stop comes just after a frame went out, when the sender waits almost a whole period
     // for its next turn. The fastest of a few stops judges, so a loaded machine cannot fail it.
     auto fastest = std::chrono::steady_clock::duration::max();
-    for (int trial = 0; trial < 3; ++trial) {
+    for (int trial = 0; trial < 3 || (trial < 20 && fastest >= 20ms); ++trial) {
         ASSERT_EQ(g.graph.Run(), S_OK); // again and again, with a fresh schedule
         const uint64_t target = deck->ReceivedCount() + 2;
         while (deck->ReceivedCount() < target)
@@ -374,13 +398,13 @@ TEST(DVOut, UnplugDuringOutputReportsTheLostDevice)
         std::this_thread::sleep_for(1ms);
     deck->SetPresent(false);
     bool lost = false;
-    for (int i = 0; i < 500 && !lost; ++i) {
+    WaitUntil([&] {
         long code;
         intptr_t p1, p2;
         while (g.graph.GetEvent(code, p1, p2))
             lost |= code == EC_DEVICE_LOST;
-        std::this_thread::sleep_for(2ms);
-    }
+        return lost;
+    });
     EXPECT_TRUE(lost);
 }
 

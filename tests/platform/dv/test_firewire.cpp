@@ -5,6 +5,7 @@
 #include "fake_firewire_bus.h"
 #include "platform/dv/firewire_catalog.h"
 #include "platform/graph/filter_graph.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeBus;
 
-template <typename Pred> bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 5s)
+template <typename Pred> bool WaitFor(Pred pred)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return orvane::testing::WaitUntil(pred);
 }
 
 TEST(FireWire, ModesMapToTapeSubunitControlCommands)

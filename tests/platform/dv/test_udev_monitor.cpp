@@ -7,6 +7,7 @@
 // skipped when the preload cannot take effect here.
 #include "fake_firewire_bus.h"
 #include "platform/dv/firewire_backend.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <umockdev.h>
@@ -137,7 +138,7 @@ TEST(UdevMonitor, FireWireAddAndRemoveReachTheWatcher)
     }
     gchar *fw = umockdev_testbed_add_device(testbed, "firewire", "fw1", nullptr, "guid",
                                             "0x0800460104a0c1d2", nullptr, nullptr);
-    ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, orvane::testing::EventDeadline));
     EXPECT_EQ(events, (std::vector<WPARAM>{DBT_DEVICEARRIVAL}));
     ASSERT_EQ(backend->Devices().size(), 1u);
     EXPECT_EQ(backend->Devices()[0]->DevicePath(), "firewire:0800460104a0c1d2");
@@ -147,17 +148,15 @@ TEST(UdevMonitor, FireWireAddAndRemoveReachTheWatcher)
         bus->nodes.clear();
     }
     umockdev_testbed_uevent(testbed, fw, "remove");
-    ASSERT_TRUE(loop.RunUntil([&] { return events.size() == 2; }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return events.size() == 2; }, orvane::testing::EventDeadline));
     EXPECT_EQ(events[1], DBT_DEVICEREMOVECOMPLETE);
     EXPECT_TRUE(backend->Devices().empty());
 
     // The two monitors read their events independently: give this one time for the last.
-    for (int i = 0; i < 500; ++i) {
+    orvane::testing::WaitUntil([&] {
         std::lock_guard<std::mutex> l(seenMutex);
-        if (seen.size() >= 2)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return seen.size() >= 2;
+    });
     monitor.Stop();
     std::lock_guard<std::mutex> l(seenMutex);
     EXPECT_EQ(seen,

@@ -4,6 +4,7 @@
 #include "platform/dv/virtual_catalog.h"
 #include "platform/graph/filter_graph.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,10 @@ TEST(VirtualCapture, DeliversTheTapeInRealTimeWithTheFramesTimes)
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(c.graph.Run(), S_OK);
-    ASSERT_TRUE(c.sink->WaitForCount(10, 5s));
+    ASSERT_TRUE(c.sink->WaitForCount(10));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 340ms); // frame 9 is due at 360 ms
-    for (int i = 0; i < 50 && c.sink->EndOfStreamCount() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    orvane::testing::WaitUntil([&] { return c.sink->EndOfStreamCount() != 0; });
     EXPECT_EQ(c.sink->EndOfStreamCount(), 1); // end of the tape
 
     const auto samples = c.sink->Samples();
@@ -103,7 +103,7 @@ TEST(VirtualCapture, DropsAndAStallLeaveGapsInTheTimes)
     ASSERT_EQ(c.connected, S_OK);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(c.graph.Run(), S_OK);
-    ASSERT_TRUE(c.sink->WaitForCount(7, 5s));
+    ASSERT_TRUE(c.sink->WaitForCount(7));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms); // frame 9 at (9 + 5) x 40 ms
     EXPECT_EQ(c.Starts(),
               (std::vector<int64_t>{0, kPal, 4 * kPal, 5 * kPal, 7 * kPal, 13 * kPal, 14 * kPal}));
@@ -124,8 +124,7 @@ TEST(VirtualCapture, FramesNotTakenWithinASecondAreLost)
             std::this_thread::sleep_for(1600ms);
     };
     ASSERT_EQ(c.graph.Run(), S_OK);
-    for (int i = 0; i < 1000 && c.sink->EndOfStreamCount() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    orvane::testing::WaitUntil([&] { return c.sink->EndOfStreamCount() != 0; });
     ASSERT_EQ(c.sink->EndOfStreamCount(), 1);
     const auto samples = c.sink->Samples();
     ASSERT_GE(samples.size(), 7u);
@@ -158,7 +157,7 @@ TEST(VirtualCapture, UnplugEndsTheCaptureAndRemovesTheDevice)
     DVDeviceWatcher watcher({c.catalog.get()}, wnd);
 
     ASSERT_EQ(c.graph.Run(), S_OK);
-    ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, orvane::testing::EventDeadline));
     EXPECT_EQ(events, (std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE}));
     EXPECT_EQ(c.sink->Count(), 4u);
     EXPECT_FALSE(c.device->Present());
@@ -167,22 +166,22 @@ TEST(VirtualCapture, UnplugEndsTheCaptureAndRemovesTheDevice)
     bool lost = false;
     long code;
     intptr_t p1, p2;
-    for (int i = 0; i < 100 && !lost; ++i) {
+    orvane::testing::WaitUntil([&] {
         while (c.graph.GetEvent(code, p1, p2))
             lost |= code == EC_DEVICE_LOST;
-        std::this_thread::sleep_for(5ms);
-    }
+        return lost;
+    });
     EXPECT_TRUE(lost);
 
     // Plugged in again, it captures from the start of its tape.
     c.graph.Stop();
     c.catalog->SimulatePlug("cam");
-    ASSERT_TRUE(loop.RunUntil([&] { return events.size() == 2; }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return events.size() == 2; }, orvane::testing::EventDeadline));
     EXPECT_EQ(events[1], DBT_DEVICEARRIVAL);
     c.sink->ClearRecord();
     c.device->SetCaptureSimulation({});
     ASSERT_EQ(c.graph.Run(), S_OK);
-    ASSERT_TRUE(c.sink->WaitForCount(5, 5s));
+    ASSERT_TRUE(c.sink->WaitForCount(5));
     EXPECT_EQ(c.sink->Samples()[0].data, c.tape[0]);
     c.graph.Stop();
     loop.DestroyWindow(wnd);
@@ -196,11 +195,12 @@ TEST(VirtualCapture, StopWakesAStalledCapture)
     Capture c(5, sim);
     ASSERT_EQ(c.connected, S_OK);
     ASSERT_EQ(c.graph.Run(), S_OK);
-    ASSERT_TRUE(c.sink->WaitForCount(1, 5s));
+    ASSERT_TRUE(c.sink->WaitForCount(1));
     std::this_thread::sleep_for(20ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.graph.Stop(), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, sim.stall / 2)
+        << "the stop waited out the stall";
     EXPECT_EQ(c.sink->Count(), 1u);
 }
 

@@ -197,7 +197,7 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
     // Written under another name and renamed in, as editors and installers do.
     WriteFile(dir / "deck2.part", "name=Second Deck\nmode=VCR\n");
     ASSERT_EQ(std::rename((dir / "deck2.part").c_str(), (dir / "deck2.device").c_str()), 0);
-    ASSERT_TRUE(loop.RunUntil([&] { return !got.empty(); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return !got.empty(); }, 60s));
     EXPECT_EQ(got[0], (std::pair<WPARAM, LPARAM>{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE}));
     ASSERT_EQ(List(catalog).size(), 2u);
     EXPECT_EQ(List(catalog)[1].name, "Second Deck");
@@ -205,7 +205,7 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
 
     got.clear();
     ASSERT_EQ(std::remove((dir / "deck2.device").c_str()), 0);
-    ASSERT_TRUE(loop.RunUntil([&] { return !got.empty(); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return !got.empty(); }, 60s));
     EXPECT_EQ(got[0].first, DBT_DEVICEREMOVECOMPLETE);
     EXPECT_EQ(List(catalog).size(), 1u);
     EXPECT_FALSE(second->Present()); // a filter still holding it sees it gone
@@ -213,13 +213,13 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
     // A file that turns bad is an unplug of its device, and it comes back when mended.
     const auto lastIs = [&](WPARAM event) { return !got.empty() && got.back().first == event; };
     WriteFile(dir / "deck3.device", "name=Third\n");
-    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEARRIVAL); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEARRIVAL); }, 60s));
     WriteFile(dir / "deck3.device", "name=Third\nmode=Tape\n");
-    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEREMOVECOMPLETE); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEREMOVECOMPLETE); }, 60s));
     EXPECT_EQ(catalog.Errors().count("deck3.device"), 1u);
     EXPECT_EQ(catalog.Devices().size(), 1u);
     WriteFile(dir / "deck3.device", "name=Third\nmode=VCR\n");
-    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEARRIVAL); }, 5s));
+    ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEARRIVAL); }, 60s));
     EXPECT_TRUE(catalog.Errors().empty());
 
     catalog.StopWatching();

@@ -3,6 +3,7 @@
 #include "platform/graph/source.h"
 #include "platform/graph/transform.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +220,7 @@ TEST(Graph, EndOfStreamAndFailuresReachTheGraph)
         g.AddFilter(sink, "sink");
         ASSERT_EQ(g.Connect(src->GetPin(0), sink->GetPin(0)), S_OK);
         ASSERT_EQ(g.Run(), S_OK);
-        for (int i = 0; i < 500 && sink->EndOfStreamCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        orvane::testing::WaitUntil([&] { return sink->EndOfStreamCount() != 0; });
         EXPECT_EQ(sink->EndOfStreamCount(), 1);
         EXPECT_EQ(sink->Count(), c.delivered);
         long code = 0;

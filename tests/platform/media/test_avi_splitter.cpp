@@ -9,6 +9,7 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,7 @@ struct Graph {
         seeking->SetPositions(&Position, AM_SEEKING_AbsolutePositioning, nullptr,
                               AM_SEEKING_NoPositioning);
         graph.Run();
-        for (int i = 0; i < 500 && sink->EndOfStreamCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        orvane::testing::WaitUntil([&] { return sink->EndOfStreamCount() != 0; });
         graph.Stop();
         return sink->Samples();
     }
@@ -195,8 +195,7 @@ TEST_F(SplitterFiles, ASeekWhileRunningStartsANewSegmentAtOnce)
     Graph g;
     ASSERT_EQ(g.Build(f.type2), S_OK);
     g.graph.Run();
-    for (int i = 0; i < 500 && g.sink->EndOfStreamCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    orvane::testing::WaitUntil([&] { return g.sink->EndOfStreamCount() != 0; });
     ASSERT_EQ(g.sink->EndOfStreamCount(), 1);
     g.sink->ClearRecord();
 
@@ -204,8 +203,7 @@ TEST_F(SplitterFiles, ASeekWhileRunningStartsANewSegmentAtOnce)
     ASSERT_EQ(g.seeking->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr,
                                       AM_SEEKING_NoPositioning),
               S_OK);
-    for (int i = 0; i < 500 && g.sink->EndOfStreamCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    orvane::testing::WaitUntil([&] { return g.sink->EndOfStreamCount() != 0; });
     g.graph.Stop();
     const auto got = g.sink->Samples();
     ASSERT_EQ(got.size(), f.frames.size() - 10);
@@ -301,8 +299,7 @@ TEST_F(SplitterFiles, ARefusedFrameStopsTheReading)
                                           AM_SEEKING_NoPositioning);
         const uint64_t before = split->File()->BytesRead();
         graph.Run();
-        for (int i = 0; i < 200 && sink->received == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        orvane::testing::WaitUntil([&] { return sink->received != 0; });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(sink->received, 1) << (type1 ? "Type-1" : "Type-2");
         // One frame, and for Type-2 the audio chunk that goes with it.

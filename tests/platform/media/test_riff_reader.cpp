@@ -10,6 +10,7 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/riff_reader.h"
 #include "support/recording_sink.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -260,8 +261,7 @@ TEST(AviReader, OpenDmlFileOverOneGiBReadsOnlyItsIndex)
         split->GetSeeking()->SetPositions(&last, AM_SEEKING_AbsolutePositioning, nullptr,
                                           AM_SEEKING_NoPositioning);
         g.Run();
-        for (int i = 0; i < 500 && sink->EndOfStreamCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        orvane::testing::WaitUntil([&] { return sink->EndOfStreamCount() != 0; });
         g.Stop();
         const auto got = sink->Samples();
         ASSERT_EQ(got.size(), 1u);

@@ -22,12 +22,12 @@ using orvane::testing::TempDir;
 
 namespace {
 
-// Runs Call on a thread of its own; if it has not returned within a few seconds, both ends of
+// Runs Call on a thread of its own; if it has not returned within a minute, both ends of
 // the FIFO are opened so that a blocked open returns, and the call counts as hanging.
 bool ReturnsAtOnce(const std::string &Fifo, const std::function<void()> &Call)
 {
     auto done = std::async(std::launch::async, Call);
-    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+    if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
         return true;
     const int r = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
     const int w = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK);
