@@ -3,13 +3,13 @@
 // connection records, the sync engine and the real DV player. Measured for the one selected
 // editor, alone and with 15 more editors reporting as fast as they can (every connected
 // editor reports each rendered frame). Median and 99th percentile in microseconds.
-#include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/special_avi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,16 +36,8 @@ struct Files {
     Files()
     {
         const std::string raw = dir.File("clip.dv");
-        if (!testing::MakeRawDv(raw, true, 2) || !testing::MakeType2(raw, dv))
-            return;
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        TAVIGen2 gen(special, dv, 10 * FT, stdPAL, wnd, 100);
-        ok = loop.RunUntil([&] { return result != 99; }) && result == 1;
+        ok = testing::MakeRawDv(raw, true, 2) && testing::MakeType2(raw, dv) &&
+             testing::MakeSpecialAVI(special, dv, 10 * FT, stdPAL);
     }
 };
 

@@ -14,7 +14,6 @@
 // long the editor's Receive call itself took (the bus and the main thread), 99th percentile;
 // replaced: calls whose frame a newer call's frame overtook before the deck's slot (never shown);
 // late_order: frames shown after a newer call's frame (must be 0); wrong: frames no call asked for.
-#include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
@@ -23,6 +22,7 @@
 #include "platform/desktop/qt_message_loop.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/special_avi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -63,15 +63,7 @@ struct Files {
             indexOf[testing::TimecodeOf(frames[i])] = long(i);
         if (indexOf.size() != frames.size())
             return; // the frames must be told apart by their timecodes
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        const TDVStandard standard = Pal ? stdPAL : stdNTSC;
-        TAVIGen2 gen(special, dv, kSeconds * 10000000LL, standard, wnd, 100);
-        ok = loop.RunUntil([&] { return result != 99; }) && result == 1;
+        ok = testing::MakeSpecialAVI(special, dv, kSeconds * 10000000LL, Pal ? stdPAL : stdNTSC);
     }
     long Index(const std::vector<uint8_t> &Frame) const
     {
