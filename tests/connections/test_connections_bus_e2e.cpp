@@ -9,6 +9,7 @@
 #include "connections/bus_session.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/connections_doubles.h"
 #include "support/special_avi.h"
 
 #include <QDBusConnection>
@@ -70,14 +71,6 @@ public:
     int opened = 0;
     std::string file;
     TDVStandard standard = stdPAL;
-};
-
-struct NoView : ITimecodeView {
-    void ShowTimecode(TTimecodeKind) override {}
-    void ShowPositionBar(RefTime) override {}
-    void ShowShiftLock(bool) override {}
-    void StopShuttle() override {}
-    void LeaveEdit() override {}
 };
 
 // Stored parameter rows: one custom row, for the connection named "Custom".
@@ -259,7 +252,7 @@ protected:
     std::shared_ptr<dv::VirtualDevice> deck = dv::VirtualDevice::Create("e2e", {}, "", "");
     TDVPlayer player{loop};
     PlayState state{player, deck->CreateFilter()};
-    NoView view;
+    testing::NoTimecodeView view;
     Storage storage;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,
