@@ -61,11 +61,7 @@ protected:
     // The window on the settings of the previous one, if any.
     void Make()
     {
-        TfmProp::Options o = WindowOptions(dir_.Path());
-        o.Devices.virtualFolder = dir_ / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        w_ = std::make_unique<TfmProp>(VirtualDeckWindowOptions(dir_.Path()));
         QCoreApplication::processEvents();
         Deck()->SetPaced(false);
         Deck()->SetRecordLimit(400);

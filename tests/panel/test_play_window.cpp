@@ -87,11 +87,7 @@ protected:
         testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         WriteDeck2();
-        TfmProp::Options o = testing::WindowOptions(dir_.Path());
-        o.Devices.virtualFolder = dir_ / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
         page_ = w_->tsControlAVI;
         QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
                          [this] { ++positions_; });
