@@ -3,13 +3,14 @@
 // connection records, the sync engine and the real DV player. Measured for the one selected
 // editor, alone and with 15 more editors reporting as fast as they can (every connected
 // editor reports each rendered frame). Median and 99th percentile in microseconds.
-#include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/connections_doubles.h"
+#include "support/special_avi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,71 +37,17 @@ struct Files {
     Files()
     {
         const std::string raw = dir.File("clip.dv");
-        if (!testing::MakeRawDv(raw, true, 2) || !testing::MakeType2(raw, dv))
-            return;
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        TAVIGen2 gen(special, dv, 10 * FT, stdPAL, wnd, 100);
-        ok = loop.RunUntil([&] { return result != 99; }) && result == 1;
+        ok = testing::MakeRawDv(raw, true, 2) && testing::MakeType2(raw, dv) &&
+             testing::MakeSpecialAVI(special, dv, 10 * FT, stdPAL);
     }
 };
-
-class PlayState : public IConnectionPlayState {
-public:
-    PlayState(TDVPlayer &Player, FilterPtr Device) : player(Player), device(std::move(Device))
-    {
-        player.OnOpened = [this](int32_t Code, TDVPlayerFileInfo Request) {
-            ready = Code == 0;
-            host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
-        };
-    }
-    bool IsPlayerReady() override { return ready; }
-    TDVStandard PlayStandard() override { return stdPAL; }
-    std::string PlayFile() override { return {}; }
-    void PlayConnectionFile(const TConnectionInfo &Info) override
-    {
-        player.Open(Info.DVFile, Info.Standard, Info.ID, device, Info.TCStart);
-    }
-    TDVPlayer &player;
-    FilterPtr device;
-    TConnectionsHost *host = nullptr;
-    bool ready = false;
-};
-
-struct NoView : ITimecodeView {
-    void ShowTimecode(TTimecodeKind) override {}
-    void ShowPositionBar(RefTime) override {}
-    void ShowShiftLock(bool) override {}
-    void StopShuttle() override {}
-    void LeaveEdit() override {}
-};
-
-struct NoStorage : IConnectionParamsStorage {
-    void SaveConnectionParams(const TConnectionParamsTable &) override {}
-    void LoadConnectionParams(TConnectionParamsTable &, int32_t, int32_t) override {}
-};
-
-QDBusMessage Call(QDBusConnection &Bus, const char *Member, const QList<QVariant> &Args)
-{
-    QDBusMessage m =
-        QDBusMessage::createMethodCall(OrvaneTransportBusName, OrvaneTransportObjectPath,
-                                       OrvaneTransportInterface, QString::fromLatin1(Member));
-    m.setArguments(Args);
-    return Bus.call(m, QDBus::Block, 20000);
-}
 
 int32_t Hello(QDBusConnection &Bus, const std::string &AVI)
 {
-    const QDBusMessage reply = Call(Bus, "ID",
-                                    {QString("Editor"), QString("Filter"),
-                                     QString::fromStdString(AVI), uint(getpid()), qulonglong(0)});
+    const QDBusMessage reply =
+        testing::CallTransport(Bus, "ID",
+                               {QString("Editor"), QString("Filter"), QString::fromStdString(AVI),
+                                uint(getpid()), qulonglong(0)});
     return reply.arguments().value(1).toInt();
 }
 
@@ -120,9 +67,9 @@ void BM_ReceiveToFrame(benchmark::State &state)
     deck->SetPaced(false);
     deck->SetRecordLimit(64);
     TDVPlayer player{loop};
-    PlayState play{player, deck->CreateFilter()};
-    NoView view;
-    NoStorage storage;
+    testing::PlayerPlayState play{player, deck->CreateFilter(), stdPAL};
+    testing::NoTimecodeView view;
+    testing::NoParamsStorage storage;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,
                            .Clock = clock,
@@ -157,8 +104,10 @@ void BM_ReceiveToFrame(benchmark::State &state)
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         const int32_t id = Hello(buses[0], files.special);
-        Call(buses[0], "NewSegment", {id, qlonglong(0), qlonglong(10000000), 1.0});
-        Call(buses[0], "Receive", {id, qlonglong(FT), qlonglong(2 * FT), QString("l")});
+        testing::CallTransport(buses[0], "NewSegment",
+                               {id, qlonglong(0), qlonglong(10000000), 1.0});
+        testing::CallTransport(buses[0], "Receive",
+                               {id, qlonglong(FT), qlonglong(2 * FT), QString("l")});
         driverId = id;
         while (phase == 0)
             std::this_thread::yield();
@@ -166,7 +115,8 @@ void BM_ReceiveToFrame(benchmark::State &state)
             const long frame = k % 2 ? 3 : 20; // never adjacent: a seek every time
             const uint64_t before = deck->ReceivedCount();
             const auto t0 = Clock::now();
-            Call(buses[0], "Receive", {id, qlonglong(frame * FT), qlonglong(0), QString("l")});
+            testing::CallTransport(buses[0], "Receive",
+                                   {id, qlonglong(frame * FT), qlonglong(0), QString("l")});
             while (deck->ReceivedCount() <= before)
                 std::this_thread::yield();
             // The record and its count read together: the first frame after the call.
@@ -188,11 +138,12 @@ void BM_ReceiveToFrame(benchmark::State &state)
             while (!othersGo)
                 std::this_thread::yield();
             const int32_t id = Hello(buses[size_t(i)], files.special);
-            Call(buses[size_t(i)], "NewSegment", {id, qlonglong(0), qlonglong(0), 1.0});
+            testing::CallTransport(buses[size_t(i)], "NewSegment",
+                                   {id, qlonglong(0), qlonglong(0), 1.0});
             ++othersConnected;
             for (qlonglong t = 0; phase != 2; t = (t + 1) % 50)
-                Call(buses[size_t(i)], "Receive",
-                     {id, qlonglong(t * FT), qlonglong(0), QString("l")});
+                testing::CallTransport(buses[size_t(i)], "Receive",
+                                       {id, qlonglong(t * FT), qlonglong(0), QString("l")});
         });
 
     auto pumpUntil = [&](const std::function<bool()> &Done) {

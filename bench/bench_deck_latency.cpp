@@ -14,7 +14,6 @@
 // long the editor's Receive call itself took (the bus and the main thread), 99th percentile;
 // replaced: calls whose frame a newer call's frame overtook before the deck's slot (never shown);
 // late_order: frames shown after a newer call's frame (must be 0); wrong: frames no call asked for.
-#include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
@@ -23,6 +22,8 @@
 #include "platform/desktop/qt_message_loop.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/connections_doubles.h"
+#include "support/special_avi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -63,15 +64,7 @@ struct Files {
             indexOf[testing::TimecodeOf(frames[i])] = long(i);
         if (indexOf.size() != frames.size())
             return; // the frames must be told apart by their timecodes
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        const TDVStandard standard = Pal ? stdPAL : stdNTSC;
-        TAVIGen2 gen(special, dv, kSeconds * 10000000LL, standard, wnd, 100);
-        ok = loop.RunUntil([&] { return result != 99; }) && result == 1;
+        ok = testing::MakeSpecialAVI(special, dv, kSeconds * 10000000LL, Pal ? stdPAL : stdNTSC);
     }
     long Index(const std::vector<uint8_t> &Frame) const
     {
@@ -80,55 +73,6 @@ struct Files {
     }
     long Frames() const { return long(indexOf.size()); }
 };
-
-class PlayState : public IConnectionPlayState {
-public:
-    PlayState(TDVPlayer &Player, FilterPtr Device, TDVStandard Standard)
-        : player(Player), device(std::move(Device)), standard(Standard)
-    {
-        player.OnOpened = [this](int32_t Code, TDVPlayerFileInfo Request) {
-            ready = Code == 0;
-            host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
-        };
-    }
-    bool IsPlayerReady() override { return ready; }
-    TDVStandard PlayStandard() override { return standard; }
-    std::string PlayFile() override { return {}; }
-    void PlayConnectionFile(const TConnectionInfo &Info) override
-    {
-        player.Open(Info.DVFile, Info.Standard, Info.ID, device, Info.TCStart);
-    }
-    TDVPlayer &player;
-    FilterPtr device;
-    TDVStandard standard;
-    TConnectionsHost *host = nullptr;
-    bool ready = false;
-};
-
-struct NoView : ITimecodeView {
-    void ShowTimecode(TTimecodeKind) override {}
-    void ShowPositionBar(RefTime) override {}
-    void ShowShiftLock(bool) override {}
-    void StopShuttle() override {}
-    void LeaveEdit() override {}
-};
-
-struct NoStorage : IConnectionParamsStorage {
-    void SaveConnectionParams(const TConnectionParamsTable &) override {}
-    void LoadConnectionParams(TConnectionParamsTable &, int32_t, int32_t) override {}
-};
-
-QDBusMessage Call(QDBusConnection &Bus, const char *Member, const QList<QVariant> &Args)
-{
-    QDBusMessage m =
-        QDBusMessage::createMethodCall(OrvaneTransportBusName, OrvaneTransportObjectPath,
-                                       OrvaneTransportInterface, QString::fromLatin1(Member));
-    m.setArguments(Args);
-    return Bus.call(m, QDBus::Block, 20000);
-}
 
 // Spinning threads on every core, for the length of one run.
 class Load {
@@ -188,9 +132,9 @@ void BM_CallToDeck(benchmark::State &state)
     const int calls = std::min<int>(int(rate * kRunSeconds), int(files.Frames()) - 4);
     deck->SetRecordLimit(size_t(calls) + 64);
     TDVPlayer player{loop};
-    PlayState play{player, deck->CreateFilter(), standard};
-    NoView view;
-    NoStorage storage;
+    testing::PlayerPlayState play{player, deck->CreateFilter(), standard};
+    testing::NoTimecodeView view;
+    testing::NoParamsStorage storage;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,
                            .Clock = clock,
@@ -231,13 +175,14 @@ void BM_CallToDeck(benchmark::State &state)
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     };
     std::thread editor([&] {
-        const QDBusMessage hello =
-            Call(client, "ID",
-                 {QString("Editor"), QString("Filter"), QString::fromStdString(files.special),
-                  uint(getpid()), qulonglong(0)});
+        const QDBusMessage hello = testing::CallTransport(client, "ID",
+                                                          {QString("Editor"), QString("Filter"),
+                                                           QString::fromStdString(files.special),
+                                                           uint(getpid()), qulonglong(0)});
         const int32_t id = hello.arguments().value(1).toInt();
-        Call(client, "NewSegment", {id, qlonglong(0), qlonglong(0), 1.0});
-        Call(client, "Receive", {id, qlonglong(ft), qlonglong(2 * ft), QString("l")});
+        testing::CallTransport(client, "NewSegment", {id, qlonglong(0), qlonglong(0), 1.0});
+        testing::CallTransport(client, "Receive",
+                               {id, qlonglong(ft), qlonglong(2 * ft), QString("l")});
         editorId = id;
         while (phase == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -247,8 +192,9 @@ void BM_CallToDeck(benchmark::State &state)
             std::this_thread::sleep_until(
                 start + std::chrono::duration_cast<Clock::duration>(period * double(k)));
             sent[k] = Clock::now();
-            Call(client, "Receive",
-                 {id, qlonglong(asked[k] * ft), qlonglong((asked[k] + 1) * ft), QString("l")});
+            testing::CallTransport(
+                client, "Receive",
+                {id, qlonglong(asked[k] * ft), qlonglong((asked[k] + 1) * ft), QString("l")});
             answered[k] = Clock::now();
         }
         // The last frame has its slot to arrive.

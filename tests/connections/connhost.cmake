@@ -5,8 +5,8 @@
 # and player tests.
 orvane_add_test(test_connections_bus_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connections_bus_e2e.cpp
-  LIBS orvane_connections_host orvane_connections_bus orvane_avigen orvane_dv orvane_media_fixtures
-  Qt6::Core Qt6::DBus TIMEOUT 180)
+  LIBS orvane_connections_host orvane_connections_bus orvane_dv orvane_media_fixtures
+  orvane_special_avi_fixture Qt6::Core Qt6::DBus TIMEOUT 180)
 target_compile_definitions(test_connections_bus_e2e PRIVATE
   ORVANE_TEST_CLIENT="$<TARGET_FILE:orvane_test_client>")
 add_dependencies(test_connections_bus_e2e orvane_test_client)

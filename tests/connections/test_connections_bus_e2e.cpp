@@ -3,13 +3,14 @@
 // records, the list, the timecodes, the sync engine and the parameters, driving the real DV
 // player on an unpaced virtual deck. What the deck shows is read from the frames' own
 // timecodes.
-#include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionsHost.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
+#include "support/connections_doubles.h"
+#include "support/special_avi.h"
 
 #include <QDBusConnection>
 #include <algorithm>
@@ -72,14 +73,6 @@ public:
     TDVStandard standard = stdPAL;
 };
 
-struct NoView : ITimecodeView {
-    void ShowTimecode(TTimecodeKind) override {}
-    void ShowPositionBar(RefTime) override {}
-    void ShowShiftLock(bool) override {}
-    void StopShuttle() override {}
-    void LeaveEdit() override {}
-};
-
 // Stored parameter rows: one custom row, for the connection named "Custom".
 struct Storage : IConnectionParamsStorage {
     void SaveConnectionParams(const TConnectionParamsTable &) override { ++saves; }
@@ -109,20 +102,14 @@ protected:
         brokenSpecial_ = dir_->File("brokenspecial.avi");
         const std::string raw = dir_->File("clip.dv");
         if (!testing::MakeRawDv(raw, true, 2) || !testing::MakeType2(raw, dv_) ||
-            !MakeSpecialAVI(special_, dv_))
+            !testing::MakeSpecialAVI(special_, dv_, 10 * FT, stdPAL))
             return;
         // A DV file whose linked project file cannot be read, with its own special AVI.
         std::filesystem::copy_file(dv_, broken_);
-        if (!MakeSpecialAVI(brokenSpecial_, broken_))
+        if (!testing::MakeSpecialAVI(brokenSpecial_, broken_, 10 * FT, stdPAL))
             return;
         testing::WriteFile(LinkedProjectConfigFileName(broken_), {'<', 'O', 'r', 'v', '>', '<'});
-        struct NoHost : ILinkedProjectHost {
-            bool GetSelectedConnection(TSelectedConnection &) override { return false; }
-            std::string PlayFile() override { return {}; }
-            void SetTCStartForDVFile(const std::string &, RefTime) override {}
-        } host;
-        TLinkedProjectFile(host).SaveLinkedProjectConfig(dv_, "Feature", "00:00:00.10", true, true,
-                                                         true);
+        testing::WriteLinkedProjectFile(dv_, "Feature", "00:00:00.10");
         ready_ = true;
     }
     static void TearDownTestSuite()
@@ -130,18 +117,6 @@ protected:
         delete dir_;
         dir_ = nullptr;
     }
-    static bool MakeSpecialAVI(const std::string &Path, const std::string &DVFile)
-    {
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        TAVIGen2 gen(Path, DVFile, 10 * FT, stdPAL, wnd, 100);
-        return loop.RunUntil([&] { return result != 99; }) && result == 1;
-    }
-
     void SetUp() override
     {
         if (!ready_)
@@ -277,7 +252,7 @@ protected:
     std::shared_ptr<dv::VirtualDevice> deck = dv::VirtualDevice::Create("e2e", {}, "", "");
     TDVPlayer player{loop};
     PlayState state{player, deck->CreateFilter()};
-    NoView view;
+    testing::NoTimecodeView view;
     Storage storage;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,

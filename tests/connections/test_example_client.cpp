@@ -2,12 +2,11 @@
 // with the program's built-in virtual deck: what the example plays and scrubs is what the deck
 // shows, read from the timecode of the frame the deck publishes. So the document's example
 // cannot drift from the program.
-#include "capture/unOrvane_AviGen2.h"
-#include "connections/LinkedProjectFile.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 #include "platform/graph/hresult.h"
 #include "platform/media/media_fixtures.h"
+#include "support/special_avi.h"
 
 #include <QDBusMessage>
 #include <filesystem>
@@ -32,30 +31,6 @@ long FrameIndex(const std::vector<uint8_t> &Data)
     return (((h - 10) * 60 + m) * 60 + s) * 25 + f;
 }
 
-bool MakeSpecialAVI(const std::string &Path, const std::string &DVFile)
-{
-    QueuedMessageLoop loop;
-    WPARAM result = 99;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-        if (msg == WM_AVIGENDONE)
-            result = w;
-    });
-    TAVIGen2 gen(Path, DVFile, 10 * FT, stdPAL, wnd, 100);
-    return loop.RunUntil([&] { return result != 99; }) && result == 1;
-}
-
-// The linked project file as the special AVI page leaves it, with a locked Shift.
-void WriteLinkedProjectFile(const std::string &DVFile)
-{
-    struct NoHost : ILinkedProjectHost {
-        bool GetSelectedConnection(TSelectedConnection &) override { return false; }
-        std::string PlayFile() override { return {}; }
-        void SetTCStartForDVFile(const std::string &, RefTime) override {}
-    } host;
-    TLinkedProjectFile(host).SaveLinkedProjectConfig(DVFile, "Example", " 00:00:00.10", true, true,
-                                                     true);
-}
-
 class ExampleClientTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,8 +42,9 @@ protected:
         dv = dir.File("clip.avi");
         special = dir.File("clip special.avi");
         ASSERT_TRUE(testing::MakeRawDv(raw, true, 4) && testing::MakeType2(raw, dv));
-        ASSERT_TRUE(MakeSpecialAVI(special, dv));
-        WriteLinkedProjectFile(dv);
+        ASSERT_TRUE(testing::MakeSpecialAVI(special, dv, 10 * FT, stdPAL));
+        // The linked project file as the special AVI page leaves it, with a locked Shift.
+        testing::WriteLinkedProjectFile(dv, "Example", " 00:00:00.10");
         program = bus.Start(ORVANE_PROGRAM, {});
         ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
     }

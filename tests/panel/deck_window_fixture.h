@@ -4,11 +4,10 @@
 // and what the deck shows read back as frame numbers.
 #pragma once
 
-#include "capture/unOrvane_AviGen2.h"
-#include "connections/LinkedProjectFile.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
+#include "support/special_avi.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -34,16 +33,11 @@ protected:
         dv_ = files_->File("clip.avi");
         special_ = files_->File("special.avi");
         const std::string raw = files_->File("clip.dv");
-        if (!MakeRawDv(raw, true, 2) || !MakeType2(raw, dv_) || !MakeSpecialAVI(special_, dv_))
+        if (!MakeRawDv(raw, true, 2) || !MakeType2(raw, dv_) ||
+            !MakeSpecialAVI(special_, dv_, 10 * kFT, stdPAL))
             return;
-        struct NoHost : ILinkedProjectHost {
-            bool GetSelectedConnection(TSelectedConnection &) override { return false; }
-            std::string PlayFile() override { return {}; }
-            void SetTCStartForDVFile(const std::string &, RefTime) override {}
-        } host;
         // The special AVI is made: opening the file asks nothing.
-        TLinkedProjectFile(host).SaveLinkedProjectConfig(dv_, "Feature", "00:00:00.10", true, true,
-                                                         true);
+        WriteLinkedProjectFile(dv_, "Feature", "00:00:00.10");
         ready_ = true;
     }
     static void TearDownTestSuite()
@@ -51,18 +45,6 @@ protected:
         delete files_;
         files_ = nullptr;
     }
-    static bool MakeSpecialAVI(const std::string &Path, const std::string &DVFile)
-    {
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        TAVIGen2 gen(Path, DVFile, 10 * kFT, stdPAL, wnd, 100);
-        return loop.RunUntil([&] { return result != 99; }) && result == 1;
-    }
-
     void SetUp() override
     {
         if (!ready_)
@@ -79,11 +61,7 @@ protected:
     // The window on the settings of the previous one, if any.
     void Make()
     {
-        TfmProp::Options o = WindowOptions(dir_.Path());
-        o.Devices.virtualFolder = dir_ / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        w_ = std::make_unique<TfmProp>(VirtualDeckWindowOptions(dir_.Path()));
         QCoreApplication::processEvents();
         Deck()->SetPaced(false);
         Deck()->SetRecordLimit(400);

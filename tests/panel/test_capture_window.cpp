@@ -71,11 +71,7 @@ protected:
         // The built-in deck with a tape: the one deck for play and capture.
         if (tapeFile_)
             WriteDefaultDeck();
-        TfmProp::Options o = testing::WindowOptions(dir_.Path());
-        o.Devices.virtualFolder = dir_ / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
         p_ = w_->paCapture;
         w_->PlayUI().Devices()->Virtual().SetPaced(false);
         w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir_ / "caps"));

@@ -1,7 +1,6 @@
 // The "AVI file" page and the "DV Device" tab driven through their widgets, offscreen, with
 // the virtual deck and generated PAL and NTSC files: what the deck shows is checked by the
 // timecodes of the frames it received.
-#include "capture/unOrvane_AviGen2.h"
 #include "capture/unOrvane_DVTransport.h"
 #include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
@@ -21,6 +20,7 @@
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
+#include "support/special_avi.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -87,11 +87,7 @@ protected:
         testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         WriteDeck2();
-        TfmProp::Options o = testing::WindowOptions(dir_.Path());
-        o.Devices.virtualFolder = dir_ / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
         page_ = w_->tsControlAVI;
         QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
                          [this] { ++positions_; });
@@ -409,17 +405,8 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
 TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
 {
     const std::string special = dir_.File("special.avi");
-    {
-        QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
-        });
-        TAVIGen2 gen(special, files_->File("ntsc.avi"), 4000000, stdNTSC, wnd, 100);
-        ASSERT_TRUE(loop.RunUntil([&] { return result != 99; }));
-        ASSERT_EQ(result, 1u);
-    }
+    ASSERT_TRUE(
+        orvane::testing::MakeSpecialAVI(special, files_->File("ntsc.avi"), 4000000, stdNTSC));
     int32_t id = -1;
     ASSERT_EQ(w_->Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id), S_OK);
     QCoreApplication::processEvents();

@@ -36,11 +36,7 @@ protected:
 
     std::unique_ptr<TfmProp> Make()
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        o.Devices.virtualFolder = dir / "virtual-devices";
-        o.Devices.publishDir.clear();
-        o.Devices.fireWire = false;
-        return std::make_unique<TfmProp>(std::move(o));
+        return std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir.Path()));
     }
     static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
     {

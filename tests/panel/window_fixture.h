@@ -32,4 +32,14 @@ inline TfmProp::Options WindowOptions(const std::filesystem::path &Folder)
     return o;
 }
 
+// Those options with only the virtual decks of Folder/virtual-devices, publishing nothing.
+inline TfmProp::Options VirtualDeckWindowOptions(const std::filesystem::path &Folder)
+{
+    TfmProp::Options o = WindowOptions(Folder);
+    o.Devices.virtualFolder = Folder / "virtual-devices";
+    o.Devices.publishDir.clear();
+    o.Devices.fireWire = false;
+    return o;
+}
+
 } // namespace orvane::testing

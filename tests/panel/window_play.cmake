@@ -4,7 +4,8 @@ orvane_add_test(test_play_control SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_play_co
 
 orvane_add_test(test_play_window
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_play_window.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
-  LIBS orvane_window orvane_media_fixtures orvane_test_support Qt6::Test THREADED TIMEOUT 120)
+  LIBS orvane_window orvane_media_fixtures orvane_special_avi_fixture orvane_test_support Qt6::Test
+  THREADED TIMEOUT 120)
 set_property(TEST test_play_window APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 # Qt is not instrumented: the threads of its own (the file dialog's) are not ours to judge.
 set_tests_properties(test_play_window PROPERTIES ENVIRONMENT_MODIFICATION

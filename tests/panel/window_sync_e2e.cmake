@@ -4,7 +4,8 @@
 # memory; the player's threads are judged there by the play and sync tests.
 orvane_add_test(test_window_sync_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_sync_e2e.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
-  LIBS orvane_window orvane_connections_bus orvane_avigen orvane_media_fixtures orvane_test_support
+  LIBS orvane_window orvane_connections_bus orvane_special_avi_fixture orvane_media_fixtures
+  orvane_test_support
   Qt6::Test TIMEOUT 180)
 set_property(TEST test_window_sync_e2e APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 target_compile_definitions(test_window_sync_e2e PRIVATE

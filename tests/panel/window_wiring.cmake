@@ -2,7 +2,7 @@
 # the virtual deck, offscreen.
 orvane_add_test(test_window_wiring
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window_wiring.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_lsan.cpp
-  LIBS orvane_window orvane_avigen orvane_media_fixtures orvane_test_support Qt6::Test
+  LIBS orvane_window orvane_special_avi_fixture orvane_media_fixtures orvane_test_support Qt6::Test
   THREADED TIMEOUT 180)
 set_property(TEST test_window_wiring APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 # Qt is not instrumented: the threads of its own (the file dialog's) are not ours to judge.

@@ -1,5 +1,7 @@
 #include "platform/dv/capture_allocator.h"
 
+#include "platform/graph/allocator_request.h"
+
 #include <algorithm>
 #include <iterator>
 #include <sys/mman.h>
@@ -35,12 +37,9 @@ HRESULT CaptureAllocator::SetProperties(AllocatorProperties &Request, AllocatorP
         return VFW_E_ALREADY_COMMITTED;
     if (outstanding_ > 0)
         return VFW_E_BUFFERS_OUTSTANDING;
-    if (Request.cBuffers <= 0 || Request.cbBuffer <= 0 || Request.cbPrefix < 0 ||
-        Request.cbAlign < 0)
-        return E_INVALIDARG;
-    const long align = Request.cbAlign == 0 ? 1 : Request.cbAlign;
-    if ((align & (align - 1)) != 0 || align > 4096)
-        return VFW_E_BADALIGN;
+    long align = 1;
+    if (const HRESULT hr = CheckAllocatorRequest(Request, align); hr != S_OK)
+        return hr;
     const AllocatorProperties props{std::min(Request.cBuffers, max_), Request.cbBuffer, align,
                                     Request.cbPrefix};
     if (!propsSet_ || !(props == props_)) {
@@ -89,9 +88,7 @@ std::unique_ptr<CaptureAllocator::Buffer> CaptureAllocator::Make(const Allocator
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
-    auto base = reinterpret_cast<uintptr_t>(p) + uintptr_t(Props.cbPrefix);
-    base = (base + uintptr_t(Props.cbAlign) - 1) & ~uintptr_t(Props.cbAlign - 1);
-    return std::make_unique<Buffer>(p, length, reinterpret_cast<uint8_t *>(base), Props.cbBuffer);
+    return std::make_unique<Buffer>(p, length, AlignedBufferData(p, Props), Props.cbBuffer);
 }
 
 HRESULT CaptureAllocator::GetBuffer(SamplePtr &Sample, const REFERENCE_TIME *StartTime,

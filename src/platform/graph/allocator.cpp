@@ -1,5 +1,7 @@
 #include "platform/graph/allocator.h"
 
+#include "platform/graph/allocator_request.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -26,12 +28,9 @@ HRESULT MemAllocator::SetProperties(AllocatorProperties &Request, AllocatorPrope
         return VFW_E_ALREADY_COMMITTED;
     if (outstanding_ > 0)
         return VFW_E_BUFFERS_OUTSTANDING;
-    if (Request.cBuffers <= 0 || Request.cbBuffer <= 0 || Request.cbPrefix < 0 ||
-        Request.cbAlign < 0)
-        return E_INVALIDARG;
-    long align = Request.cbAlign == 0 ? 1 : Request.cbAlign;
-    if ((align & (align - 1)) != 0 || align > 4096)
-        return VFW_E_BADALIGN;
+    long align = 1;
+    if (const HRESULT hr = CheckAllocatorRequest(Request, align); hr != S_OK)
+        return hr;
     // Keep whole buffers (prefix included) a multiple of the alignment, as callers expect.
     long size = Request.cbBuffer + Request.cbPrefix;
     size = (size + align - 1) / align * align - Request.cbPrefix;
@@ -70,10 +69,8 @@ HRESULT MemAllocator::Commit()
             const size_t total =
                 size_t(props_.cbPrefix) + size_t(props_.cbBuffer) + size_t(props_.cbAlign);
             b->storage.reset(new uint8_t[total]);
-            auto base = reinterpret_cast<uintptr_t>(b->storage.get()) + uintptr_t(props_.cbPrefix);
-            base = (base + uintptr_t(props_.cbAlign) - 1) & ~uintptr_t(props_.cbAlign - 1);
-            b->sample =
-                std::make_unique<MediaSample>(reinterpret_cast<uint8_t *>(base), props_.cbBuffer);
+            b->sample = std::make_unique<MediaSample>(AlignedBufferData(b->storage.get(), props_),
+                                                      props_.cbBuffer);
             b->generation = generation_;
             free_.push_back(std::move(b));
         }
