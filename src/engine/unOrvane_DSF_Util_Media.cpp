@@ -77,11 +77,16 @@ bool GetVideoFileInfo(const std::string &FileName, RefTime &Duration, double &Fr
         double rate = 0;
         if (Failed(det.get_FrameRate(&rate)))
             continue;
+        // A header can state any length: one that no reference time can hold is no stream
+        // this program can play.
+        const double units = length * double(kUnitsPerSecond);
+        if (!std::isfinite(units) || std::fabs(units) >= 9.2e18)
+            continue;
         FrameRate = rate;
         // Halves to even, as the platform's rounding does.
         const int mode = std::fegetround();
         std::fesetround(FE_TONEAREST);
-        Duration = RefTime(std::nearbyint(length * double(kUnitsPerSecond)));
+        Duration = RefTime(std::nearbyint(units));
         std::fesetround(mode);
         found = true;
     }
