@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::test {
+namespace orvane::testing {
 
 class LogLines {
 public:
@@ -37,4 +37,4 @@ private:
     logging::Sink previous_;
 };
 
-} // namespace orvane::test
+} // namespace orvane::testing

@@ -12,7 +12,7 @@ namespace {
 
 TEST(BusObject, AMethodThatThrowsFailsTheCallAndIsLogged)
 {
-    test::LogLines log;
+    testing::LogLines log;
     int calls = 0;
     BusObject object(QStringLiteral("test.Iface"), QString(),
                      {{QStringLiteral("Hallo"), QStringLiteral("s"),

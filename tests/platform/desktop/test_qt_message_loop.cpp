@@ -109,7 +109,7 @@ TEST_F(QtMessageLoopTest, AProcedureMayDestroyItsOwnWindow)
 // with the message, and the messages after it are still delivered.
 TEST_F(QtMessageLoopTest, AProcedureThatThrowsIsLoggedAndTheNextMessageArrives)
 {
-    test::LogLines log;
+    testing::LogLines log;
     QtMessageLoop loop;
     std::vector<uint32_t> seen;
     HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM, LPARAM) {

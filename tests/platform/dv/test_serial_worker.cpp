@@ -13,7 +13,7 @@ namespace {
 
 TEST(SerialWorker, AJobThatThrowsIsLoggedAndTheWorkerKeepsServing)
 {
-    test::LogLines log;
+    testing::LogLines log;
     std::vector<int> ran; // written by the worker only, read after Flush
     {
         SerialWorker worker;
