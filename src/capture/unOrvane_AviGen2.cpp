@@ -112,7 +112,10 @@ void TAVIGen2::Fail(const std::string &File, int Error)
 void TAVIGen2::Execute()
 {
     LowerThreadPriority();
-    const bool ok = Generate();
+    const bool ok =
+        logging::GuardBoundary(logging::Category("avigen"), "generating " + FFileName, [this] {
+            return Generate();
+        }).value_or(false);
     FRunning.store(false);
     PostMessage(FWnd, WM_AVIGENDONE, ok ? 1 : 0, 0);
 }
