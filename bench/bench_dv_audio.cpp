@@ -1,7 +1,7 @@
 // The placing of one frame's audio into its DIF blocks, as the muxer does for every frame of
 // a Type-2 file it passes on (the frame lies in the cache, as it does after its read).
 #include "platform/dv/dv_frame.h"
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -2,7 +2,7 @@
 // whose every sample reads inside the file, and the splitter must take or refuse the file.
 #include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/riff_reader.h"
 

@@ -19,8 +19,8 @@
 //   where it starts: 0x7F without a sample number, else the low six bits a signed step in
 //   units of 64 samples from where the chunk before ended (or from the first frame's audio).
 #include "platform/graph/filter_graph.h"
-#include "platform/media/dv_frame.h"
 #include "platform/media/dv_muxer.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/media_ids.h"
 
 #include <algorithm>

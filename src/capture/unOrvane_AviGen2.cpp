@@ -112,7 +112,10 @@ void TAVIGen2::Fail(const std::string &File, int Error)
 void TAVIGen2::Execute()
 {
     LowerThreadPriority();
-    const bool ok = Generate();
+    const bool ok =
+        logging::GuardBoundary(logging::Category("avigen"), "generating " + FFileName, [this] {
+            return Generate();
+        }).value_or(false);
     FRunning.store(false);
     PostMessage(FWnd, WM_AVIGENDONE, ok ? 1 : 0, 0);
 }
@@ -208,13 +211,9 @@ bool TAVIGen2::Generate()
         ::close(dir);
     }
     // The file stands complete whatever the hook makes of it.
-    if (FOnGenerated) {
-        try {
-            FOnGenerated(FFileName);
-        } catch (...) {
-            logging::CurrentException(logging::Category("avigen"), "after generating " + FFileName);
-        }
-    }
+    if (FOnGenerated)
+        logging::GuardBoundary(logging::Category("avigen"), "after generating " + FFileName,
+                               [this] { FOnGenerated(FFileName); });
     return true;
 }
 

@@ -134,7 +134,6 @@ public:
 protected:
     ~IECXMLParser() = default;
 };
-inline constexpr const char *IID_IECXMLParser = "{13125CB7-6E31-44A4-8C2D-A60C09905105}";
 
 class TECXMLParser : public IECXMLParser {
 public:

@@ -14,9 +14,7 @@ namespace orvane {
 inline constexpr size_t kTimecodeEditLength = 12;
 // The mask of the edits: an optional sign-or-digit position, then two required digits each
 // for hours, minutes, seconds and frames; separators kept with the text; blank for unfilled
-// positions. The first form is the original mask notation, the second the same mask for a
-// QLineEdit input mask.
-inline constexpr const char *kTimecodeEditMask = "!#00:00:00.00;1; ";
+// positions (the mask "!#00:00:00.00;1; " written as a QLineEdit input mask).
 inline constexpr const char *kTimecodeEditInputMask = "#99:99:99.99; ";
 inline constexpr const char *kTimecodeEditInitialText = " 00:00:00.00";
 

@@ -11,12 +11,8 @@ namespace {
 // Nothing a handler throws may reach the client: the call fails with E_UNEXPECTED instead.
 template <typename F> HRESULT Guarded(F &&f)
 {
-    try {
-        return f();
-    } catch (...) {
-        logging::CurrentException(logging::Category("automation"), "automation call");
-        return E_UNEXPECTED;
-    }
+    return logging::GuardBoundary(logging::Category("automation"), "automation call", f)
+        .value_or(E_UNEXPECTED);
 }
 
 } // namespace

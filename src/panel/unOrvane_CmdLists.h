@@ -49,7 +49,6 @@ inline constexpr int cmdOpenRecentCapture = 306;
 // List IDs of the program events ("On Start" 31 and "On Close" 32 are in unOrvane_MainCore.h,
 // "First Connection" 51 and "No Connections" 52 in connections/ConnectionParts.h).
 inline constexpr int cmdListFromPlayToCapture = 41;
-inline constexpr int cmdListFromCaptureToPlay = 42;
 inline constexpr int cmdListSwitchOn = 61;
 inline constexpr int cmdListSwitchOff = 62;
 

@@ -47,7 +47,6 @@ inline constexpr int siDVAVI = 1;
 
 // Texts.
 inline constexpr const char *OpenDialogTitle = "Select DV AVI file";
-inline constexpr const char *OpenDialogFilter = "DV AVI (*.avi)|*.avi|All files (*.*)|*.*";
 inline constexpr const char *ReadyForPlayText = "Ready for play";
 inline constexpr const char *FileNotExistsText = "File not Exists: ";
 inline constexpr const char *NotValidDVText = " is not a valid DV file.";

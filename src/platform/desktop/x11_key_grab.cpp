@@ -53,7 +53,7 @@ X11KeyGrabber::~X11KeyGrabber()
     if (!connection_)
         return;
     while (!grabs_.empty())
-        Ungrab(grabs_.back().Id);
+        Ungrab(grabs_.back().id);
     if (own_)
         xcb_disconnect(C(connection_));
 }
@@ -119,7 +119,7 @@ bool X11KeyGrabber::Grab(uint8_t KeyCode, uint16_t Modifiers, uint32_t Id)
         return false;
     Modifiers &= kModMask;
     for (const GrabEntry &g : grabs_)
-        if (g.KeyCode == KeyCode && g.Modifiers == Modifiers)
+        if (g.keyCode == KeyCode && g.modifiers == Modifiers)
             return false;
     xcb_connection_t *c = C(connection_);
     const std::vector<uint16_t> variants = LockVariants();
@@ -149,7 +149,7 @@ bool X11KeyGrabber::Grab(uint8_t KeyCode, uint16_t Modifiers, uint32_t Id)
 bool X11KeyGrabber::Ungrab(uint32_t Id)
 {
     const auto it =
-        std::find_if(grabs_.begin(), grabs_.end(), [&](const GrabEntry &g) { return g.Id == Id; });
+        std::find_if(grabs_.begin(), grabs_.end(), [&](const GrabEntry &g) { return g.id == Id; });
     if (it == grabs_.end() || !connection_)
         return false;
     const GrabEntry g = *it;
@@ -158,7 +158,7 @@ bool X11KeyGrabber::Ungrab(uint32_t Id)
     bool ok = true;
     for (uint16_t lock : LockVariants()) {
         xcb_generic_error_t *error = xcb_request_check(
-            c, xcb_ungrab_key_checked(c, g.KeyCode, root_, uint16_t(g.Modifiers | lock)));
+            c, xcb_ungrab_key_checked(c, g.keyCode, root_, uint16_t(g.modifiers | lock)));
         ok = ok && !error;
         std::free(error);
     }
@@ -175,8 +175,8 @@ bool X11KeyGrabber::HandleEvent(const void *Event)
         return false;
     const uint16_t mods = press->state & kModMask & ~(XCB_MOD_MASK_LOCK | numLock_);
     for (const GrabEntry &g : grabs_) {
-        if (g.KeyCode == press->detail && g.Modifiers == mods) {
-            const uint32_t id = g.Id; // the handler may ungrab
+        if (g.keyCode == press->detail && g.modifiers == mods) {
+            const uint32_t id = g.id; // the handler may ungrab
             if (pressed_)
                 pressed_(id);
             return true;

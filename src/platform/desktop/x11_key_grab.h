@@ -57,9 +57,9 @@ public:
 
 private:
     struct GrabEntry {
-        uint8_t KeyCode;
-        uint16_t Modifiers;
-        uint32_t Id;
+        uint8_t keyCode;
+        uint16_t modifiers;
+        uint32_t id;
     };
     void Init(uint32_t Root);
     std::vector<uint16_t> LockVariants() const;

@@ -1,5 +1,7 @@
 #include "platform/dv/firewire_catalog.h"
 
+#include "platform/logging/log.h"
+
 #include <algorithm>
 
 namespace orvane::dv::fw {
@@ -169,7 +171,8 @@ void FireWireCatalog::Scan()
     std::lock_guard<std::mutex> l(listenerMutex_);
     if (listener_)
         for (const auto &[change, path] : events)
-            listener_(change, path);
+            logging::GuardBoundary(logging::Category("dv"), "a device change of " + path,
+                                   [&] { listener_(change, path); });
 }
 
 std::vector<DVDevicePtr> FireWireCatalog::Devices()

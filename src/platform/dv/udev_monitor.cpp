@@ -1,5 +1,7 @@
 #include "platform/dv/udev_monitor.h"
 
+#include "platform/logging/log.h"
+
 #include <cerrno>
 #include <libudev.h>
 #include <poll.h>
@@ -74,7 +76,8 @@ void UdevMonitor::Run()
             continue;
         const char *action = udev_device_get_action(dev);
         const char *path = udev_device_get_syspath(dev);
-        onEvent_(action ? action : "", path ? path : "");
+        logging::GuardBoundary(logging::Category("dv"), "a udev event",
+                               [&] { onEvent_(action ? action : "", path ? path : ""); });
         udev_device_unref(dev);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/dv/virtual_catalog.h"
 
+#include "platform/logging/log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -165,8 +167,10 @@ void VirtualCatalog::Fire(const std::vector<std::pair<DeviceChange, std::string>
     std::lock_guard<std::mutex> l(listenerMutex_);
     if (!listener_)
         return;
+    // A listener that fails misses nothing after it.
     for (const auto &[change, path] : Events)
-        listener_(change, path);
+        logging::GuardBoundary(logging::Category("dv"), "a device change of " + path,
+                               [&] { listener_(change, path); });
 }
 
 std::vector<DVDevicePtr> VirtualCatalog::Devices()

@@ -27,7 +27,6 @@ enum class FilterState { Stopped = 0, Paused = 1, Running = 2 };
 
 // Graph events (NotifyEvent codes).
 inline constexpr long EC_COMPLETE = 0x01;
-inline constexpr long EC_USERABORT = 0x02;
 inline constexpr long EC_ERRORABORT = 0x03;
 inline constexpr long EC_DEVICE_LOST = 0x1F;
 

@@ -18,7 +18,6 @@ inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_NOTIMPL = MakeHResult(0x80004001);
 inline constexpr HRESULT E_NOINTERFACE = MakeHResult(0x80004002);
 inline constexpr HRESULT E_POINTER = MakeHResult(0x80004003);
-inline constexpr HRESULT E_ABORT = MakeHResult(0x80004004);
 inline constexpr HRESULT E_FAIL = MakeHResult(0x80004005);
 inline constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFF);
 inline constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000E);
@@ -26,7 +25,6 @@ inline constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057);
 
 inline constexpr HRESULT VFW_S_NO_MORE_ITEMS = MakeHResult(0x00040103);
 inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = MakeHResult(0x80040200);
-inline constexpr HRESULT VFW_E_NEED_OWNER = MakeHResult(0x80040202);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = MakeHResult(0x80040204);
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = MakeHResult(0x80040207);
 inline constexpr HRESULT VFW_E_INVALID_DIRECTION = MakeHResult(0x80040208);
@@ -38,7 +36,6 @@ inline constexpr HRESULT VFW_E_ALREADY_COMMITTED = MakeHResult(0x8004020F);
 inline constexpr HRESULT VFW_E_BUFFERS_OUTSTANDING = MakeHResult(0x80040210);
 inline constexpr HRESULT VFW_E_NOT_COMMITTED = MakeHResult(0x80040211);
 inline constexpr HRESULT VFW_E_SIZENOTSET = MakeHResult(0x80040212);
-inline constexpr HRESULT VFW_E_NO_CLOCK = MakeHResult(0x80040213);
 inline constexpr HRESULT VFW_E_CANNOT_CONNECT = MakeHResult(0x80040217);
 inline constexpr HRESULT VFW_E_NOT_STOPPED = MakeHResult(0x80040224);
 inline constexpr HRESULT VFW_E_WRONG_STATE = MakeHResult(0x80040227);
@@ -46,7 +43,6 @@ inline constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = MakeHResult(0x8004022A);
 inline constexpr HRESULT VFW_E_TIMEOUT = MakeHResult(0x8004022E);
 inline constexpr HRESULT VFW_E_NOT_IN_GRAPH = MakeHResult(0x8004025F);
 inline constexpr HRESULT VFW_E_NOT_FOUND = MakeHResult(0x80040216);
-inline constexpr HRESULT VFW_E_CANNOT_RENDER = MakeHResult(0x80040218);
 
 // A Win32 error code as a result (0x8007xxxx), as the platform reports file errors.
 constexpr HRESULT HResultFromWin32(uint32_t code)

@@ -14,9 +14,7 @@ using REFERENCE_TIME = int64_t;
 inline constexpr uint32_t AM_SEEKING_NoPositioning = 0;
 inline constexpr uint32_t AM_SEEKING_AbsolutePositioning = 1;
 inline constexpr uint32_t AM_SEEKING_RelativePositioning = 2;
-inline constexpr uint32_t AM_SEEKING_IncrementalPositioning = 3;
 inline constexpr uint32_t AM_SEEKING_PositioningBitsMask = 3;
-inline constexpr uint32_t AM_SEEKING_SeekToKeyFrame = 4;
 inline constexpr uint32_t AM_SEEKING_ReturnTime = 8;
 
 class IMediaSeeking {

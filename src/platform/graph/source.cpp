@@ -1,6 +1,14 @@
 #include "platform/graph/source.h"
 
+#include "platform/logging/log.h"
+
 namespace orvane {
+
+namespace {
+
+const logging::Category kLog("graph");
+
+} // namespace
 
 Source::Source(std::string ObjectName, const Guid &Clsid)
     : BaseFilter(std::move(ObjectName), &stateLock_, Clsid)
@@ -89,11 +97,16 @@ HRESULT SourceStream::Inactive()
 
 void SourceStream::ThreadProc()
 {
-    if (Failed(OnThreadCreate())) {
-        OnThreadDestroy();
-        return;
+    // What a fill or a delivery throws ends the stream as a failure does: end-of-stream
+    // downstream, EC_ERRORABORT to the graph.
+    const bool returned = logging::GuardBoundary(kLog, objectName_, [this] {
+        if (Succeeded(OnThreadCreate()))
+            DoBufferProcessingLoop();
+    });
+    if (!returned) {
+        DeliverEndOfStream();
+        filter_->NotifyEvent(EC_ERRORABORT, E_UNEXPECTED, 0);
     }
-    DoBufferProcessingLoop();
     OnThreadDestroy();
 }
 

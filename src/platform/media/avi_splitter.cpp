@@ -1,6 +1,6 @@
 #include "platform/media/avi_splitter.h"
 
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
 

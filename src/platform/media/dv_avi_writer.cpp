@@ -99,7 +99,7 @@ bool DvAviWriter::Begin(const uint8_t *Frame, size_t Size)
                           FourCC("00dc"));
         DvAudioFormat format;
         if (DvReadAudioFormat(Frame, Size, &format)) {
-            rate_ = format.SampleRate;
+            rate_ = format.sampleRate;
             AviStreamHeader audio;
             audio.fccType = FourCC("auds");
             audio.dwScale = 4;
@@ -122,7 +122,7 @@ bool DvAviWriter::WriteAudio(const uint8_t *Frame, size_t Size)
 {
     DvAudioFormat format;
     size_t pairs = 0;
-    if (DvReadAudioFormat(Frame, Size, &format) && format.SampleRate == rate_) {
+    if (DvReadAudioFormat(Frame, Size, &format) && format.sampleRate == rate_) {
         pairs = DvExtractAudio(Frame, Size, format, pcm_.data(), kDvMaxAudioSamples);
     } else {
         // Silence up to where the audio of this many frames should end.

@@ -1,6 +1,6 @@
 #include "platform/media/dv_muxer.h"
 
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/media_ids.h"
 
 #include <algorithm>

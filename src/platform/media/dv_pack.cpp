@@ -113,14 +113,14 @@ bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format)
     if (smp > 2 || qu > 1)
         return false;
     DvAudioFormat f;
-    f.SampleRate = kRates[smp];
-    f.TwelveBit = qu == 1;
-    f.Samples = profile->minAudioSamples[smp] + afSize;
+    f.sampleRate = kRates[smp];
+    f.twelveBit = qu == 1;
+    f.samples = profile->minAudioSamples[smp] + afSize;
     // What the shuffle of one channel block can hold: 9 blocks of 36 (16-bit) or 24 (12-bit
     // pairs) samples in each of its sequences.
     const uint32_t capacity =
-        f.TwelveBit ? profile->audioCapacity / 36 * 24 : profile->audioCapacity;
-    if (f.Samples > capacity)
+        f.twelveBit ? profile->audioCapacity / 36 * 24 : profile->audioCapacity;
+    if (f.samples > capacity)
         return false;
     *Format = f;
     return true;
@@ -134,11 +134,11 @@ size_t DvExtractAudio(const uint8_t *Frame, size_t Size, const DvAudioFormat &Fo
         return 0;
     const size_t half = profile->sequences / 2; // the sequences of one channel block
     const size_t perByte = 9 * half;            // samples between two byte positions of a block
-    const size_t count = Format.Samples < MaxPairs ? Format.Samples : MaxPairs;
+    const size_t count = Format.samples < MaxPairs ? Format.samples : MaxPairs;
     for (size_t n = 0; n < count; ++n) {
         const size_t seq = (n / 3 + 2 * (n % 3)) % half;
         const size_t block = 3 * (n % 3) + (n % perByte) / (perByte / 3);
-        if (Format.TwelveBit) {
+        if (Format.twelveBit) {
             const size_t at = 8 + 3 * (n / perByte);
             if (at + 3 > kBlock)
                 break;

@@ -28,16 +28,16 @@ uint32_t DvFindVAuxPack(const uint8_t *Frame, size_t Size, uint8_t PackType);
 bool DvReadDvInfo(const uint8_t *Frame, size_t Size, DVINFO *Info);
 
 struct DvAudioFormat {
-    uint32_t SampleRate = 0; // 48000, 44100 or 32000
-    bool TwelveBit = false;  // 12-bit nonlinear (channels 1+2 in block 1), else 16-bit linear
-    uint32_t Samples = 0;    // samples per channel in this frame
+    uint32_t sampleRate = 0; // 48000, 44100 or 32000
+    bool twelveBit = false;  // 12-bit nonlinear (channels 1+2 in block 1), else 16-bit linear
+    uint32_t samples = 0;    // samples per channel in this frame
 };
 
 // The audio of channel block 1 as the AAUX source pack describes it; false when the frame has
 // no usable audio (no pack, an unknown rate or quantisation, a sample count out of range).
 bool DvReadAudioFormat(const uint8_t *Frame, size_t Size, DvAudioFormat *Format);
 
-// The frame's first stereo pair as interleaved 16-bit samples (left, right), Format.Samples
+// The frame's first stereo pair as interleaved 16-bit samples (left, right), Format.samples
 // pairs written to Out, which holds at least MaxPairs pairs. Returns the pairs written.
 size_t DvExtractAudio(const uint8_t *Frame, size_t Size, const DvAudioFormat &Format, int16_t *Out,
                       size_t MaxPairs);

@@ -250,7 +250,7 @@ HRESULT DvSplitter::DeliverAudio(const uint8_t *Frame, size_t Size, const Sample
     bool changed = false;
     if (first_) {
         first_ = false;
-        rate_ = hasAudio ? format.SampleRate : kDefaultRate;
+        rate_ = hasAudio ? format.sampleRate : kDefaultRate;
         MediaType connected = audio_->CurrentMediaType();
         change = DvPcmMediaType(rate_);
         changed = !(change == connected);
@@ -259,7 +259,7 @@ HRESULT DvSplitter::DeliverAudio(const uint8_t *Frame, size_t Size, const Sample
     FrameLengthIs625(Size, &is625);
     const int64_t frameTime = is625 ? 400000 : 333667;
     size_t pairs;
-    if (hasAudio && format.SampleRate == rate_) {
+    if (hasAudio && format.sampleRate == rate_) {
         pairs = DvExtractAudio(Frame, Size, format, pcm_.data(), kDvMaxAudioSamples);
     } else {
         // Silence up to where the audio of this many frames should end.

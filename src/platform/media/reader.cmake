@@ -1,7 +1,7 @@
 # Reading DV AVI files: the file source, the splitter, the muxer and the media detector.
 add_library(orvane_media
   ${CMAKE_CURRENT_LIST_DIR}/avi_splitter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dv_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dv_stream_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dv_muxer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/media_detector.cpp

@@ -2,10 +2,14 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/source.h"
 #include "platform/graph/transform.h"
+#include "support/log_lines.h"
 #include "support/recording_sink.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -38,6 +42,8 @@ public:
         {
             if (next_ == owner_->failAt)
                 return E_FAIL;
+            if (next_ == owner_->throwAt)
+                throw std::runtime_error("no memory for the frame");
             if (next_ >= owner_->limit)
                 return S_FALSE;
             const uint32_t n = uint32_t(next_);
@@ -90,6 +96,7 @@ public:
     MediaType type = TypeOf(MEDIATYPE_Video, MEDIASUBTYPE_dvsd);
     int64_t limit = 1000000;
     int64_t failAt = -1;
+    int64_t throwAt = -1;
 };
 
 // Turns video samples into "interleaved" ones by adding 1000 to their number.
@@ -203,18 +210,29 @@ TEST(Graph, RunDeliversInOrderAndStopJoinsTheWorker)
     EXPECT_LE(Number(samples.back()) - 1000, samples.size() + 3);
 }
 
+// A fill that throws ends the stream as one that fails does, and is logged with the pin.
 TEST(Graph, EndOfStreamAndFailuresReachTheGraph)
 {
     struct Case {
-        int64_t limit, failAt;
+        int64_t limit, failAt, throwAt;
         long event;
         size_t delivered;
+        std::vector<std::string> log;
     };
-    for (const Case c : {Case{5, -1, EC_COMPLETE, 5}, Case{100, 3, EC_ERRORABORT, 3}}) {
+    for (const Case &c :
+         {Case{5, -1, -1, EC_COMPLETE, 5, {}}, Case{100, 3, -1, EC_ERRORABORT, 3, {}},
+          Case{100,
+               -1,
+               2,
+               EC_ERRORABORT,
+               2,
+               {"error graph: Counting Stream: no memory for the frame"}}}) {
+        testing::LogLines log;
         FilterGraph g;
         auto src = std::make_shared<CountingSource>();
         src->limit = c.limit;
         src->failAt = c.failAt;
+        src->throwAt = c.throwAt;
         auto sink = RecordingSink::Create();
         g.AddFilter(src, "src");
         g.AddFilter(sink, "sink");
@@ -230,6 +248,7 @@ TEST(Graph, EndOfStreamAndFailuresReachTheGraph)
             seen |= code == c.event;
         EXPECT_TRUE(seen) << c.event;
         g.Stop();
+        EXPECT_EQ(log.Lines(), c.log);
     }
 }
 

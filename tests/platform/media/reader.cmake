@@ -9,6 +9,6 @@ orvane_add_test(test_riff_reader
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_riff_reader.cpp
   LIBS orvane_media orvane_media_fixtures orvane_test_support THREADED)
 
-orvane_add_test(test_media_dv_frame
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dv_frame.cpp
+orvane_add_test(test_dv_stream_format
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dv_stream_format.cpp
   LIBS orvane_media orvane_media_fixtures)

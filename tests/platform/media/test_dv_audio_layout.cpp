@@ -4,7 +4,7 @@
 // touched), for every rate, and for counts whose last row of words is whole, partial or
 // a single word.
 #include "platform/dv/dv_frame.h"
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/media_fixtures.h"
 
 #include <cstring>

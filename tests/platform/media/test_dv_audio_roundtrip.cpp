@@ -1,8 +1,8 @@
 // Audio the muxer places into a frame is the audio the capture writer takes out of it: both
 // sides ask the DV frame reader what the frame is and use the same shuffle.
 #include "platform/dv/dv_frame.h"
-#include "platform/media/dv_frame.h"
 #include "platform/media/dv_pack.h"
+#include "platform/media/dv_stream_format.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -41,9 +41,9 @@ TEST(DvAudio, WhatTheMuxerPlacesTheWriterReadsBack)
                                       48000));
             DvAudioFormat format;
             ASSERT_TRUE(DvReadAudioFormat(frame.data(), frame.size(), &format));
-            EXPECT_EQ(format.SampleRate, 48000u);
-            EXPECT_FALSE(format.TwelveBit);
-            ASSERT_EQ(format.Samples, count);
+            EXPECT_EQ(format.sampleRate, 48000u);
+            EXPECT_FALSE(format.twelveBit);
+            ASSERT_EQ(format.samples, count);
             std::vector<int16_t> out(2 * kDvMaxAudioSamples);
             ASSERT_EQ(
                 DvExtractAudio(frame.data(), frame.size(), format, out.data(), kDvMaxAudioSamples),

@@ -7,7 +7,7 @@
 // The reader's and the writer's headers, and both DV headers, go together in one unit.
 #include "platform/dv/dv_frame.h"
 #include "platform/media/avi_writer.h"
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/riff_reader.h"
 
 #include <cstring>
@@ -299,9 +299,9 @@ TEST_F(DvAviWriterTest, TwelveBitAudioMatchesFfmpeg)
 
         DvAudioFormat format;
         ASSERT_TRUE(DvReadAudioFormat(dv.data(), src.frameSize, &format));
-        EXPECT_TRUE(format.TwelveBit);
-        EXPECT_EQ(format.SampleRate, 32000u);
-        EXPECT_EQ(format.Samples, samples);
+        EXPECT_TRUE(format.twelveBit);
+        EXPECT_EQ(format.sampleRate, 32000u);
+        EXPECT_EQ(format.samples, samples);
     }
 }
 
@@ -344,7 +344,7 @@ TEST(DvPack, TheFrameReaderDecidesWhatIsAFrame)
         EXPECT_EQ(DvReadDvInfo(bytes.data(), bytes.size(), &info), valid);
         EXPECT_EQ(DvReadAudioFormat(bytes.data(), bytes.size(), &format), valid);
         if (valid) {
-            EXPECT_EQ(format.Samples, 1920u);
+            EXPECT_EQ(format.samples, 1920u);
         }
         DvAviWriter w(DvAviType::Type2);
         ASSERT_TRUE(w.Open(dir / "one.avi", false));

@@ -2,8 +2,8 @@
 // empty, with impossible header values, and an OpenDML file over 1 GiB.
 #include "platform/graph/filter_graph.h"
 #include "platform/media/avi_splitter.h"
-#include "platform/media/dv_frame.h"
 #include "platform/media/dv_muxer.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_detector.h"
 #include "platform/media/media_fixtures.h"

@@ -1,4 +1,4 @@
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 
 #include <algorithm>
 #include <cstring>

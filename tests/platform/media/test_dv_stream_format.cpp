@@ -1,5 +1,5 @@
 // Audio placed into DV frames, read back by an independent decoder (ffmpeg's DV demuxer).
-#include "platform/media/dv_frame.h"
+#include "platform/media/dv_stream_format.h"
 #include "platform/media/media_fixtures.h"
 
 #include <gtest/gtest.h>
