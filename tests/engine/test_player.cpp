@@ -50,19 +50,23 @@ protected:
         deck_->SetPaced(false);
         device_ = deck_->CreateFilter();
         player_ = std::make_unique<TDVPlayer>(loop_);
-        player_->OnOpened = [this](int32_t c, TDVPlayerFileInfo r) {
-            events_.push_back({"opened", c, r.FileName, r.Position});
-        };
-        player_->OnClosed = [this](int32_t c, TDVPlayerFileInfo r) {
-            events_.push_back({"closed", c, r.FileName, 0});
+        player_->Events.On<TPlayerOpened>([this](const TPlayerOpened &e) {
+            events_.push_back({"opened", e.Code, e.Request.FileName, e.Request.Position});
+            if (onOpened_)
+                onOpened_();
+        });
+        player_->Events.On<TPlayerClosed>([this](const TPlayerClosed &e) {
+            events_.push_back({"closed", e.Code, e.Request.FileName, 0});
             // What a capture started by the close does: claim the device the output had.
             captureClaimedAtClose_ = deck_->ClaimCapture(this);
             deck_->Release(this);
-        };
-        player_->OnPosition = [this](TDVPlayerFileInfo r, int64_t p) {
-            events_.push_back({"position", 0, r.FileName, p});
-        };
-        player_->OnOutputState = [this](int32_t c) { events_.push_back({"output", c, "", 0}); };
+        });
+        player_->Events.On<TPlayerPosition>([this](const TPlayerPosition &e) {
+            events_.push_back({"position", 0, e.Request.FileName, e.Position});
+        });
+        player_->Events.On<TPlayerOutputState>([this](const TPlayerOutputState &e) {
+            events_.push_back({"output", e.Code, "", 0});
+        });
     }
     void TearDown() override { player_.reset(); }
 
@@ -114,6 +118,7 @@ protected:
     FilterPtr device_;
     std::unique_ptr<TDVPlayer> player_;
     std::vector<Event> events_;
+    std::function<void()> onOpened_; // runs after each "opened" is logged
     bool captureClaimedAtClose_ = false;
 };
 
@@ -268,8 +273,7 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
             const std::string what = *r.file + " at " + std::to_string(r.start);
             events_.clear();
             int64_t atOpened = -1;
-            player_->OnOpened = [&](int32_t c, TDVPlayerFileInfo req) {
-                events_.push_back({"opened", c, req.FileName, req.Position});
+            onOpened_ = [&] {
                 atOpened = player_->GetPosition();
                 player_->StepNext();
             };
@@ -308,7 +312,7 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
             EXPECT_EQ(previous, 400000 * next) << what;
         }
     }
-    player_->OnOpened = nullptr; // it refers to this test's locals
+    onOpened_ = nullptr; // it refers to this test's locals
 }
 
 } // namespace

@@ -9,13 +9,11 @@ namespace {
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t Msg, WPARAM wParam, LPARAM lParam)
-        : QEvent(QtMessageLoop::MessageEventType()), msg(Msg), wparam(wParam), lparam(lParam)
+    explicit MessageEvent(Message M)
+        : QEvent(QtMessageLoop::MessageEventType()), message(std::move(M))
     {
     }
-    uint32_t msg;
-    WPARAM wparam;
-    LPARAM lparam;
+    Message message;
 };
 
 } // namespace
@@ -29,9 +27,7 @@ public:
 
     bool event(QEvent *e) override
     {
-        uint32_t msg = 0;
-        WPARAM w = 0;
-        LPARAM l = 0;
+        const Message *message = nullptr;
         WindowProc proc;
         {
             // The poster filled the event under this lock; taking it before the event is read
@@ -40,16 +36,14 @@ public:
             std::lock_guard<std::mutex> hold(*lock_);
             if (e->type() == MessageEventType()) {
                 auto *m = static_cast<MessageEvent *>(e);
-                msg = m->msg;
-                w = m->wparam;
-                l = m->lparam;
+                message = &m->message;
                 // A copy: the procedure may destroy its own window.
                 proc = proc_;
             }
         }
         if (!proc)
             return QObject::event(e);
-        proc(msg, w, l);
+        proc(*message);
         return true;
     }
 
@@ -99,13 +93,13 @@ void QtMessageLoop::DestroyWindow(HWND Wnd)
     QCoreApplication::removePostedEvents(receiver, MessageEventType());
 }
 
-bool QtMessageLoop::PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam)
+bool QtMessageLoop::PostMessage(HWND Wnd, Message M)
 {
     std::lock_guard<std::mutex> l(*m_);
     auto it = windows_.find(Wnd.id);
     if (Wnd.loop != this || it == windows_.end())
         return false;
-    QCoreApplication::postEvent(it->second.get(), new MessageEvent(Msg, wParam, lParam));
+    QCoreApplication::postEvent(it->second.get(), new MessageEvent(std::move(M)));
     return true;
 }
 
