@@ -76,7 +76,7 @@ TfmProp::TfmProp(Options Opts)
     FEvents = std::make_unique<EventWindow>(FLoop);
     BuildFrame();
     FSettingsProblems = std::make_unique<TSettingsProblems>(
-        [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
+        FLoop, [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
     BuildTrayMenu();
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
