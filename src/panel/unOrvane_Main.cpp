@@ -104,6 +104,8 @@ TfmProp::~TfmProp()
 {
     qApp->removeEventFilter(this);
     FCore.FormDestroy();
+    // The parts that handle the workers' messages go before the window that receives them.
+    FEvents->Handlers().Clear();
     FOnTop.reset();
 }
 

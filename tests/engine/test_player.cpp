@@ -2,6 +2,7 @@
 // generated files.
 #include "engine/unOrvane_DVPlayer.h"
 #include "platform/dv/virtual_device.h"
+#include "platform/logging/log.h"
 #include "platform/media/media_fixtures.h"
 #include "support/wait_until.h"
 
@@ -250,6 +251,27 @@ TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
     player_->StepBy(2);
     EXPECT_TRUE(loop_.RunUntil([&] { return player_->GetPosition() == before + 2 * 400000; },
                                orvane::testing::EventDeadline));
+}
+
+// A handler that throws does not stop the player: the failure is logged with its message and
+// the events after it still come.
+TEST_F(PlayerTest, AThrowingHandlerIsLoggedAndThePlayerGoesOn)
+{
+    std::vector<std::string> logged;
+    logging::SetLogSink([&](logging::Level, std::string_view Category, std::string_view Text) {
+        if (Category == "player")
+            logged.emplace_back(Text);
+    });
+    onOpened_ = [] { throw std::runtime_error("the handler failed"); };
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    onOpened_ = nullptr;
+    player_->Seek(AM_SEEKING_AbsolutePositioning, 400000 * 3);
+    EXPECT_TRUE(RunUntilPosition(400000 * 3));
+    logging::SetLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("the handler failed"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(std::to_string(WM_TERMOPENED)), std::string::npos) << logged[0];
 }
 
 TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
