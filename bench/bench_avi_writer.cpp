@@ -1,6 +1,7 @@
 // Writing speed as a multiple of real time: a one-hour PAL special AVI, and PAL DV frames into
 // a Type-2 file on tmpfs (the audio taken out of every frame).
 #include "capture/unOrvane_AviGen2.h"
+#include "engine/WindowMessages.h"
 #include "platform/media/dv_avi_writer.h"
 #include "platform/media/dv_pack.h"
 
@@ -25,9 +26,9 @@ void BM_SpecialAviOneHourPal(benchmark::State &state)
     for (auto _ : state) {
         orvane::QueuedMessageLoop loop;
         bool done = false;
-        orvane::HWND wnd = loop.CreateWindow([&](uint32_t msg, orvane::WPARAM w, orvane::LPARAM) {
-            if (msg == orvane::WM_AVIGENDONE)
-                done = w == 1;
+        orvane::HWND wnd = loop.CreateWindow([&](const orvane::Message &M) {
+            if (const auto *d = M.As<orvane::TAVIGenDone>())
+                done = d->Generated;
         });
         orvane::TAVIGen2 gen(file, "/v/a.avi", 36000000000LL, orvane::stdPAL, wnd, 100);
         loop.RunUntil([&] { return !gen.Running(); }, std::chrono::minutes(5));

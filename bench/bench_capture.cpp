@@ -54,22 +54,21 @@ void Capture(benchmark::State &state, const std::string &folder, uint8_t type)
         auto deck = test::MakeDeck(Tape(), sim);
         test::CaptureWindow w;
         TDVCapture c(file, deck->CreateFilter(), type, w.Wnd());
-        if (!w.WaitFor(WM_CAPTUREPREPARED, 10s)) {
+        if (!w.WaitFor<TCapturePrepared>(10s)) {
             state.SkipWithError("no preparation");
             break;
         }
         const double cpu0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         c.Run();
-        if (!w.WaitForCount(WM_CAPTURETIMECODEPAL, frames + 1, 120s)) {
+        if (!w.WaitForCount<TCaptureTimecodePAL>(frames + 1, 120s)) {
             state.SkipWithError("frames missing");
             break;
         }
         c.StopGraph();
         c.Finish();
-        WPARAM lost = 0;
-        w.WaitFor(WM_CAPTUREFINISHED, 60s, &lost); // the file is closed and synced
-        dropped += double(lost);
+        const auto finished = w.WaitFor<TCaptureFinished>(60s); // the file is closed and synced
+        dropped += finished ? double(finished->Dropped) : 0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += CpuSeconds() - cpu0;
         bytes += double(std::filesystem::file_size(file));

@@ -96,25 +96,26 @@ struct Run {
 
 // One real-time capture of the whole tape; Options may stall the writer.
 Run CaptureTape(const std::string &TapePath, size_t Frames, uint8_t Type, const std::string &File,
-                TDVCaptureOptions Options, WPARAM *Dropped = nullptr)
+                TDVCaptureOptions Options, int32_t *Dropped = nullptr)
 {
     Run r;
     std::filesystem::remove(File);
     auto deck = test::MakeDeck(TapePath);
     test::CaptureWindow w;
     TDVCapture c(File, deck->CreateFilter(), Type, w.Wnd(), std::move(Options));
-    if (!w.WaitFor(WM_CAPTUREPREPARED, 10s))
+    if (!w.WaitFor<TCapturePrepared>(10s))
         return r;
     const double cpu0 = CpuSeconds(), window0 = CpuSeconds(RUSAGE_THREAD);
     c.Run();
-    r.ok = w.WaitForCount(WM_CAPTURETIMECODEPAL, Frames + 1, 120s);
+    r.ok = w.WaitForCount<TCaptureTimecodePAL>(Frames + 1, 120s);
     r.cpu = CpuSeconds() - cpu0;
     r.window = CpuSeconds(RUSAGE_THREAD) - window0;
     r.frames = Frames;
     c.StopGraph();
     c.Finish();
-    LPARAM l = 0;
-    w.WaitFor(WM_CAPTUREFINISHED, 60s, Dropped, &l);
+    const auto finished = w.WaitFor<TCaptureFinished>(60s);
+    if (Dropped && finished)
+        *Dropped = finished->Dropped;
     return r;
 }
 
@@ -198,7 +199,7 @@ void WriteStall(benchmark::State &state, uint8_t Type)
             if (Frame == frames - 1)
                 after = ResidentMB(); // caught up: the queue is empty again
         };
-        WPARAM dropped = 0;
+        int32_t dropped = 0;
         const Run r = CaptureTape(tape, frames, Type, file, options, &dropped);
         sampling = false;
         sampler.join();

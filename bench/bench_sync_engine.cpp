@@ -111,8 +111,10 @@ struct Rig {
 
     platform::ManualClock clock{1000};
     QueuedMessageLoop loop;
-    HWND window = loop.CreateWindow(
-        [this](uint32_t, WPARAM wParam, LPARAM lParam) { tc.WMUpdateTimecode(wParam, lParam); });
+    HWND window = loop.CreateWindow([this](const Message &M) {
+        if (const auto *update = M.As<TUpdateTimecode>())
+            tc.WMUpdateTimecode(*update);
+    });
     CountingPlayer player;
     NullView view;
     NoLinkedHost host;

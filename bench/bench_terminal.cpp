@@ -86,7 +86,7 @@ long ResidentKiB()
 
 struct Rig {
     QueuedMessageLoop loop;
-    HWND wnd = loop.CreateWindow([](uint32_t, WPARAM, LPARAM) {});
+    HWND wnd = loop.CreateWindow([](const Message &) {});
     std::shared_ptr<dv::VirtualDevice> deck = dv::VirtualDevice::Create("bench", {}, "", "");
     FilterPtr device;
     Rig()

@@ -87,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TLinkedProjectFile linked(host);
     TTimecodes tc(player, view, linked);
     view.timecodes = &tc;
-    HWND window = loop.CreateWindow(
-        [&](uint32_t, WPARAM wParam, LPARAM lParam) { tc.WMUpdateTimecode(wParam, lParam); });
+    HWND window = loop.CreateWindow([&](const Message &M) {
+        if (const auto *update = M.As<TUpdateTimecode>())
+            tc.WMUpdateTimecode(*update);
+    });
     Connections conns;
     TSyncEngine engine(player, tc, conns, clock, window);
     engine.Params = {Take<int32_t>(data, size), Take<int32_t>(data, size) % 16,

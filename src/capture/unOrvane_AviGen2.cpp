@@ -1,5 +1,6 @@
 #include "capture/unOrvane_AviGen2.h"
 
+#include "engine/WindowMessages.h"
 #include "platform/files/replace_file.h"
 #include "platform/logging/log.h"
 #include "platform/media/avi_writer.h"
@@ -117,7 +118,7 @@ void TAVIGen2::Execute()
             return Generate();
         }).value_or(false);
     FRunning.store(false);
-    PostMessage(FWnd, WM_AVIGENDONE, ok ? 1 : 0, 0);
+    PostMessage(FWnd, TAVIGenDone{ok});
 }
 
 bool TAVIGen2::Generate()
@@ -189,7 +190,7 @@ bool TAVIGen2::Generate()
         const int64_t progress = FFrames == 0 ? 0 : int64_t(FProgressMax) * i / FFrames;
         if (progress > lastProgress) {
             lastProgress = progress;
-            PostMessage(FWnd, WM_AVIGENPROGRESS, static_cast<WPARAM>(progress), 0);
+            PostMessage(FWnd, TAVIGenProgress{int32_t(progress)});
         }
         if (FBreak.load())
             return discard();

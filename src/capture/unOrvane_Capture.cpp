@@ -1,5 +1,6 @@
 #include "capture/unOrvane_Capture.h"
 
+#include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "platform/dv/dv_device.h"
 #include "platform/logging/log.h"
@@ -105,16 +106,15 @@ void TDVCapture::Execute()
     const bool built = logging::GuardBoundary(kLog, "building the capture graph", [this] {
         const HRESULT hr = BuildGraph();
         FPrepared = hr == S_OK;
-        PostMessage(FWnd, WM_CAPTUREPREPARED, WPARAM(uint32_t(hr)), 0);
-        PostMessage(FWnd, WM_CAPTURETIMECODEPAL, 0, 0);
+        PostMessage(FWnd, TCapturePrepared{int32_t(hr)});
+        PostMessage(FWnd, TCaptureTimecodePAL{0});
     });
     if (!built)
         FPrepared = false; // no report of the building; the teardown still runs
     if (built && FPrepared && !logging::GuardBoundary(kLog, "capturing", [this] { Serve(); }))
         fault_ = E_UNEXPECTED; // the file is still closed below
     TearDown();
-    const LPARAM captured = mux_ && mux_->Frames() > 0 ? 1 : 0;
-    const LPARAM lParam = LPARAM(uint64_t(uint32_t(fault_)) << 32 | uint64_t(captured));
+    const bool captured = mux_ && mux_->Frames() > 0;
     mux_.reset();
     {
         std::lock_guard<std::mutex> l(m_);
@@ -122,7 +122,7 @@ void TDVCapture::Execute()
         connections_.clear();
         cv_.notify_all();
     }
-    PostMessage(FWnd, WM_CAPTUREFINISHED, WPARAM(uint32_t(FDropped)), lParam);
+    PostMessage(FWnd, TCaptureFinished{int32_t(FDropped), captured, int32_t(fault_)});
 }
 
 HRESULT TDVCapture::BuildGraph()

@@ -5,20 +5,20 @@
 // Type-1 (FileType 0): "DV in" -> "DVCapTC" -> "AVI Mux" (one interleaved stream).
 // Type-2 (FileType 1): "DV in" -> "DVCapTC" -> "DV Splitter" -> "AVI Mux" (video and audio).
 //
-// Messages, all posted to Wnd (wParam and lParam as posted; an HRESULT travels as its 32 bits):
-//   WM_CAPTUREPREPARED (1162)      once, after building: the building's HRESULT (0 = ready), 0
-//   WM_CAPTURETIMECODEPAL (1170)   0, 0 right after it; then per 144000-byte frame, from the
-//                                  timecode filter: low and high 32 bits of the start time
+// Messages, all posted to Wnd (the event types of engine/WindowMessages.h):
+//   WM_CAPTUREPREPARED (1162)      once, after building: the building's HRESULT (0 = ready)
+//   WM_CAPTURETIMECODEPAL (1170)   time 0 right after it; then per 144000-byte frame, from the
+//                                  timecode filter: the frame's start time
 //   WM_CAPTURETIMECODENTSC (1169)  per frame of any other length, as above
-//   WM_DROPPEDFRAMES (1165)        from the timecode filter: the dropped-frame count; lParam
-//                                  1 when frames were dropped because the disk is too slow
-//                                  (the queue before the file was full), else 0
-//   WM_CAPTUREFINISHED (1161)      once, the thread's last act: the dropped-frame count;
-//                                  lParam bit 0 set when at least one frame is in the file, bits
-//                                  32..63 the fault that ended the capture by itself (0 when the
-//                                  owner finished it): the writer's error (ERROR_DISK_FULL as
-//                                  0x80070070, ...), VFW_E_DEVICE_LOST (unplugged) or
-//                                  VFW_E_TIMEOUT (no frame for the silence limit while running).
+//   WM_DROPPEDFRAMES (1165)        from the timecode filter: the dropped-frame count, and
+//                                  DiskTooSlow when frames were dropped because the queue before
+//                                  the file was full
+//   WM_CAPTUREFINISHED (1161)      once, the thread's last act: the dropped-frame count, whether
+//                                  at least one frame is in the file, and the fault that ended
+//                                  the capture by itself (0 when the owner finished it): the
+//                                  writer's error (ERROR_DISK_FULL as 0x80070070, ...),
+//                                  VFW_E_DEVICE_LOST (unplugged) or VFW_E_TIMEOUT (no frame for
+//                                  the silence limit while running).
 //
 // A fault (write error, full disk, unplug, a device silent for 2 s while the graph runs) ends
 // the capture without a Finish: the file is closed, readable up to its last whole frame, and

@@ -105,7 +105,7 @@ bool TCapturePage::SetCaptureMode(bool Capture)
     if (Capture) {
         FDVFilter = nullptr;
         if (!Host.GetDVDevice(FDVFilter) || !FDVFilter) {
-            Host.SetStatus(1, kStatusNoDVDevice);
+            Host.SetStatus(stError, kStatusNoDVDevice);
             return false;
         }
     }
@@ -140,10 +140,10 @@ void TCapturePage::buCapturePrepareClick()
     if (!SetCaptureMode(true))
         return;
     Host.EnablePrepareButtons(false);
-    Host.SetStatus(2, "");
+    Host.SetStatus(stOK, "");
     FDVFilter = nullptr;
     if (!Host.GetDVDevice(FDVFilter) || !FDVFilter) {
-        Host.SetStatus(1, kStatusNoDVDevice);
+        Host.SetStatus(stError, kStatusNoDVDevice);
         Host.EnablePrepareButtons(true);
         SetCaptureMode(false);
         return;
@@ -161,7 +161,7 @@ void TCapturePage::buCapturePrepareClick()
     TCaptureNameResult name = MakeCaptureFileName(Host.CaptureNameInputs());
     Host.ShowFileName(name.FileName);
     if (!name.Ok) {
-        Host.SetStatus(1, name.StatusText);
+        Host.SetStatus(stError, name.StatusText);
         Host.EnablePrepareButtons(true);
         SetCaptureMode(false);
         return;
@@ -207,7 +207,7 @@ void TCapturePage::buCapturePlayClick()
     Host.SetCaptureButtonDown(1);
     Host.EnableCapturePlayPanel(false);
     FCapture->Run();
-    Host.SetStatus(2, kStatusCapture);
+    Host.SetStatus(stOK, kStatusCapture);
 }
 
 void TCapturePage::buCapturePauseClick()
@@ -216,7 +216,7 @@ void TCapturePage::buCapturePauseClick()
         return;
     Host.SetCaptureButtonDown(2);
     FCapture->Pause();
-    Host.SetStatus(2, kStatusCapturePaused);
+    Host.SetStatus(stOK, kStatusCapturePaused);
 }
 
 void TCapturePage::buCaptureStopClick()
@@ -228,7 +228,7 @@ void TCapturePage::buCaptureStopClick()
     // From here on the object is finishing: no click may reach it any more.
     Retire();
     Host.EnableCaptureButtons(false);
-    Host.SetStatus(2, kStatusCaptureStopped);
+    Host.SetStatus(stOK, kStatusCaptureStopped);
     FCaptureFileReady = true;
 }
 
@@ -243,12 +243,12 @@ void TCapturePage::WMCapturePrepared(HRESULT Result)
         Host.WriteSetting("DVCapFile", FCaptureFileName);
         buCapturePauseClick();
         Host.EnableCaptureButtons(true);
-        Host.SetStatus(2, kStatusReadyToCapture);
+        Host.SetStatus(stOK, kStatusReadyToCapture);
     } else if (Result == E_NOINTERFACE) {
-        Host.SetStatus(1, kStatusNoDVDevice);
+        Host.SetStatus(stError, kStatusNoDVDevice);
         Host.SelectOptionsPage();
     } else {
-        Host.SetStatus(1, CapturePreparedText(Result, FCaptureFileName, FDVFilter));
+        Host.SetStatus(stError, CapturePreparedText(Result, FCaptureFileName, FDVFilter));
     }
     Host.ShowStatusImages(Result == S_OK);
     FResumeOnPrepared = false;
@@ -273,7 +273,7 @@ void TCapturePage::WMCaptureFinished(int32_t Dropped, bool Captured, HRESULT Fau
     Host.ShowStatusImages(false);
     SetCaptureMode(false);
     if (Fault != S_OK)
-        Host.SetStatus(1, CaptureFaultText(Fault));
+        Host.SetStatus(stError, CaptureFaultText(Fault));
     AfterCaptureReleased();
     if (Host.CmdListWaiting()) {
         // A restarted preparation resumes the waiting list when it answers, not now.
@@ -307,7 +307,7 @@ void TCapturePage::WMDroppedFrames(int32_t Count, bool DiskTooSlow)
     // The capture goes on; the line says why frames go missing (a late count after "Stop"
     // leaves that status alone).
     if (DiskTooSlow && FCapturePrepared)
-        Host.SetStatus(1, kStatusDiskTooSlow);
+        Host.SetStatus(stError, kStatusDiskTooSlow);
 }
 
 void TCapturePage::WMCaptureTimecode(int Standard, int64_t Time)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "capture/unOrvane_CaptureFileName.h"
+#include "engine/StatusKind.h"
 #include "platform/desktop/message_loop.h"
 #include "platform/graph/filter.h"
 #include "platform/graph/hresult.h"
@@ -55,7 +56,7 @@ class ICapturePageHost {
 public:
     virtual ~ICapturePageHost() = default;
     // Status line: kind 1 red, 2 green; empty clears it.
-    virtual void SetStatus(int Kind, const std::string &Text) = 0;
+    virtual void SetStatus(TStatusKind Kind, const std::string &Text) = 0;
     // The device list (see IDVDeviceSource).
     virtual bool GetDVDevice(FilterPtr &Filter) = 0;
     virtual std::string DeviceUID() = 0;

@@ -1,5 +1,6 @@
 #include "capture/unOrvane_Capture_TC.h"
 
+#include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util.h"
 
 namespace orvane {
@@ -40,7 +41,7 @@ void TDVCaptureTC::NewBaseline()
 
 void TDVCaptureTC::AddDiskDropped()
 {
-    PostMessage(FWnd, WM_DROPPEDFRAMES, WPARAM(uint32_t(++FDropped)), 1);
+    PostMessage(FWnd, TDroppedFrames{++FDropped, true});
 }
 
 HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
@@ -59,8 +60,10 @@ HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
             FFrameTime = ::orvane::FrameTime(stdNTSC);
     }
     FLastEnd = end;
-    PostMessage(FWnd, length == kPalFrameBytes ? WM_CAPTURETIMECODEPAL : WM_CAPTURETIMECODENTSC,
-                Int64Lo(start), Int64Hi(start));
+    if (length == kPalFrameBytes)
+        PostMessage(FWnd, TCaptureTimecodePAL{start});
+    else
+        PostMessage(FWnd, TCaptureTimecodeNTSC{start});
 
     const int64_t frameTime = FFrameTime;
     int64_t gap = 0;
@@ -72,7 +75,7 @@ HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
             FDropped += int32_t((gap + frameTime / 2) / frameTime);
     }
     if (gap != 0 || FDropped == 0)
-        PostMessage(FWnd, WM_DROPPEDFRAMES, WPARAM(uint32_t(FDropped.load())), 0);
+        PostMessage(FWnd, TDroppedFrames{FDropped.load(), false});
     FPrevStart = start;
     return S_OK;
 }

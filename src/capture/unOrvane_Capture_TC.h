@@ -38,7 +38,7 @@ public:
     // A Run after a pause: the next frame is the baseline; the count stays.
     void NewBaseline();
     // A frame that passed was dropped after it, because the disk could not take it in time:
-    // counted and reported (lParam 1). On the streaming thread, after that frame's Transform.
+    // counted and reported (DiskTooSlow). On the streaming thread, after that frame's Transform.
     void AddDiskDropped();
 
     int64_t LastEnd() const { return FLastEnd.load(); }

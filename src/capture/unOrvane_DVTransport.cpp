@@ -49,18 +49,18 @@ void TDVTransport::buDVCmdClick(int Tag)
 
 void TDVTransport::SendDVTransportMode(int32_t Mode)
 {
-    SetStatus(2, std::string());
+    SetStatus(stOK, std::string());
     FDVFilter.reset();
     FilterPtr filter;
     const bool found = GetDVDevice && GetDVDevice(filter);
     FDVFilter = found ? filter : nullptr;
     if (!found || !FDVFilter) {
-        SetStatus(1, kStatusNoDVDevice);
+        SetStatus(stError, kStatusNoDVDevice);
         return;
     }
     IAMExtTransport *transport = QueryExtTransport(FDVFilter);
     if (!transport) {
-        SetStatus(1, kStatusNoTransport);
+        SetStatus(stError, kStatusNoTransport);
         return;
     }
     transport->put_Mode(Mode); // a refusal is not reported

@@ -9,6 +9,7 @@
 // waits for the device (a FireWire deck's AV/C transaction runs on its backend's worker).
 #pragma once
 
+#include "engine/StatusKind.h"
 #include "platform/graph/filter.h"
 
 #include <array>
@@ -39,7 +40,7 @@ inline constexpr const char *kStatusNoTransport = "Can't send commands to this d
 class TDVTransport {
 public:
     // The window's status line: kind 1 red, kind 2 green; an empty text clears it.
-    using SetStatusFn = std::function<void(int Kind, const std::string &Text)>;
+    using SetStatusFn = std::function<void(TStatusKind Kind, const std::string &Text)>;
     // A new reference to the device chosen in the device list and true, or null and false.
     using GetDVDeviceFn = std::function<bool(FilterPtr &Filter)>;
 

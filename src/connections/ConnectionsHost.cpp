@@ -13,9 +13,9 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
           Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
           [this] { return FPlayState.PlayStandard(); }),
       FTimecodes(FPlayer, Parts.TimecodeView, FLinked),
-      FWindow(FLoop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM lParam) {
-          if (Msg == WM_UPDATETIMECODE)
-              FTimecodes.WMUpdateTimecode(wParam, lParam);
+      FWindow(FLoop.CreateWindow([this](const Message &M) {
+          if (const auto *update = M.As<TUpdateTimecode>())
+              FTimecodes.WMUpdateTimecode(*update);
       })),
       FEngine(FPlayer, FTimecodes, FList, Parts.Clock, FWindow),
       FParameters(FEngine.Params, Parts.ParamsStorage, [this] { return SelectedName(); })

@@ -1,6 +1,7 @@
 #include "connections/SyncEngine.h"
 
 #include "connections/TimeArith.h"
+#include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util_Window.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void TSyncEngine::UpdateExtTime(TConnectionInfo &Info)
     if (Info.ID != FConnections.ExtConnID())
         return;
     FTimecodes.SetTimecode(tcExt, TimeAdd(Info.SegStart, Info.Pos));
-    PostMessage(FMainWindow, WM_UPDATETIMECODE, tcExt, 0);
+    PostMessage(FMainWindow, TUpdateTimecode{tcExt});
 }
 
 void TSyncEngine::NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, double)

@@ -74,10 +74,10 @@ void TTimecodes::UpdateTimecodeDisplays(TTimecodeKind Kind)
     }
 }
 
-void TTimecodes::WMUpdateTimecode(WPARAM wParam, LPARAM)
+void TTimecodes::WMUpdateTimecode(const TUpdateTimecode &Update)
 {
-    if (wParam <= tcShift)
-        UpdateTimecodeDisplays(static_cast<TTimecodeKind>(wParam));
+    if (Update.Kind >= 0 && Update.Kind <= tcShift)
+        UpdateTimecodeDisplays(static_cast<TTimecodeKind>(Update.Kind));
 }
 
 void TTimecodes::ApplyShiftFromEdit(const std::string &Text)

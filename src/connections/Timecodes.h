@@ -10,7 +10,7 @@
 
 #include "connections/ConnectionParts.h"
 #include "connections/SyncPlayer.h"
-#include "engine/unOrvane_DSF_Consts.h"
+#include "engine/WindowMessages.h"
 #include "platform/desktop/message_loop.h"
 
 #include <cstdint>
@@ -79,8 +79,8 @@ public:
     // The edit text of a time: the signed 12-character form in the play state's standard.
     std::string TimecodeText(TTimecodeKind Kind) const;
     void UpdateTimecodeDisplays(TTimecodeKind Kind);
-    // WM_UPDATETIMECODE: wParam is the kind; any other value is ignored.
-    void WMUpdateTimecode(WPARAM wParam, LPARAM lParam);
+    // WM_UPDATETIMECODE: a kind that is none of ours is ignored.
+    void WMUpdateTimecode(const TUpdateTimecode &Update);
 
     // The Shift from the Shift edit's text; a text that does not read gives 0.
     void ApplyShiftFromEdit(const std::string &Text);

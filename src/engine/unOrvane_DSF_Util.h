@@ -35,22 +35,6 @@ RefTime TimecodePartsToRefTime(const std::string &HH, const std::string &MM, con
 // The start of the frame nearest to Time in the standard's frame grid.
 RefTime RoundToFrameStart(RefTime Time, TDVStandard Standard);
 
-// Bits 32..63 of a value: a 64-bit time travels in a posted message as
-// wParam = low 32 bits, lParam = Int64Hi.
-inline uint32_t Int64Hi(int64_t Value)
-{
-    return static_cast<uint32_t>(uint64_t(Value) >> 32);
-}
-inline uint32_t Int64Lo(int64_t Value)
-{
-    return static_cast<uint32_t>(uint64_t(Value));
-}
-// Rebuilds the value from the two halves; the low half is unsigned.
-inline int64_t MakeInt64(uint64_t Lo, uint64_t Hi)
-{
-    return static_cast<int64_t>((uint64_t(uint32_t(Hi)) << 32) | uint32_t(Lo));
-}
-
 // The interleaved DV type with its DVINFO block; the same for either standard. A null Type
 // throws std::invalid_argument.
 void InitDVMediaType(MediaType *Type, TDVStandard Standard);

@@ -1,22 +1,25 @@
 #include "engine/unOrvane_DVPlayer.h"
 
-#include "engine/unOrvane_DSF_Util.h"
+#include "engine/WindowMessages.h"
 #include "platform/logging/log.h"
 
 namespace orvane {
 
 namespace {
 // The same-file "opened" event goes through the loop like every other result.
-constexpr uint32_t WM_PLAYERREOPENED = WM_USER + 200;
+struct TPlayerReopenedMsg {
+    static constexpr uint32_t Msg = WM_USER + 200;
+};
 // "Closed" goes through the terminal too, behind the output stop: whoever a close wakes (a
 // capture that claims the same device) finds the device let go.
-constexpr uint32_t WM_PLAYERCLOSED = WM_USER + 201;
+struct TPlayerClosedMsg {
+    static constexpr uint32_t Msg = WM_USER + 201;
+};
 } // namespace
 
 TDVPlayer::TDVPlayer(MessageLoop &Loop) : FLoop(Loop)
 {
-    Window = FLoop.CreateWindow(
-        [this](uint32_t Msg, WPARAM wParam, LPARAM lParam) { WndProc(Msg, wParam, lParam); });
+    Window = FLoop.CreateWindow([this](const Message &M) { WndProc(M); });
     Active = true;
     ClosePending = false;
     CreateTerminal(Pending.Standard);
@@ -80,8 +83,8 @@ void TDVPlayer::ProcessRequest()
         FDeferredOpened.push_back(Current);
         // Through the terminal, behind the seek: "opened" then finds the player on the new
         // position, and no report of the move comes after it.
-        if (!terminal->PostNotify(WM_PLAYERREOPENED, 0, 0))
-            PostMessage(Window, WM_PLAYERREOPENED, 0, 0); // the terminal is finishing
+        if (!terminal->PostNotify(Message::Of(TPlayerReopenedMsg{})))
+            PostMessage(Window, TPlayerReopenedMsg{}); // the terminal is finishing
         return;
     }
     State = PLAYER_OPENING;
@@ -105,8 +108,7 @@ void TDVPlayer::DoClose()
 {
     switch (State) {
     case PLAYER_IDLE:
-        if (OnClosed)
-            OnClosed(0, Current);
+        Events.Deliver(TPlayerClosed{0, Current});
         break;
     case PLAYER_OPENING:
         ClosePending = true;
@@ -116,8 +118,8 @@ void TDVPlayer::DoClose()
         terminal->PostCloseInput();
         terminal->PostStopOutput();
         FDeferredClosed.push_back(Current);
-        if (!terminal->PostNotify(WM_PLAYERCLOSED, 0, 0))
-            PostMessage(Window, WM_PLAYERCLOSED, 0, 0); // the terminal is finishing
+        if (!terminal->PostNotify(Message::Of(TPlayerClosedMsg{})))
+            PostMessage(Window, TPlayerClosedMsg{}); // the terminal is finishing
         break;
     }
     default:
@@ -125,24 +127,20 @@ void TDVPlayer::DoClose()
     }
 }
 
-void TDVPlayer::WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam)
+void TDVPlayer::WndProc(const Message &M)
 {
     try {
-        HandleMessage(Msg, wParam, lParam);
-    } catch (const std::exception &e) {
-        if (OnException)
-            OnException(e);
-        else
-            logging::CurrentException(logging::Category("player"),
-                                      "message " + std::to_string(Msg));
+        HandleMessage(M);
+    } catch (const std::exception &) {
+        logging::CurrentException(logging::Category("player"),
+                                  "message " + std::to_string(M.Msg()));
     }
 }
 
-void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
+void TDVPlayer::HandleMessage(const Message &M)
 {
-    switch (Msg) {
-    case WM_TERMOPENED: {
-        const int32_t result = static_cast<int32_t>(static_cast<uint32_t>(wParam));
+    if (const auto *opened = M.As<TTermOpened>()) {
+        const int32_t result = opened->Result;
         Current = Pending;
         FCurrentStandard = Current.Standard;
         Pending.FileName.clear();
@@ -156,20 +154,15 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
             ProcessRequest();
             return;
         }
-        if (OnOpened)
-            OnOpened(result, Current);
+        Events.Deliver(TPlayerOpened{result, Current});
         // After a successful open the terminal already stands on the start frame.
         std::shared_ptr<TDVTerminal> terminal = Terminal();
         const int64_t position = result == 0 && terminal ? terminal->FPosition.load() : 0;
-        if (OnPosition)
-            OnPosition(Current, position);
-        break;
-    }
-    case WM_TERMPOSITION:
-        if (State == PLAYER_READY && OnPosition)
-            OnPosition(Current, MakeInt64(wParam, static_cast<uint64_t>(lParam)));
-        break;
-    case WM_TERMENDED: {
+        Events.Deliver(TPlayerPosition{Current, position});
+    } else if (const auto *moved = M.As<TTermPosition>()) {
+        if (State == PLAYER_READY)
+            Events.Deliver(TPlayerPosition{Current, moved->Position});
+    } else if (M.As<TTermEnded>()) {
         State = PLAYER_NONE;
         std::shared_ptr<TDVTerminal> ended;
         {
@@ -179,38 +172,27 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
         ended.reset();
         if (!NewRequest.FileName.empty())
             ProcessRequest();
-        else if (OnClosed)
-            OnClosed(0, Current);
-        break;
-    }
-    case WM_TERMOUTPUT:
-        if (OnOutputState)
-            OnOutputState(static_cast<int32_t>(static_cast<uint32_t>(wParam)));
-        break;
-    case WM_PLAYERREOPENED:
+        else
+            Events.Deliver(TPlayerClosed{0, Current});
+    } else if (const auto *output = M.As<TTermOutput>()) {
+        Events.Deliver(TPlayerOutputState{output->Result});
+    } else if (M.As<TPlayerReopenedMsg>()) {
         if (!FDeferredOpened.empty()) {
             TDVPlayerFileInfo request = FDeferredOpened.front();
             FDeferredOpened.pop_front();
-            if (OnOpened)
-                OnOpened(0, request);
+            Events.Deliver(TPlayerOpened{0, request});
             // As after an open: the real position, also when the move clamped it or found the
             // player already there (then the terminal reports nothing).
-            if (OnPosition && State == PLAYER_READY)
-                OnPosition(request, GetPosition());
+            if (State == PLAYER_READY)
+                Events.Deliver(TPlayerPosition{request, GetPosition()});
         }
-        break;
-    case WM_PLAYERCLOSED:
+    } else if (M.As<TPlayerClosedMsg>()) {
         if (!FDeferredClosed.empty()) {
             TDVPlayerFileInfo request = FDeferredClosed.front();
             FDeferredClosed.pop_front();
-            if (OnClosed)
-                OnClosed(0, request);
-            if (OnOutputState)
-                OnOutputState(1);
+            Events.Deliver(TPlayerClosed{0, request});
+            Events.Deliver(TPlayerOutputState{1});
         }
-        break;
-    default:
-        break;
     }
 }
 

@@ -3,7 +3,7 @@
 // It keeps up to three play requests (Current: last opened; Pending: being opened; NewRequest:
 // the newest one waiting, which replaces any older waiting one), turns the terminal's posted
 // messages into events on the main thread, and passes seeks, steps and output changes on.
-// Open returns at once; OnOpened follows through the message loop. Every terminal operation
+// Open returns at once; TPlayerOpened follows through the message loop. Every terminal operation
 // goes to the terminal's thread as a command, so no call here waits on the disk, except
 // SetOutput, which waits for the output start (not for the frame it then reads).
 #pragma once
@@ -29,6 +29,23 @@ struct TDVPlayerFileInfo {
     int64_t Position = 0;
 };
 
+// The player's events, delivered at once on the main thread to the handlers of Events.
+struct TPlayerOpened {
+    int32_t Code = 0; // 0: opened; else the HRESULT of the failed open
+    TDVPlayerFileInfo Request;
+};
+struct TPlayerClosed {
+    int32_t Code = 0;
+    TDVPlayerFileInfo Request;
+};
+struct TPlayerPosition {
+    TDVPlayerFileInfo Request;
+    int64_t Position = 0;
+};
+struct TPlayerOutputState {
+    int32_t Code = 0; // an HRESULT of the output start; 1: the output was let go
+};
+
 inline constexpr uint8_t PLAYER_NONE = 0;
 inline constexpr uint8_t PLAYER_IDLE = 1;
 inline constexpr uint8_t PLAYER_OPENING = 2;
@@ -42,12 +59,9 @@ public:
     TDVPlayer(const TDVPlayer &) = delete;
     TDVPlayer &operator=(const TDVPlayer &) = delete;
 
-    std::function<void(int32_t Code, TDVPlayerFileInfo Request)> OnOpened;
-    std::function<void(int32_t Code, TDVPlayerFileInfo Request)> OnClosed;
-    std::function<void(TDVPlayerFileInfo Request, int64_t Position)> OnPosition;
-    std::function<void(int32_t Code)> OnOutputState;
-    // An exception raised while a message is handled; the message counts as handled.
-    std::function<void(const std::exception &)> OnException;
+    // TPlayerOpened, TPlayerClosed, TPlayerPosition and TPlayerOutputState. An exception
+    // raised while a message is handled is logged; the message counts as handled.
+    MessageHandlers Events;
 
     void Open(const std::string &FileName, TDVStandard Standard, int32_t Tag,
               const FilterPtr &DVOut, int64_t Position);
@@ -84,8 +98,8 @@ public:
     std::shared_ptr<TDVTerminal> Terminal();
 
 private:
-    void WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam);
-    void HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam);
+    void WndProc(const Message &M);
+    void HandleMessage(const Message &M);
     void ProcessRequest();
     void DoClose();
     void CreateTerminal(TDVStandard Standard);

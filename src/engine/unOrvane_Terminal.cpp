@@ -1,5 +1,6 @@
 #include "engine/unOrvane_Terminal.h"
 
+#include "engine/WindowMessages.h"
 #include "engine/unOrvaneBuffer.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
@@ -107,7 +108,7 @@ void TDVTerminal::Execute()
     l.unlock();
     FCommandCv.notify_all();
     DoneThread();
-    Post(WM_TERMENDED, 0, 0);
+    Post(Message::Of(TTermEnded{}));
 }
 
 bool TDVTerminal::Enqueue(TCommand Command)
@@ -233,10 +234,9 @@ void TDVTerminal::PostSeekTimecode(int H, int M, int S, int F)
     Enqueue({TCommand::Seek, 0, [this, H, M, S, F] { SeekTimecode(H, M, S, F); }});
 }
 
-bool TDVTerminal::PostNotify(uint32_t Msg, uint64_t wParam, int64_t lParam)
+bool TDVTerminal::PostNotify(Message M)
 {
-    return Enqueue(
-        {TCommand::Other, 0, [this, Msg, wParam, lParam] { Post(Msg, wParam, lParam); }});
+    return Enqueue({TCommand::Other, 0, [this, M] { Post(M); }});
 }
 
 uint64_t TDVTerminal::InputBytesRead()
@@ -279,9 +279,9 @@ void TDVTerminal::DoneThread()
     FQueue.reset();
 }
 
-void TDVTerminal::Post(uint32_t Msg, uint64_t wParam, int64_t lParam)
+void TDVTerminal::Post(Message M)
 {
-    PostMessage(FWnd, Msg, wParam, lParam);
+    PostMessage(FWnd, std::move(M));
 }
 
 int64_t TDVTerminal::FrameTime() const
@@ -339,7 +339,7 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
         if (!FOutputOn && FQueue->FTypeSet && FDevice)
             StartOutput(FDevice);
     }
-    Post(WM_TERMOPENED, static_cast<uint32_t>(result), 0);
+    Post(Message::Of(TTermOpened{int32_t(result)}));
 }
 
 int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
@@ -450,7 +450,7 @@ int32_t TDVTerminal::DoStartOutput(const FilterPtr &Device,
             result = E_UNEXPECTED;
         }
     }
-    Post(WM_TERMOUTPUT, static_cast<uint32_t>(result), 0);
+    Post(Message::Of(TTermOutput{int32_t(result)}));
     if (Result)
         Result(result);
     // The device starts on the frame the position names. (Letting the frame waiting at the
@@ -650,7 +650,7 @@ void TDVTerminal::SeekTimecode(int H, int M, int S, int F)
 void TDVTerminal::ReportPosition(int64_t Position)
 {
     FPosition = Position;
-    Post(WM_TERMPOSITION, Int64Lo(Position), Int64Hi(Position));
+    Post(Message::Of(TTermPosition{Position}));
 }
 
 } // namespace orvane

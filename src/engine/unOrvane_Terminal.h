@@ -46,7 +46,7 @@ class TOrvaneBuffer;
 class TTermIn;
 class TTermOut;
 
-// Result codes of OpenFile and StartOutput, as posted in wParam.
+// Result codes of OpenFile and StartOutput, as posted in TTermOpened and TTermOutput.
 inline constexpr int32_t TERM_FILE_NOT_FOUND = 2;
 inline constexpr int32_t TERM_NO_FREE_PIN = 20;
 inline constexpr int32_t TERM_NO_MEDIA_TYPE = 21;
@@ -116,7 +116,7 @@ public:
     // Posts Msg to the window once the commands posted before it have run, so that it arrives
     // after every result and position those commands post. False when the terminal is
     // finishing and the message will not come.
-    bool PostNotify(uint32_t Msg, uint64_t wParam, int64_t lParam);
+    bool PostNotify(Message M);
     // Runs the commands posted so far and waits for them (for tests and benchmarks).
     void WaitIdle();
     // Commands waiting, not counting the one that runs (for tests and diagnostics).
@@ -156,7 +156,7 @@ private:
     // The seek itself; Force repositions also when a clamped request equals the position.
     void Seek(int64_t &Pos, uint32_t Flags, bool Force);
     int64_t FrameTime() const;
-    void Post(uint32_t Msg, uint64_t wParam, int64_t lParam);
+    void Post(Message M);
 
     std::unique_ptr<FilterGraph> FInputGraph;
     std::unique_ptr<FilterGraph> FOutputGraph;

@@ -43,9 +43,9 @@ bool TCapturePageHostQt::RunSaveDialog()
     return true;
 }
 
-void TCapturePageHostQt::SetStatus(int Kind, const std::string &Text)
+void TCapturePageHostQt::SetStatus(TStatusKind Kind, const std::string &Text)
 {
-    W.SetStatus(uint8_t(Kind), QString::fromStdString(Text));
+    W.SetStatus(Kind, QString::fromStdString(Text));
 }
 
 bool TCapturePageHostQt::GetDVDevice(FilterPtr &Filter)

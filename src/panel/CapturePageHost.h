@@ -26,7 +26,7 @@ public:
     bool RunSaveDialog();
     QFileDialog *sdCapFileName = nullptr; // made at the first "Save as"
 
-    void SetStatus(int Kind, const std::string &Text) override;
+    void SetStatus(TStatusKind Kind, const std::string &Text) override;
     bool GetDVDevice(FilterPtr &Filter) override;
     std::string DeviceUID() override;
     TCaptureNameInputs CaptureNameInputs() override;

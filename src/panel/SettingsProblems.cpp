@@ -1,14 +1,19 @@
 #include "panel/SettingsProblems.h"
 
+#include "engine/unOrvane_DSF_Consts.h"
 #include "panel/unOrvane_RegUtils.h"
-
-#include <QMetaObject>
 
 #include <filesystem>
 
 namespace orvane {
 
 namespace {
+
+// A problem the store met, on its way to the main thread.
+struct TSettingsProblem {
+    static constexpr uint32_t Msg = WM_USER + 400;
+    std::string Text;
+};
 
 // The status line is one short line: the files named in quotes go without their folder, which
 // the log keeps.
@@ -31,9 +36,11 @@ std::string WithoutFolders(const std::string &Problem)
 
 } // namespace
 
-TSettingsProblems::TSettingsProblems(std::function<void(const std::string &)> Show)
-    : FShow(std::move(Show))
+TSettingsProblems::TSettingsProblems(MessageLoop &Loop,
+                                     std::function<void(const std::string &)> Show)
+    : FShow(std::move(Show)), FEvents(Loop)
 {
+    FEvents.On<TSettingsProblem>([this](const TSettingsProblem &P) { FShow(P.Text); });
     // The store may have read its file before anybody listened; made now, it reports once.
     const std::string readProblem = SettingsRegistry().ReadProblem();
     if (!readProblem.empty())
@@ -48,8 +55,7 @@ TSettingsProblems::~TSettingsProblems()
 
 void TSettingsProblems::Post(const std::string &Problem)
 {
-    QMetaObject::invokeMethod(
-        &FContext, [this, Text = WithoutFolders(Problem)] { FShow(Text); }, Qt::QueuedConnection);
+    PostMessage(FEvents.Window(), TSettingsProblem{WithoutFolders(Problem)});
 }
 
 } // namespace orvane

@@ -3,7 +3,7 @@
 // the cause (the settings store logs them as well, with the files' folders).
 #pragma once
 
-#include <QObject>
+#include "platform/desktop/message_loop.h"
 
 #include <functional>
 #include <string>
@@ -12,9 +12,9 @@ namespace orvane {
 
 class TSettingsProblems {
 public:
-    // Show runs on the thread that made the object, from its event loop: with the problem that
-    // the current settings store met when it read its file, and then with each new one.
-    explicit TSettingsProblems(std::function<void(const std::string &)> Show);
+    // Show runs on Loop's thread, which made the object, from its event loop: with the problem
+    // that the current settings store met when it read its file, and then with each new one.
+    TSettingsProblems(MessageLoop &Loop, std::function<void(const std::string &)> Show);
     // No problem is shown after this returns.
     ~TSettingsProblems();
     TSettingsProblems(const TSettingsProblems &) = delete;
@@ -24,7 +24,7 @@ private:
     void Post(const std::string &Problem);
 
     std::function<void(const std::string &)> FShow;
-    QObject FContext; // the posted calls' receiver; its destruction drops them
+    EventWindow FEvents; // the problems' receiver; its destruction drops those still queued
 };
 
 } // namespace orvane

@@ -15,8 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The info worker's answer, posted to the page's own window.
-constexpr uint32_t WM_AVIGENINFO = WM_USER + 1;
+// The info worker's answer (in FResult), posted to the page's own window.
+struct TAVIGenInfo {
+    static constexpr uint32_t Msg = WM_USER + 1;
+};
 
 // Saving only touches the file itself; none of the host's answers is needed.
 class TNoHost final : public ILinkedProjectHost {
@@ -71,8 +73,8 @@ bool CanReplace(const std::string &Name)
 TAVIGenPage::TAVIGenPage(IAVIGenView &View, MessageLoop &Loop, HWND Gen)
     : View(View), Loop(Loop), FGenWnd(Gen)
 {
-    FInfoWnd = Loop.CreateWindow([this](uint32_t Msg, WPARAM, LPARAM) {
-        if (Msg == WM_AVIGENINFO)
+    FInfoWnd = Loop.CreateWindow([this](const Message &M) {
+        if (M.As<TAVIGenInfo>())
             OnInfoDone();
     });
     FWorker = std::thread([this] { InfoWorker(); });
@@ -105,7 +107,7 @@ void TAVIGenPage::InfoWorker()
             info.Ok = GetVideoFileInfo(info.FileName, info.Duration, info.Rate);
         lock.lock();
         FResult = std::move(info);
-        PostMessage(FInfoWnd, WM_AVIGENINFO, 0, 0);
+        PostMessage(FInfoWnd, TAVIGenInfo{});
     }
 }
 

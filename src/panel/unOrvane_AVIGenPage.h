@@ -15,6 +15,7 @@
 
 #include "capture/unOrvane_AviGen2.h"
 #include "connections/LinkedProjectFile.h"
+#include "engine/StatusKind.h"
 #include "platform/desktop/message_loop.h"
 
 #include <condition_variable>
@@ -30,7 +31,7 @@ namespace orvane {
 // The controls and dialogs of the page as the logic sees them.
 class IAVIGenView {
 public:
-    virtual void SetStatus(uint8_t Kind, const std::string &Text) = 0;
+    virtual void SetStatus(TStatusKind Kind, const std::string &Text) = 0;
     // edAVIGenTime's text as shown, blanks included ("  :  :  .  " when empty).
     virtual std::string TimeText() = 0;
     virtual void SetTimeText(const std::string &Text) = 0;

@@ -17,11 +17,12 @@ const dv::DVDevice *DeviceOf(const FilterPtr &Filter)
 TDVDeviceList::TDVDeviceList(MessageLoop &Loop, std::string &DeviceUID, const bool &FSwitchedOff)
     : Loop(Loop), DeviceUID(DeviceUID), FSwitchedOff(FSwitchedOff)
 {
-    FWindow = Loop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM lParam) {
-        if (Msg != dv::WM_DEVICECHANGE)
+    FWindow = Loop.CreateWindow([this](const Message &M) {
+        const auto *change = M.As<dv::DeviceChangeEvent>();
+        if (!change)
             return;
         try {
-            DoDeviceChange(wParam, lParam);
+            DoDeviceChange(*change);
         } catch (const std::exception &e) {
             if (OnException)
                 OnException(e);
@@ -51,13 +52,13 @@ void TDVDeviceList::FreeDeviceWatcher()
     FSysDevEnum.reset();
 }
 
-void TDVDeviceList::DoDeviceChange(WPARAM wParam, LPARAM lParam)
+void TDVDeviceList::DoDeviceChange(const dv::DeviceChangeEvent &Change)
 {
-    if (wParam != dv::DBT_DEVICEARRIVAL && wParam != dv::DBT_DEVICEREMOVECOMPLETE)
+    if (Change.event != dv::DBT_DEVICEARRIVAL && Change.event != dv::DBT_DEVICEREMOVECOMPLETE)
         return;
-    if (lParam != dv::DBT_DEVTYP_DEVICEINTERFACE)
+    if (Change.deviceType != dv::DBT_DEVTYP_DEVICEINTERFACE)
         return;
-    if (wParam == dv::DBT_DEVICEARRIVAL)
+    if (Change.event == dv::DBT_DEVICEARRIVAL)
         DeviceArrival();
     else
         DeviceRemove();

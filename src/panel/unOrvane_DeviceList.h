@@ -74,7 +74,7 @@ public:
     bool Watching() const { return FWatcher != nullptr; }
 
     // A WM_DEVICECHANGE message of the watcher.
-    void DoDeviceChange(WPARAM wParam, LPARAM lParam);
+    void DoDeviceChange(const dv::DeviceChangeEvent &Change);
 
 private:
     bool GetDeviceInfo(int Index, TDVDeviceInfo &Info);

@@ -73,10 +73,10 @@ TfmProp::TfmProp(Options Opts)
     InitOrvaneResources();
     setObjectName(QStringLiteral("fmProp"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    FMessages = std::make_unique<TMessageSignals>(FLoop, this);
+    FEvents = std::make_unique<EventWindow>(FLoop);
     BuildFrame();
     FSettingsProblems = std::make_unique<TSettingsProblems>(
-        [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
+        FLoop, [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
     BuildTrayMenu();
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
@@ -104,6 +104,8 @@ TfmProp::~TfmProp()
 {
     qApp->removeEventFilter(this);
     FCore.FormDestroy();
+    // The parts that handle the workers' messages go before the window that receives them.
+    FEvents->Handlers().Clear();
     FOnTop.reset();
 }
 
@@ -305,7 +307,7 @@ void TfmProp::buOnTopClick()
     FOnTop->SetKTop(paTop->buOnTop->isChecked());
 }
 
-void TfmProp::SetLabelStatus(uint8_t Kind, const QString &Text, QLabel *Label)
+void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Label)
 {
     const TStatusColour c = StatusKindColour(Kind);
     QPalette p = Label->palette();
@@ -316,7 +318,7 @@ void TfmProp::SetLabelStatus(uint8_t Kind, const QString &Text, QLabel *Label)
     Label->setText(Text);
 }
 
-void TfmProp::SetStatus(uint8_t Kind, const QString &Text)
+void TfmProp::SetStatus(TStatusKind Kind, const QString &Text)
 {
     SetLabelStatus(Kind, Text, laStat);
 }
@@ -372,12 +374,17 @@ void TfmProp::ShowTrayIcon()
 
 void TfmProp::BindPlayerEvents(TDVPlayer &Player)
 {
-    FMessages->BindPlayer(Player);
+    // The player's events reach the same handlers as the workers' messages.
+    Player.Events.On<TPlayerOpened>([this](const TPlayerOpened &e) { FEvents->Deliver(e); });
+    Player.Events.On<TPlayerClosed>([this](const TPlayerClosed &e) { FEvents->Deliver(e); });
+    Player.Events.On<TPlayerPosition>([this](const TPlayerPosition &e) { FEvents->Deliver(e); });
+    Player.Events.On<TPlayerOutputState>(
+        [this](const TPlayerOutputState &e) { FEvents->Deliver(e); });
 }
 
 void TfmProp::UnbindPlayerEvents(TDVPlayer &Player)
 {
-    TMessageSignals::UnbindPlayer(Player);
+    Player.Events.Clear();
 }
 
 void TfmProp::ShowMessage(const std::string &Text)

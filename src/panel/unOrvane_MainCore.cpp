@@ -141,11 +141,7 @@ void TMainCore::FormDestroy()
     if (FPlayer) {
         // Nothing the closing player reports may reach a window that is going away.
         Hooks.UnbindPlayerEvents(*FPlayer);
-        FPlayer->OnOpened = nullptr;
-        FPlayer->OnClosed = nullptr;
-        FPlayer->OnPosition = nullptr;
-        FPlayer->OnOutputState = nullptr;
-        FPlayer->OnException = nullptr;
+        FPlayer->Events.Clear();
         if (Hooks.IsPlayerReady())
             FPlayer->Close();
     }

@@ -10,14 +10,13 @@ namespace orvane {
 void TfmProp::BuildAVIGen()
 {
     fmAskForSpecAVI = new TfmAskForSpecAVI(this);
-    FAVIGen = std::make_unique<TAVIGenPage>(*tsOptAVIGen, FLoop, FMessages->Window());
+    FAVIGen = std::make_unique<TAVIGenPage>(*tsOptAVIGen, FLoop, FEvents->Window());
     tsOptAVIGen->Bind(
         *FAVIGen, tsOptGeneral->edDefSpAviName,
-        [this](uint8_t Kind, const QString &Text) { SetStatus(Kind, Text); }, fmAskForSpecAVI);
-    connect(FMessages.get(), &TMessageSignals::AviGenProgress, this,
-            [this](qint32 Position) { FAVIGen->WMAVIGenProgress(Position); });
-    connect(FMessages.get(), &TMessageSignals::AviGenDone, this,
-            [this](bool Generated) { FAVIGen->WMAVIGenDone(Generated); });
+        [this](TStatusKind Kind, const QString &Text) { SetStatus(Kind, Text); }, fmAskForSpecAVI);
+    FEvents->On<TAVIGenProgress>(
+        [this](const TAVIGenProgress &e) { FAVIGen->WMAVIGenProgress(e.Progress); });
+    FEvents->On<TAVIGenDone>([this](const TAVIGenDone &e) { FAVIGen->WMAVIGenDone(e.Generated); });
     // A DV file chosen for play without its special AVI gets the offer to make one.
     TPlayControl &play = FPlayUI->Play();
     play.HasSpecialAVI = &TAVIGenPage::HasSpecialAVI;

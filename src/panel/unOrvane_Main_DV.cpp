@@ -28,13 +28,13 @@ void TfmProp::ConnectDVHandlers()
 {
     FDVTransport = std::make_unique<TDVTransport>(
         FDVFilter, [this](FilterPtr &Filter) { return GetDVDevice(Filter); },
-        [this](int Kind, const std::string &Text) {
-            SetStatus(uint8_t(Kind), QString::fromStdString(Text));
+        [this](TStatusKind Kind, const std::string &Text) {
+            SetStatus(Kind, QString::fromStdString(Text));
         });
     tsControlDV->OnDVCmdClick = [this](int Tag) { FDVTransport->buDVCmdClick(Tag); };
 
     FCaptureHost = std::make_unique<TCapturePageHostQt>(*this, *paCapture);
-    const HWND wnd = FMessages->Window();
+    const HWND wnd = FEvents->Window();
     FCapturePage = std::make_unique<TCapturePage>(
         *FCaptureHost, FDVFilter,
         [wnd](const std::string &FileName, FilterPtr Device, uint8_t FileType) {
@@ -58,16 +58,17 @@ void TfmProp::ConnectDVHandlers()
         ShowCapFileTypeHint();
         page->rgCapFileTypeClick(tsOptCature->rgCapFileType->ItemIndex());
     });
-    connect(FMessages.get(), &TMessageSignals::CapturePrepared, this,
-            [page](qint32 Result) { page->WMCapturePrepared(HRESULT(Result)); });
-    connect(FMessages.get(), &TMessageSignals::CaptureFinished, this,
-            [page](qint32 Dropped, bool Captured, qint32 Fault) {
-                page->WMCaptureFinished(Dropped, Captured, HRESULT(Fault));
-            });
-    connect(FMessages.get(), &TMessageSignals::DroppedFrames, this,
-            [page](qint32 Count, bool DiskTooSlow) { page->WMDroppedFrames(Count, DiskTooSlow); });
-    connect(FMessages.get(), &TMessageSignals::CaptureTimecode, this,
-            [page](int Standard, qint64 Time) { page->WMCaptureTimecode(Standard, Time); });
+    FEvents->On<TCapturePrepared>(
+        [page](const TCapturePrepared &e) { page->WMCapturePrepared(HRESULT(e.Result)); });
+    FEvents->On<TCaptureFinished>([page](const TCaptureFinished &e) {
+        page->WMCaptureFinished(e.Dropped, e.Captured, HRESULT(e.Fault));
+    });
+    FEvents->On<TDroppedFrames>(
+        [page](const TDroppedFrames &e) { page->WMDroppedFrames(e.Count, e.DiskTooSlow); });
+    FEvents->On<TCaptureTimecodePAL>(
+        [page](const TCaptureTimecodePAL &e) { page->WMCaptureTimecode(stdPAL, e.Time); });
+    FEvents->On<TCaptureTimecodeNTSC>(
+        [page](const TCaptureTimecodeNTSC &e) { page->WMCaptureTimecode(stdNTSC, e.Time); });
 }
 
 void TfmProp::buCaptureSavePrepareClick()

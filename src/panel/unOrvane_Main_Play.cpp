@@ -311,14 +311,11 @@ void TPlayUI::Connect()
         connect(a, &QAction::triggered, this,
                 [this, a] { FPlay->miVK_RIGHTClick(a->property("Tag").toInt()); });
 
-    TMessageSignals &m = W.Messages();
-    connect(&m, &TMessageSignals::PlayerOpened, this,
-            [&c](int code, const TDVPlayerFileInfo &r) { c.PlayerOpened(code, r); });
-    connect(&m, &TMessageSignals::PlayerClosed, this, [&c] { c.PlayerClosed(); });
-    connect(&m, &TMessageSignals::PlayerPosition, this,
-            [&c](const TDVPlayerFileInfo &, qint64 pos) { c.PlayerPosition(pos); });
-    connect(&m, &TMessageSignals::PlayerOutputState, this,
-            [&c](int code) { c.PlayerOutputState(code); });
+    EventWindow &m = W.Events();
+    m.On<TPlayerOpened>([&c](const TPlayerOpened &e) { c.PlayerOpened(e.Code, e.Request); });
+    m.On<TPlayerClosed>([&c](const TPlayerClosed &) { c.PlayerClosed(); });
+    m.On<TPlayerPosition>([&c](const TPlayerPosition &e) { c.PlayerPosition(e.Position); });
+    m.On<TPlayerOutputState>([&c](const TPlayerOutputState &e) { c.PlayerOutputState(e.Code); });
 
     // The device tab.
     TOptDVDevicePage &d = *W.tsOptDVTransport;
@@ -437,7 +434,7 @@ void TPlayUI::ShowPlayFile(const std::string &FileName)
     W.paCapture->edPlayFileName->setCursorPosition(0);
 }
 
-void TPlayUI::SetStatus(uint8_t Kind, const std::string &Text)
+void TPlayUI::SetStatus(TStatusKind Kind, const std::string &Text)
 {
     W.SetStatus(Kind, QString::fromStdString(Text));
 }

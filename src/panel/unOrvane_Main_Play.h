@@ -83,7 +83,7 @@ private:
     int PositionBarPosition() override;
     void SetPositionBar(int Position) override;
     void ShowPlayFile(const std::string &FileName) override;
-    void SetStatus(uint8_t Kind, const std::string &Text) override;
+    void SetStatus(TStatusKind Kind, const std::string &Text) override;
     void SetStatusImage(bool Ok, int Which) override;
     bool StopWhenRelease() override;
     bool PlayCtrlsEnabled() override;

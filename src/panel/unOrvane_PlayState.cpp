@@ -15,7 +15,11 @@ namespace orvane {
 
 namespace {
 
-constexpr uint32_t WM_FORMATCHECKED = WM_USER + 300; // private to the control's own window
+// Private to the control's own window: the check of that generation has its answer.
+struct TFormatChecked {
+    static constexpr uint32_t Msg = WM_USER + 300;
+    uint64_t Generation = 0;
+};
 
 } // namespace
 
@@ -85,9 +89,9 @@ TPlayControl::TPlayControl(IPlayView &View, MessageLoop &Loop, const std::string
     : View(View), Loop(Loop), DeviceUID(DeviceUID), FCheck(std::make_shared<CheckResult>()),
       FWorker(std::make_unique<dv::SerialWorker>())
 {
-    FWindow = Loop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM) {
-        if (Msg == WM_FORMATCHECKED)
-            FormatChecked(wParam);
+    FWindow = Loop.CreateWindow([this](const Message &M) {
+        if (const auto *checked = M.As<TFormatChecked>())
+            FormatChecked(checked->Generation);
     });
 }
 
@@ -136,7 +140,7 @@ void TPlayControl::StartFormatCheck(const std::string &FileName)
             check->standard = ok ? standard : stdPAL;
             check->rate = rate;
         }
-        PostMessage(wnd, WM_FORMATCHECKED, generation, 0);
+        PostMessage(wnd, TFormatChecked{generation});
     });
 }
 

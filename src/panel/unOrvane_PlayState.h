@@ -10,6 +10,7 @@
 // PAL or NTSC" and the file is opened as PAL.
 #pragma once
 
+#include "engine/StatusKind.h"
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Timers.h"
 #include "platform/desktop/message_loop.h"
@@ -110,7 +111,7 @@ public:
     virtual int PositionBarPosition() = 0;
     virtual void SetPositionBar(int Position) = 0;
     virtual void ShowPlayFile(const std::string &FileName) = 0;
-    virtual void SetStatus(uint8_t Kind, const std::string &Text) = 0;
+    virtual void SetStatus(TStatusKind Kind, const std::string &Text) = 0;
     virtual void SetStatusImage(bool Ok, int Which) = 0;
     virtual bool StopWhenRelease() = 0;
     virtual bool PlayCtrlsEnabled() = 0;

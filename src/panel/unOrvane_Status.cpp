@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-TStatusColour StatusKindColour(uint8_t Kind)
+TStatusColour StatusKindColour(TStatusKind Kind)
 {
     switch (Kind) {
     case stCustomParams:

@@ -2,24 +2,20 @@
 // the program shows there, in one place.
 #pragma once
 
+#include "engine/StatusKind.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace orvane {
 
-// Status kinds. Any kind not listed here shows as stOK does.
-inline constexpr uint8_t stCustomParams = 0;  // purple: a connection's own parameters in use
-inline constexpr uint8_t stError = 1;         // red: failures
-inline constexpr uint8_t stOK = 2;            // green: successes, progress, the cleared line
-inline constexpr uint8_t stDefaultParams = 4; // the system's button-text colour
-
 struct TStatusColour {
     bool SystemButtonText = false; // the desktop's own colour; Rgb is then unused
     uint32_t Rgb = 0;              // 0xRRGGBB
 };
 
-TStatusColour StatusKindColour(uint8_t Kind);
+TStatusColour StatusKindColour(TStatusKind Kind);
 
 // The file's name without its folder.
 std::string ExtractFileName(std::string_view Path);

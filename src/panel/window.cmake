@@ -17,7 +17,6 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/RadioGroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ButtonTabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_RegControls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_MessageSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExitRequests.cpp

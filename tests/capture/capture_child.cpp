@@ -1,9 +1,9 @@
 // A process that captures a virtual deck's tape into a file, for the tests that kill it at
 // random moments or run it under a file size limit.
 //   capture_child TAPE FILE TYPE [FSIZE | progress]
-// Prints "running" once the capture runs and "finished <dropped> <lParam>" at its end. With
-// "progress" it also prints "written <n>" each time the first n frames are in the file, so a
-// test that kills it knows what the file must hold.
+// Prints "running" once the capture runs and "finished <dropped> <captured 0/1> <fault>" at its
+// end. With "progress" it also prints "written <n>" each time the first n frames are in the file,
+// so a test that kills it knows what the file must hold.
 #include "capture_test_util.h"
 
 #include <csignal>
@@ -40,17 +40,16 @@ int main(int argc, char **argv)
         };
     TDVCapture capture(argv[2], deck->CreateFilter(), uint8_t(std::atoi(argv[3])), w.Wnd(),
                        options);
-    WPARAM hr = 1;
-    if (!w.WaitFor(WM_CAPTUREPREPARED, 60s, &hr) || hr != 0)
+    const auto prepared = w.WaitFor<TCapturePrepared>(60s);
+    if (!prepared || prepared->Result != 0)
         return 3;
     capture.Run();
     std::printf("running\n");
     std::fflush(stdout);
-    WPARAM dropped = 0;
-    LPARAM l = 0;
-    if (!w.WaitFor(WM_CAPTUREFINISHED, 120s, &dropped, &l))
+    const auto finished = w.WaitFor<TCaptureFinished>(120s);
+    if (!finished)
         return 4;
-    std::printf("finished %llu %lld\n", static_cast<unsigned long long>(dropped),
-                static_cast<long long>(l));
+    std::printf("finished %d %d %u\n", int(finished->Dropped), finished->Captured ? 1 : 0,
+                uint32_t(finished->Fault));
     return 0;
 }

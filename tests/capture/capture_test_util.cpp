@@ -30,8 +30,7 @@ std::shared_ptr<dv::VirtualDevice> MakeDeck(const std::string &Tape, dv::Capture
 
 CaptureWindow::CaptureWindow()
 {
-    wnd_ = loop_.CreateWindow(
-        [this](uint32_t m, WPARAM w, LPARAM l) { messages_.emplace_back(m, w, l); });
+    wnd_ = loop_.CreateWindow([this](const Message &M) { messages_.push_back(M); });
 }
 
 CaptureWindow::~CaptureWindow()
@@ -39,30 +38,11 @@ CaptureWindow::~CaptureWindow()
     loop_.DestroyWindow(wnd_);
 }
 
-bool CaptureWindow::WaitFor(uint32_t Message, std::chrono::milliseconds Timeout, WPARAM *W,
-                            LPARAM *L)
+std::vector<uint32_t> CaptureWindow::Numbers() const
 {
-    if (!WaitForCount(Message, 1, Timeout))
-        return false;
-    const Msg m = Messages(Message).front();
-    if (W)
-        *W = std::get<1>(m);
-    if (L)
-        *L = std::get<2>(m);
-    return true;
-}
-
-bool CaptureWindow::WaitForCount(uint32_t Message, size_t N, std::chrono::milliseconds Timeout)
-{
-    return loop_.RunUntil([&] { return Messages(Message).size() >= N; }, Timeout);
-}
-
-std::vector<Msg> CaptureWindow::Messages(uint32_t Message) const
-{
-    std::vector<Msg> out;
-    for (const Msg &m : messages_)
-        if (std::get<0>(m) == Message)
-            out.push_back(m);
+    std::vector<uint32_t> out;
+    for (const Message &m : messages_)
+        out.push_back(m.Msg());
     return out;
 }
 

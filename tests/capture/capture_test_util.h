@@ -4,16 +4,15 @@
 #pragma once
 
 #include "capture/unOrvane_Capture.h"
+#include "engine/WindowMessages.h"
 #include "platform/dv/virtual_device.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace orvane::test {
-
-using Msg = std::tuple<uint32_t, WPARAM, LPARAM>;
 
 // Raw DV tape of Seconds (PAL, picture, a tone and timecode); empty frames when ffmpeg fails.
 std::vector<std::vector<uint8_t>> MakeTape(const std::string &Path, int Seconds);
@@ -28,17 +27,33 @@ public:
     CaptureWindow();
     ~CaptureWindow();
     HWND Wnd() const { return wnd_; }
-    // Pumps the loop until a message of that number has arrived; its (wParam, lParam).
-    bool WaitFor(uint32_t Message, std::chrono::milliseconds Timeout, WPARAM *W = nullptr,
-                 LPARAM *L = nullptr);
-    // Pumps until at least N messages of that number have arrived.
-    bool WaitForCount(uint32_t Message, size_t N, std::chrono::milliseconds Timeout);
-    std::vector<Msg> Messages(uint32_t Message) const;
-    const std::vector<Msg> &All() const { return messages_; }
+    // Pumps the loop until an E has arrived; the first one.
+    template <class E> std::optional<E> WaitFor(std::chrono::milliseconds Timeout)
+    {
+        if (!WaitForCount<E>(1, Timeout))
+            return std::nullopt;
+        return Messages<E>().front();
+    }
+    // Pumps until at least N events of type E have arrived.
+    template <class E> bool WaitForCount(size_t N, std::chrono::milliseconds Timeout)
+    {
+        return loop_.RunUntil([&] { return Messages<E>().size() >= N; }, Timeout);
+    }
+    template <class E> std::vector<E> Messages() const
+    {
+        std::vector<E> out;
+        for (const Message &m : messages_)
+            if (const E *e = m.As<E>())
+                out.push_back(*e);
+        return out;
+    }
+    const std::vector<Message> &All() const { return messages_; }
+    // The numbers of every message so far, in order.
+    std::vector<uint32_t> Numbers() const;
 
 private:
     QueuedMessageLoop loop_;
-    std::vector<Msg> messages_;
+    std::vector<Message> messages_;
     HWND wnd_;
 };
 

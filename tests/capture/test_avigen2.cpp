@@ -1,4 +1,5 @@
 #include "capture/unOrvane_AviGen2.h"
+#include "engine/WindowMessages.h"
 
 #include "platform/media/avi_test_reader.h"
 #include "platform/media/media_test_util.h"
@@ -27,18 +28,17 @@ using orvane::testing::TempDir;
 struct Receiver {
     QueuedMessageLoop loop;
     HWND wnd;
-    std::vector<WPARAM> progress;
-    std::vector<WPARAM> done;
+    std::vector<int32_t> progress;
+    std::vector<int32_t> done;
     Receiver()
     {
-        wnd = loop.CreateWindow([this](uint32_t msg, WPARAM w, LPARAM l) {
-            EXPECT_EQ(l, 0);
-            if (msg == WM_AVIGENPROGRESS)
-                progress.push_back(w);
-            else if (msg == WM_AVIGENDONE)
-                done.push_back(w);
+        wnd = loop.CreateWindow([this](const Message &M) {
+            if (const auto *p = M.As<TAVIGenProgress>())
+                progress.push_back(p->Progress);
+            else if (const auto *d = M.As<TAVIGenDone>())
+                done.push_back(d->Generated ? 1 : 0);
             else
-                ADD_FAILURE() << "message " << msg;
+                ADD_FAILURE() << "message " << M.Msg();
         });
     }
     bool WaitDone()
@@ -78,7 +78,7 @@ struct GenCase {
     TDVStandard standard;
     int32_t progressMax;
     int32_t frames;
-    std::vector<WPARAM> progress; // empty: 1..progressMax each once
+    std::vector<int32_t> progress; // empty: 1..progressMax each once
 };
 
 TEST(TAVIGen2, FramesSamplesAndProgress)
@@ -99,12 +99,12 @@ TEST(TAVIGen2, FramesSamplesAndProgress)
         EXPECT_EQ(gen.Frames(), c.frames);
         ASSERT_TRUE(r.WaitDone());
         r.loop.ProcessMessages();
-        EXPECT_EQ(r.done, std::vector<WPARAM>{1});
+        EXPECT_EQ(r.done, std::vector<int32_t>{1});
         EXPECT_FALSE(gen.Running());
-        std::vector<WPARAM> expected = c.progress;
+        std::vector<int32_t> expected = c.progress;
         if (expected.empty() && c.frames > 0)
             for (int32_t p = 1; p <= c.progressMax; ++p)
-                expected.push_back(WPARAM(p));
+                expected.push_back(int32_t(p));
         EXPECT_EQ(r.progress, expected);
 
         AviFile f;
@@ -137,7 +137,7 @@ TEST(TAVIGen2, SpecialAviFileFormat)
                          r.wnd, 100);
             ASSERT_TRUE(r.WaitDone());
         }
-        EXPECT_EQ(r.done, std::vector<WPARAM>{1});
+        EXPECT_EQ(r.done, std::vector<int32_t>{1});
 
         AviFile f;
         ASSERT_TRUE(ReadAviFile(file, &f));
@@ -212,7 +212,7 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         ASSERT_TRUE(r.loop.RunUntil([&] { return !r.progress.empty(); }));
         gen.Break();
         ASSERT_TRUE(r.WaitDone());
-        EXPECT_EQ(r.done, std::vector<WPARAM>{0});
+        EXPECT_EQ(r.done, std::vector<int32_t>{0});
         EXPECT_LT(r.progress.size(), 1000u);
         // Broken, not failed: no reason to report.
         EXPECT_TRUE(gen.BreakAsked());
@@ -222,14 +222,14 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         Receiver r;
         TAVIGen2 gen(file, std::string(1001, 'x'), 400000, stdPAL, r.wnd, 100, hook);
         ASSERT_TRUE(r.WaitDone());
-        EXPECT_EQ(r.done, std::vector<WPARAM>{0});
+        EXPECT_EQ(r.done, std::vector<int32_t>{0});
         EXPECT_TRUE(r.progress.empty());
     }
     { // A negative length.
         Receiver r;
         TAVIGen2 gen(file, "/v/a.avi", -400000, stdPAL, r.wnd, 100, hook);
         ASSERT_TRUE(r.WaitDone());
-        EXPECT_EQ(r.done, std::vector<WPARAM>{0});
+        EXPECT_EQ(r.done, std::vector<int32_t>{0});
     }
     { // Destroying a running generator breaks it and waits for it.
         Receiver r;
@@ -237,7 +237,7 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
                                               100, hook);
         gen.reset();
         r.loop.ProcessMessages();
-        EXPECT_EQ(r.done, std::vector<WPARAM>{0});
+        EXPECT_EQ(r.done, std::vector<int32_t>{0});
     }
     EXPECT_EQ(ReadText(file), "earlier");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
@@ -247,7 +247,7 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
         Receiver r;
         TAVIGen2 gen(dir / "missing/s.avi", "/v/a.avi", 4000000, stdPAL, r.wnd, 100, hook);
         ASSERT_TRUE(r.WaitDone());
-        EXPECT_EQ(r.done, std::vector<WPARAM>{0});
+        EXPECT_EQ(r.done, std::vector<int32_t>{0});
         EXPECT_TRUE(r.progress.empty());
         EXPECT_FALSE(gen.BreakAsked());
         EXPECT_EQ(gen.ErrorText(), dir / "missing/s.avi" + ": No such file or directory");
@@ -262,7 +262,7 @@ TEST(TAVIGen2, BreakAndFailuresLeaveTheEarlierFileUntouched)
             ++hooks;
         });
         ASSERT_TRUE(r.WaitDone());
-        EXPECT_EQ(r.done, std::vector<WPARAM>{1});
+        EXPECT_EQ(r.done, std::vector<int32_t>{1});
         EXPECT_TRUE(hookedBeforeDone);
     }
     EXPECT_EQ(hooks, 1);
@@ -302,7 +302,7 @@ TEST(TAVIGen2, AKilledGenerationLeavesNothingAfterTheNext)
     Receiver r;
     TAVIGen2 gen(file, "/v/b.avi", 4000000, stdPAL, r.wnd, 100);
     ASSERT_TRUE(r.WaitDone());
-    EXPECT_EQ(r.done, std::vector<WPARAM>{1});
+    EXPECT_EQ(r.done, std::vector<int32_t>{1});
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.avi"});
 }
 
@@ -313,7 +313,7 @@ TEST(TAVIGen2, OneHourOfPalGives90001Samples)
     TAVIGen2 gen(dir / "hour.avi", "/v/a.avi", 36000000000LL, stdPAL, r.wnd, 100);
     EXPECT_EQ(gen.Frames(), 90000);
     ASSERT_TRUE(r.loop.RunUntil([&] { return !r.done.empty(); }, std::chrono::seconds(120)));
-    EXPECT_EQ(r.done, std::vector<WPARAM>{1});
+    EXPECT_EQ(r.done, std::vector<int32_t>{1});
     AviFile f;
     ASSERT_TRUE(ReadAviFile(dir / "hour.avi", &f));
     EXPECT_EQ(f.Chunks(Fcc("00dc")).size(), 90001u);

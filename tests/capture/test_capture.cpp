@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CaptureWindow;
-using test::Msg;
 using testing::Mount;
 using testing::TempDir;
 
@@ -29,9 +28,20 @@ constexpr HRESULT kDiskFull = HResultFromWin32(112);
 constexpr HRESULT kFileExists = HResultFromWin32(80);
 constexpr HRESULT kAccessDenied = HResultFromWin32(5);
 
-uint32_t Fault(LPARAM l)
+uint32_t Fault(int32_t Fault)
 {
-    return uint32_t(uint64_t(l) >> 32);
+    return uint32_t(Fault);
+}
+
+// A capture that never ran: its preparation's result, the zero timecode, and a finish with
+// nothing captured and no fault, in that order and nothing else.
+void ExpectPreparedThenFinishedEmpty(const CaptureWindow &W, HRESULT Prepared)
+{
+    ASSERT_EQ(W.Numbers(), (std::vector<uint32_t>{WM_CAPTUREPREPARED, WM_CAPTURETIMECODEPAL,
+                                                  WM_CAPTUREFINISHED}));
+    EXPECT_EQ(W.All()[0].As<TCapturePrepared>()->Result, int32_t(Prepared));
+    EXPECT_EQ(W.All()[1].As<TCaptureTimecodePAL>()->Time, 0);
+    EXPECT_EQ(*W.All()[2].As<TCaptureFinished>(), (TCaptureFinished{0, false, 0}));
 }
 
 // A short tape shared by the tests of this program.
@@ -60,22 +70,21 @@ protected:
                                       CaptureWindow &W, TDVCaptureOptions Options = {})
     {
         auto c = std::make_unique<TDVCapture>(File, std::move(Device), Type, W.Wnd(), Options);
-        WPARAM hr = 1;
-        EXPECT_TRUE(W.WaitFor(WM_CAPTUREPREPARED, 60s, &hr));
-        EXPECT_EQ(hr, 0u);
-        EXPECT_TRUE(W.WaitFor(WM_CAPTURETIMECODEPAL, 60s));
-        EXPECT_EQ(W.All().at(1), Msg(WM_CAPTURETIMECODEPAL, 0, 0));
+        const auto prepared = W.WaitFor<TCapturePrepared>(60s);
+        EXPECT_TRUE(prepared);
+        EXPECT_EQ(prepared ? prepared->Result : 1, 0);
+        EXPECT_TRUE(W.WaitFor<TCaptureTimecodePAL>(60s));
+        const auto *zero = W.All().size() > 1 ? W.All()[1].As<TCaptureTimecodePAL>() : nullptr;
+        EXPECT_TRUE(zero && zero->Time == 0) << "the zero timecode right after the preparation";
         c->Pause(); // as the capture page does right after the preparation
         c->Run();
         return c;
     }
-    static std::pair<WPARAM, LPARAM> Finished(CaptureWindow &W,
-                                              std::chrono::milliseconds Timeout = 60s)
+    static TCaptureFinished Finished(CaptureWindow &W, std::chrono::milliseconds Timeout = 60s)
     {
-        WPARAM w = 0;
-        LPARAM l = -1;
-        EXPECT_TRUE(W.WaitFor(WM_CAPTUREFINISHED, Timeout, &w, &l));
-        return {w, l};
+        const auto finished = W.WaitFor<TCaptureFinished>(Timeout);
+        EXPECT_TRUE(finished);
+        return finished.value_or(TCaptureFinished{0, false, -1});
     }
 
     TempDir out_;
@@ -121,23 +130,21 @@ TEST_F(CaptureTest, SixtySecondsOfTapeIntoType1AndType2AtOnce)
                                                                 {"DV Splitter", "AVI Mux"}}));
     const auto timeout = std::chrono::seconds(seconds + 30);
     for (CaptureWindow *w : {&w1, &w2})
-        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, tape.size() + 1, timeout));
+        ASSERT_TRUE(w->WaitForCount<TCaptureTimecodePAL>(tape.size() + 1, timeout));
     for (TDVCapture *c : {c1.get(), c2.get()}) {
         c->StopGraph();
         c->Finish();
     }
     for (CaptureWindow *w : {&w1, &w2}) {
-        EXPECT_EQ(Finished(*w), std::make_pair(WPARAM(0), LPARAM(1)));
+        EXPECT_EQ(Finished(*w), (TCaptureFinished{0, true, 0}));
         // The timecodes follow the tape: one per frame, frame n at n frame times.
-        const auto tc = w->Messages(WM_CAPTURETIMECODEPAL);
+        const auto tc = w->Messages<TCaptureTimecodePAL>();
         ASSERT_EQ(tc.size(), tape.size() + 1);
         for (size_t i = 1; i < tc.size(); ++i)
-            ASSERT_EQ(MakeInt64(std::get<1>(tc[i]), uint64_t(std::get<2>(tc[i]))),
-                      int64_t(i - 1) * 400000)
-                << i;
-        for (const Msg &m : w->Messages(WM_DROPPEDFRAMES))
-            ASSERT_EQ(std::get<1>(m), 0u);
-        EXPECT_TRUE(w->Messages(WM_CAPTURETIMECODENTSC).empty());
+            ASSERT_EQ(tc[i].Time, int64_t(i - 1) * 400000) << i;
+        for (const TDroppedFrames &m : w->Messages<TDroppedFrames>())
+            ASSERT_EQ(m.Count, 0);
+        EXPECT_TRUE(w->Messages<TCaptureTimecodeNTSC>().empty());
     }
     ExpectWhole(test::CheckFile(out_ / "type1.avi", false, test::Prefix(tape, tape.size())), false,
                 tape.size());
@@ -168,21 +175,19 @@ TEST_F(CaptureTest, AFiveSecondWriteStallLosesNoFrame)
     auto c1 = Start(out_ / "stall1.avi", deck1->CreateFilter(), 0, w1, options);
     auto c2 = Start(out_ / "stall2.avi", deck2->CreateFilter(), 1, w2, options);
     for (CaptureWindow *w : {&w1, &w2})
-        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, tape.size() + 1, 60s));
+        ASSERT_TRUE(w->WaitForCount<TCaptureTimecodePAL>(tape.size() + 1, 60s));
     for (TDVCapture *c : {c1.get(), c2.get()}) {
         c->StopGraph();
         c->Finish();
     }
     for (CaptureWindow *w : {&w1, &w2}) {
-        EXPECT_EQ(Finished(*w, 60s), std::make_pair(WPARAM(0), LPARAM(1))); // no fault
-        const auto tc = w->Messages(WM_CAPTURETIMECODEPAL);
+        EXPECT_EQ(Finished(*w, 60s), (TCaptureFinished{0, true, 0})); // no fault
+        const auto tc = w->Messages<TCaptureTimecodePAL>();
         ASSERT_EQ(tc.size(), tape.size() + 1);
         for (size_t i = 1; i < tc.size(); ++i)
-            ASSERT_EQ(MakeInt64(std::get<1>(tc[i]), uint64_t(std::get<2>(tc[i]))),
-                      int64_t(i - 1) * 400000)
-                << i;
-        for (const Msg &m : w->Messages(WM_DROPPEDFRAMES))
-            ASSERT_EQ(m, Msg(WM_DROPPEDFRAMES, 0, 0));
+            ASSERT_EQ(tc[i].Time, int64_t(i - 1) * 400000) << i;
+        for (const TDroppedFrames &m : w->Messages<TDroppedFrames>())
+            ASSERT_TRUE(m.Count == 0 && !m.DiskTooSlow);
     }
     ExpectWhole(test::CheckFile(out_ / "stall1.avi", false, test::Prefix(tape, tape.size())), false,
                 tape.size());
@@ -202,7 +207,7 @@ TEST_F(CaptureTest, AStallLongerThanTheQueueDropsCountedFramesAndTheCaptureGoesO
     auto c1 = Start(out_ / "over1.avi", deck1->CreateFilter(), 0, w1, options);
     auto c2 = Start(out_ / "over2.avi", deck2->CreateFilter(), 1, w2, options);
     for (CaptureWindow *w : {&w1, &w2})
-        ASSERT_TRUE(w->WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 60s));
+        ASSERT_TRUE(w->WaitForCount<TCaptureTimecodePAL>(Frames().size() + 1, 60s));
     for (TDVCapture *c : {c1.get(), c2.get()}) {
         c->StopGraph();
         c->Finish();
@@ -210,17 +215,18 @@ TEST_F(CaptureTest, AStallLongerThanTheQueueDropsCountedFramesAndTheCaptureGoesO
     for (bool type2 : {false, true}) {
         SCOPED_TRACE(type2 ? "Type-2" : "Type-1");
         CaptureWindow &w = type2 ? w2 : w1;
-        const auto [dropped, l] = Finished(w);
-        EXPECT_EQ(l, 1); // the capture went on to the end of the tape, no fault
+        const auto [dropped, captured, fault] = Finished(w);
+        // The capture went on to the end of the tape, no fault.
+        EXPECT_TRUE(captured);
+        EXPECT_EQ(fault, 0);
         // A frame the disk could not take is reported right after its timecode; the others
         // are in the file, in tape order.
         std::vector<const std::vector<uint8_t> *> kept;
         bool slowSeen = false;
-        for (const Msg &m : w.All()) {
-            if (std::get<0>(m) == WM_CAPTURETIMECODEPAL)
-                kept.push_back(&Frames().at(
-                    size_t(MakeInt64(std::get<1>(m), uint64_t(std::get<2>(m))) / 400000)));
-            if (std::get<0>(m) == WM_DROPPEDFRAMES && std::get<2>(m) == 1) {
+        for (const Message &m : w.All()) {
+            if (const auto *tc = m.As<TCaptureTimecodePAL>())
+                kept.push_back(&Frames().at(size_t(tc->Time / 400000)));
+            if (const auto *drop = m.As<TDroppedFrames>(); drop && drop->DiskTooSlow) {
                 ASSERT_FALSE(kept.empty());
                 kept.pop_back();
                 slowSeen = true;
@@ -228,7 +234,7 @@ TEST_F(CaptureTest, AStallLongerThanTheQueueDropsCountedFramesAndTheCaptureGoesO
         }
         kept.erase(kept.begin()); // the zero that follows the preparation, not a frame
         EXPECT_TRUE(slowSeen);
-        EXPECT_GE(dropped, 20u); // about 50 frame times less the 20 the queue held
+        EXPECT_GE(dropped, 20); // about 50 frame times less the 20 the queue held
         EXPECT_EQ(size_t(dropped), Frames().size() - kept.size());
         ExpectWhole(test::CheckFile(out_ / (type2 ? "over2.avi" : "over1.avi"), type2, kept), type2,
                     kept.size());
@@ -245,15 +251,15 @@ TEST_F(CaptureTest, DropsAndAShortStallAreCountedAndTheRestIsInTheFile)
     CaptureWindow w;
     auto c = Start(out_ / "drops.avi", deck->CreateFilter(), 1, w);
     const size_t arrive = Frames().size() - 3;
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, arrive + 1, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(arrive + 1, 60s));
     c->StopGraph();
     c->Finish();
-    EXPECT_EQ(Finished(w), std::make_pair(WPARAM(28), LPARAM(1)));
-    std::vector<WPARAM> counts;
-    for (const Msg &m : w.Messages(WM_DROPPEDFRAMES))
-        if (counts.empty() || counts.back() != std::get<1>(m))
-            counts.push_back(std::get<1>(m));
-    EXPECT_EQ(counts, (std::vector<WPARAM>{0, 2, 3, 28}));
+    EXPECT_EQ(Finished(w), (TCaptureFinished{28, true, 0}));
+    std::vector<int32_t> counts;
+    for (const TDroppedFrames &m : w.Messages<TDroppedFrames>())
+        if (counts.empty() || counts.back() != m.Count)
+            counts.push_back(m.Count);
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 2, 3, 28}));
 
     std::vector<const std::vector<uint8_t> *> expected;
     for (size_t i = 0; i < Frames().size(); ++i)
@@ -267,21 +273,21 @@ TEST_F(CaptureTest, APauseIsNoLossAndKeepsItsFramesOutOfTheFile)
     auto deck = test::MakeDeck(Tape());
     CaptureWindow w;
     auto c = Start(out_ / "pause.avi", deck->CreateFilter(), 0, w);
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 11, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(11, 60s));
     c->Pause();
     std::this_thread::sleep_for(400ms);
     c->Run();
     c->Run(); // while running: nothing
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(21, 60s));
     c->StopGraph();
     c->Finish();
-    const auto [dropped, captured] = Finished(w);
-    EXPECT_EQ(dropped, 0u);
-    EXPECT_EQ(captured, 1);
-    for (const Msg &m : w.Messages(WM_DROPPEDFRAMES))
-        EXPECT_EQ(std::get<1>(m), 0u);
+    const auto [dropped, captured, fault] = Finished(w);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_TRUE(captured);
+    for (const TDroppedFrames &m : w.Messages<TDroppedFrames>())
+        EXPECT_EQ(m.Count, 0);
     // The file holds what passed while running: a start of the tape, a gap, then more.
-    const auto tc = w.Messages(WM_CAPTURETIMECODEPAL);
+    const auto tc = w.Messages<TCaptureTimecodePAL>();
     EXPECT_EQ(test::ReaderFrames(out_ / "pause.avi", false), long(tc.size() - 1));
 }
 
@@ -292,10 +298,10 @@ TEST_F(CaptureTest, AnUnplugEndsTheCaptureByItselfWithAReadableFile)
     auto deck = test::MakeDeck(Tape(), sim);
     CaptureWindow w;
     auto c = Start(out_ / "unplug.avi", deck->CreateFilter(), 1, w);
-    const auto [dropped, l] = Finished(w);
-    EXPECT_EQ(dropped, 0u);
-    EXPECT_EQ(l & 0xFF, 1);
-    EXPECT_EQ(Fault(l), uint32_t(dv::VFW_E_DEVICE_LOST));
+    const auto [dropped, captured, fault] = Finished(w);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(Fault(fault), uint32_t(dv::VFW_E_DEVICE_LOST));
     c->Run(); // after the end: nothing happens
     c->Finish();
     ExpectWhole(test::CheckFile(out_ / "unplug.avi", true, test::Prefix(Frames(), 30)), true, 30);
@@ -310,10 +316,10 @@ TEST_F(CaptureTest, ASourceSilentForTwoSecondsEndsTheCapture)
     CaptureWindow w;
     const auto start = std::chrono::steady_clock::now();
     auto c = Start(out_ / "silent.avi", deck->CreateFilter(), 0, w);
-    const auto [dropped, l] = Finished(w);
+    const auto [dropped, captured, fault] = Finished(w);
     EXPECT_LT(std::chrono::steady_clock::now() - start, sim.stall - 5s) << "waited out the stall";
-    EXPECT_EQ(l & 0xFF, 1);
-    EXPECT_EQ(Fault(l), uint32_t(VFW_E_TIMEOUT));
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(Fault(fault), uint32_t(VFW_E_TIMEOUT));
     ExpectWhole(test::CheckFile(out_ / "silent.avi", false, test::Prefix(Frames(), 20)), false, 20);
 }
 
@@ -329,7 +335,7 @@ TEST_F(CaptureTest, NothingCapturedLeavesNoFile)
         CaptureWindow w;
         const std::string file = out_ / (run ? "ran.avi" : "never.avi");
         auto c = std::make_unique<TDVCapture>(file, deck->CreateFilter(), 0, w.Wnd());
-        ASSERT_TRUE(w.WaitFor(WM_CAPTUREPREPARED, 60s));
+        ASSERT_TRUE(w.WaitFor<TCapturePrepared>(60s));
         EXPECT_TRUE(std::filesystem::exists(file));
         if (run) {
             c->Run();
@@ -339,9 +345,7 @@ TEST_F(CaptureTest, NothingCapturedLeavesNoFile)
         c->Finish();
         EXPECT_TRUE(c->WaitFinished(60s)); // as Exit waits for the file to be closed
         Finished(w);
-        EXPECT_EQ(w.All(), (std::vector<Msg>{{WM_CAPTUREPREPARED, 0, 0},
-                                             {WM_CAPTURETIMECODEPAL, 0, 0},
-                                             {WM_CAPTUREFINISHED, 0, 0}}));
+        ExpectPreparedThenFinishedEmpty(w, S_OK);
         EXPECT_FALSE(std::filesystem::exists(file)) << run;
     }
 }
@@ -376,11 +380,9 @@ TEST_F(CaptureTest, AFileThatMayNotBeMadeFailsThePreparationAndLosesNothing)
         auto deck = test::MakeDeck(Tape());
         CaptureWindow w;
         TDVCapture c(k.file, deck->CreateFilter(), 1, w.Wnd());
-        EXPECT_EQ(Finished(w), std::make_pair(WPARAM(0), LPARAM(0)));
-        EXPECT_EQ(w.All(), (std::vector<Msg>{{WM_CAPTUREPREPARED, uint32_t(k.hr), 0},
-                                             {WM_CAPTURETIMECODEPAL, 0, 0},
-                                             {WM_CAPTUREFINISHED, 0, 0}}))
-            << k.file;
+        EXPECT_EQ(Finished(w), (TCaptureFinished{0, false, 0}));
+        SCOPED_TRACE(k.file);
+        ExpectPreparedThenFinishedEmpty(w, k.hr);
     }
     EXPECT_EQ(testing::ReadFile(existing),
               std::vector<uint8_t>({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'o',
@@ -397,10 +399,10 @@ TEST_F(CaptureTest, ADeviceThatCannotCaptureFailsTheBuildingAndTheFileGoes)
         const std::string file = out_ / "busy.avi";
         TDVCapture c(file, deck->CreateFilter(), type, w.Wnd());
         const auto finished = Finished(w);
-        EXPECT_EQ(finished, std::make_pair(WPARAM(0), LPARAM(0)));
-        const auto prepared = w.Messages(WM_CAPTUREPREPARED);
+        EXPECT_EQ(finished, (TCaptureFinished{0, false, 0}));
+        const auto prepared = w.Messages<TCapturePrepared>();
         ASSERT_EQ(prepared.size(), 1u);
-        EXPECT_TRUE(Failed(HRESULT(uint32_t(std::get<1>(prepared[0])))));
+        EXPECT_TRUE(Failed(HRESULT(prepared[0].Result)));
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     deck->Release(player.get());
@@ -421,9 +423,9 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithTheFileReadableToItsLastWholeFram
         CaptureWindow w;
         TDVCaptureOptions options;
         auto c = Start(file, deck->CreateFilter(), type, w, options);
-        const auto [dropped, l] = Finished(w);
-        EXPECT_EQ(l & 0xFF, 1);
-        EXPECT_EQ(Fault(l), uint32_t(kDiskFull));
+        const auto [dropped, captured, fault] = Finished(w);
+        EXPECT_TRUE(captured);
+        EXPECT_EQ(Fault(fault), uint32_t(kDiskFull));
         const long frames = test::ReaderFrames(file, type == 1);
         ASSERT_GE(frames, 5);
         const size_t n = size_t(frames);
@@ -440,10 +442,10 @@ TEST_F(CaptureTest, OpenDmlFilesBeyondTheRiffLimitReadWhole)
     TDVCaptureOptions options;
     options.RiffLimit = 2u << 20; // a new RIFF every dozen frames
     auto c = Start(out_ / "odml.avi", deck->CreateFilter(), 1, w, options);
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, Frames().size() + 1, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(Frames().size() + 1, 60s));
     c->StopGraph();
     c->Finish();
-    EXPECT_EQ(Finished(w), std::make_pair(WPARAM(0), LPARAM(1)));
+    EXPECT_EQ(Finished(w), (TCaptureFinished{0, true, 0}));
     const auto bytes = testing::ReadFile(out_ / "odml.avi");
     size_t avix = 0;
     for (size_t i = 0; i + 12 <= bytes.size(); ++i)
@@ -471,10 +473,13 @@ TEST_F(CaptureTest, FromAFireWireDeviceThroughTheReceiveStream)
         }
         std::this_thread::sleep_for(40ms);
     }
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 10, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(10, 60s));
     c->StopGraph();
     c->Finish();
-    EXPECT_EQ(Finished(w).second, 1); // arrival times decide the drop count: not checked here
+    // Arrival times decide the drop count: not checked here.
+    const TCaptureFinished finished = Finished(w);
+    EXPECT_TRUE(finished.Captured);
+    EXPECT_EQ(finished.Fault, 0);
     std::vector<const std::vector<uint8_t> *> expected;
     for (size_t i = 0; i < 10; ++i)
         if (i != 4)
@@ -501,10 +506,12 @@ TEST_F(CaptureTest, AFireWireDeviceLosesNothingToAWriteStallLongerThanItsReceive
         }
         std::this_thread::sleep_for(40ms);
     }
-    ASSERT_TRUE(w.WaitForCount(WM_CAPTURETIMECODEPAL, 21, 60s));
+    ASSERT_TRUE(w.WaitForCount<TCaptureTimecodePAL>(21, 60s));
     c->StopGraph();
     c->Finish();
-    EXPECT_EQ(Finished(w).second, 1);
+    const TCaptureFinished finished = Finished(w);
+    EXPECT_TRUE(finished.Captured);
+    EXPECT_EQ(finished.Fault, 0);
     ExpectWhole(test::CheckFile(out_ / "fwstall.avi", false, test::Prefix(Frames(), 20)), false,
                 20);
 }

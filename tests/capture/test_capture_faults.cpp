@@ -132,15 +132,17 @@ TEST_F(CaptureFaults, AFileSizeLimitEndsTheCaptureWithACompleteFile)
         Child c = Spawn({CAPTURE_CHILD, dir_ / "tape.dv", file, type, "3000000"});
         ASSERT_GT(c.pid, 0);
         EXPECT_EQ(ReadLine(c.out), "running\n");
-        unsigned long long dropped = 0;
-        long long l = 0;
+        int dropped = 0, captured = 0;
+        unsigned fault = 0;
         const std::string finished = ReadLine(c.out);
-        ASSERT_EQ(std::sscanf(finished.c_str(), "finished %llu %lld", &dropped, &l), 2) << finished;
+        ASSERT_EQ(std::sscanf(finished.c_str(), "finished %d %d %u", &dropped, &captured, &fault),
+                  3)
+            << finished;
         int status = 0;
         ::waitpid(c.pid, &status, 0);
         std::fclose(c.out);
-        EXPECT_EQ(l & 0xFF, 1);
-        EXPECT_EQ(uint32_t(uint64_t(l) >> 32), uint32_t(HResultFromWin32(112))); // disk full
+        EXPECT_EQ(captured, 1);
+        EXPECT_EQ(fault, uint32_t(HResultFromWin32(112))); // disk full
         EXPECT_LE(std::filesystem::file_size(file), 3000000u);
 
         const long frames = test::ReaderFrames(file, type2);

@@ -46,9 +46,9 @@ struct Host : ICapturePageHost {
     TCaptureNameInputs names;
     std::map<std::string, std::string> settings;
 
-    void SetStatus(int Kind, const std::string &Text) override
+    void SetStatus(TStatusKind Kind, const std::string &Text) override
     {
-        log.push_back("status " + std::to_string(Kind) + " " + Text);
+        log.push_back("status " + std::to_string(int(Kind)) + " " + Text);
     }
     bool GetDVDevice(FilterPtr &Filter) override
     {

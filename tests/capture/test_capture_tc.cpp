@@ -1,28 +1,40 @@
 // The capture's timecode filter: the frames pass untouched, the timecode messages carry each
 // frame's start time, and the dropped-frame count follows its rules.
 #include "capture/unOrvane_Capture_TC.h"
+#include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <string>
 #include <vector>
 
 namespace orvane {
 namespace {
 
-using Msg = std::tuple<uint32_t, WPARAM, LPARAM>;
+// A message the filter posts, in words: "PAL <start>", "NTSC <start>", "dropped <count>" with
+// " slow" when the disk was too slow.
+std::string Describe(const Message &M)
+{
+    if (const auto *pal = M.As<TCaptureTimecodePAL>())
+        return "PAL " + std::to_string(pal->Time);
+    if (const auto *ntsc = M.As<TCaptureTimecodeNTSC>())
+        return "NTSC " + std::to_string(ntsc->Time);
+    if (const auto *d = M.As<TDroppedFrames>())
+        return "dropped " + std::to_string(d->Count) + (d->DiskTooSlow ? " slow" : "");
+    return "message " + std::to_string(M.Msg());
+}
 
 struct Fixture {
     QueuedMessageLoop loop;
-    std::vector<Msg> messages;
-    HWND wnd = loop.CreateWindow(
-        [this](uint32_t m, WPARAM w, LPARAM l) { messages.emplace_back(m, w, l); });
+    std::vector<Message> messages;
+    HWND wnd = loop.CreateWindow([this](const Message &M) { messages.push_back(M); });
     std::shared_ptr<TDVCaptureTC> tc = TDVCaptureTC::Create(wnd);
     std::vector<uint8_t> buffer = std::vector<uint8_t>(144000, 0x5A);
 
     // One frame through Transform; the messages it posted.
-    std::vector<Msg> Frame(std::optional<std::pair<int64_t, int64_t>> times, long length = 144000)
+    std::vector<Message> Frame(std::optional<std::pair<int64_t, int64_t>> times,
+                               long length = 144000)
     {
         auto sample = std::make_shared<MediaSample>(buffer.data(), long(buffer.size()));
         sample->SetActualDataLength(length);
@@ -39,9 +51,9 @@ struct Fixture {
         std::vector<long> out;
         for (int64_t s : starts) {
             long count = -1;
-            for (const Msg &m : Frame(std::make_pair(s, s + 400000)))
-                if (std::get<0>(m) == WM_DROPPEDFRAMES)
-                    count = long(std::get<1>(m));
+            for (const Message &m : Frame(std::make_pair(s, s + 400000)))
+                if (const auto *d = m.As<TDroppedFrames>())
+                    count = long(d->Count);
             out.push_back(count); // -1: no message
         }
         return out;
@@ -60,27 +72,25 @@ TEST(CaptureTC, PassesEveryTypeAndLeavesTheFrameAlone)
     EXPECT_EQ(f.buffer, std::vector<uint8_t>(144000, 0x5A));
 }
 
-TEST(CaptureTC, TimecodeMessagesByFrameLengthWithTheSplitStartTime)
+TEST(CaptureTC, TimecodeMessagesByFrameLengthWithTheWholeStartTime)
 {
     struct Case {
         long length;
         int64_t start;
-        uint32_t msg;
-        WPARAM w;
-        LPARAM l;
+        const char *expected;
     } cases[] = {
-        {144000, 400000, WM_CAPTURETIMECODEPAL, 400000, 0},
-        {120000, 333667, WM_CAPTURETIMECODENTSC, 333667, 0},
-        {100, 0, WM_CAPTURETIMECODENTSC, 0, 0},
-        {144000, 5000000000LL, WM_CAPTURETIMECODEPAL, 705032704, 1},
-        {144000, 0xFFFFFFFFLL, WM_CAPTURETIMECODEPAL, 0xFFFFFFFF, 0}, // low half unsigned
+        {144000, 400000, "PAL 400000"},
+        {120000, 333667, "NTSC 333667"},
+        {100, 0, "NTSC 0"},
+        {144000, 5000000000LL, "PAL 5000000000"}, // past 32 bits
+        {144000, 0xFFFFFFFFLL, "PAL 4294967295"},
+        {144000, -400000, "PAL -400000"},
     };
     for (const Case &c : cases) {
         Fixture f;
         const auto messages = f.Frame(std::make_pair(c.start, c.start + 400000), c.length);
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages[0], Msg(c.msg, c.w, c.l)) << c.length << " " << c.start;
-        EXPECT_EQ(MakeInt64(std::get<1>(messages[0]), uint64_t(std::get<2>(messages[0]))), c.start);
+        EXPECT_EQ(Describe(messages[0]), c.expected) << c.length << " " << c.start;
     }
 }
 
@@ -135,14 +145,14 @@ TEST(CaptureTC, FrameTimeFromTheFrameLengthAndFramesWithoutTimes)
     f.Frame(std::make_pair(0, 0), 120000);
     EXPECT_EQ(f.tc->FrameTime(), 333667);
     const auto m = f.Frame(std::make_pair(1001001, 1001001), 120000); // two frames on
-    EXPECT_EQ(m.back(), Msg(WM_DROPPEDFRAMES, 2, 0));
+    EXPECT_EQ(Describe(m.back()), "dropped 2");
     // A length of no standard and no duration: nothing to divide by, no count.
     Fixture g;
     g.tc->ResetCounters();
     g.Frame(std::make_pair(0, 0), 1000);
     const auto n = g.Frame(std::make_pair(5000000, 5000000), 1000);
     EXPECT_EQ(g.tc->Dropped(), 0);
-    EXPECT_EQ(n.back(), Msg(WM_DROPPEDFRAMES, 0, 0));
+    EXPECT_EQ(Describe(n.back()), "dropped 0");
 }
 
 } // namespace

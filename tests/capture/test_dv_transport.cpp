@@ -27,13 +27,14 @@ struct Window {
     FilterPtr FDVFilter;
     DVDevicePtr chosen; // what the device list has selected; null: nothing
     std::vector<std::pair<int, std::string>> status;
-    TDVTransport transport{
-        FDVFilter,
-        [this](FilterPtr &f) {
-            f = chosen ? chosen->CreateFilter() : nullptr;
-            return f != nullptr;
-        },
-        [this](int kind, const std::string &text) { status.emplace_back(kind, text); }};
+    TDVTransport transport{FDVFilter,
+                           [this](FilterPtr &f) {
+                               f = chosen ? chosen->CreateFilter() : nullptr;
+                               return f != nullptr;
+                           },
+                           [this](TStatusKind kind, const std::string &text) {
+                               status.emplace_back(int(kind), text);
+                           }};
 };
 
 TEST(DVTransport, TableRowsTagsCodesAndModes)

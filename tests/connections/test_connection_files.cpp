@@ -3,10 +3,12 @@
 #include "capture/unOrvane_AviGen2.h"
 #include "connections/ConnectionFileFacts.h"
 #include "connections/ConnectionRecords.h"
+#include "engine/WindowMessages.h"
 #include "platform/media/media_fixtures.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace orvane {
@@ -39,14 +41,14 @@ protected:
     void MakeSpecialAVI(const std::string &Path, const std::string &DVFile)
     {
         QueuedMessageLoop loop;
-        WPARAM result = 99;
-        HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-            if (msg == WM_AVIGENDONE)
-                result = w;
+        std::optional<bool> generated;
+        HWND wnd = loop.CreateWindow([&](const Message &M) {
+            if (const auto *done = M.As<TAVIGenDone>())
+                generated = done->Generated;
         });
         TAVIGen2 gen(Path, DVFile, 10 * FrameTime(stdPAL), stdPAL, wnd, 100);
-        ASSERT_TRUE(loop.RunUntil([&] { return result != 99; }));
-        ASSERT_EQ(result, 1u);
+        ASSERT_TRUE(loop.RunUntil([&] { return generated.has_value(); }));
+        ASSERT_TRUE(*generated);
     }
 
     TConnectionInfo &Hello(const std::string &AVIFile)

@@ -43,16 +43,15 @@ class PlayState : public IConnectionPlayState {
 public:
     PlayState(TDVPlayer &Player, FilterPtr Device) : player(Player), device(std::move(Device))
     {
-        player.OnOpened = [this](int32_t Code, TDVPlayerFileInfo Request) {
-            file = Request.FileName;
-            standard = Request.Standard;
-            ready = Code == 0;
+        player.Events.On<TPlayerOpened>([this](const TPlayerOpened &e) {
+            file = e.Request.FileName;
+            standard = e.Request.Standard;
+            ready = e.Code == 0;
             ++opened;
-            host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
-        };
+            host->PlayerOpened(e.Code, e.Request);
+        });
+        player.Events.On<TPlayerPosition>(
+            [this](const TPlayerPosition &e) { host->PlayerPosition(e.Position); });
     }
     bool IsPlayerReady() override { return ready; }
     TDVStandard PlayStandard() override { return standard; }

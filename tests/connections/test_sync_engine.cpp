@@ -56,10 +56,10 @@ protected:
 
     JumpClock clock;
     QueuedMessageLoop loop;
-    std::vector<WPARAM> posted;
-    HWND window = loop.CreateWindow([this](uint32_t Msg, WPARAM wParam, LPARAM) {
-        if (Msg == WM_UPDATETIMECODE)
-            posted.push_back(wParam);
+    std::vector<int32_t> posted;
+    HWND window = loop.CreateWindow([this](const Message &M) {
+        if (const auto *update = M.As<TUpdateTimecode>())
+            posted.push_back(update->Kind);
     });
     FakePlayer player;
     FakeView view;
@@ -139,7 +139,7 @@ TEST_F(SyncEngineTest, NewSegmentRoundsCompensatesAndSeeksTheDrivingConnection)
                   Log{std::to_string(id) + " seek 300 " + std::to_string(0x0000FF)});
         EXPECT_EQ(tc.ExtTime, c.segStart);
         loop.ProcessMessages();
-        EXPECT_EQ(posted, std::vector<WPARAM>{tcExt});
+        EXPECT_EQ(posted, std::vector<int32_t>{tcExt});
         EXPECT_TRUE(info.IdleTimer->Enabled());
     }
 }
@@ -402,7 +402,7 @@ TEST_F(SyncEngineTest, UnlockedShiftFollowsTheExtTime)
     view.Take();
     loop.ProcessMessages();
     ASSERT_EQ(posted.size(), 2u);
-    tc.WMUpdateTimecode(posted.back(), 0);
+    tc.WMUpdateTimecode({posted.back()});
     EXPECT_EQ(view.Take(), (Log{"show Ext ' 00:00:00.05'", "show Shift ' 00:00:00.05'"}));
 }
 

@@ -39,12 +39,13 @@ protected:
         deck_ = dv::VirtualDevice::Create("test", {}, "", "");
         deck_->SetPaced(false);
         device_ = deck_->CreateFilter();
-        player_->OnOpened = [this](int32_t Code, TDVPlayerFileInfo) { opened_ = Code == 0; };
+        player_->Events.On<TPlayerOpened>(
+            [this](const TPlayerOpened &e) { opened_ = e.Code == 0; });
         // The window passes each position report to the DV time.
-        player_->OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
+        player_->Events.On<TPlayerPosition>([this](const TPlayerPosition &e) {
             ++reports_;
-            tc_.SetTimecode(tcDV, Position);
-        };
+            tc_.SetTimecode(tcDV, e.Position);
+        });
         player_->Open(file_, stdPAL, 7, device_, 0);
         ASSERT_TRUE(loop_.RunUntil([this] { return opened_; }));
         Settle(0); // the open's own position report
@@ -84,8 +85,10 @@ protected:
     TLinkedProjectFile linked_{host_};
     TTimecodes tc_{adapter_, view_, linked_};
     FakeConnections conns_{clock_};
-    HWND window_ =
-        loop_.CreateWindow([this](uint32_t, WPARAM w, LPARAM l) { tc_.WMUpdateTimecode(w, l); });
+    HWND window_ = loop_.CreateWindow([this](const Message &M) {
+        if (const auto *update = M.As<TUpdateTimecode>())
+            tc_.WMUpdateTimecode(*update);
+    });
     TSyncEngine engine_{adapter_, tc_, conns_, clock_, window_};
 };
 

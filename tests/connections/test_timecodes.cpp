@@ -102,7 +102,7 @@ TEST_F(TimecodesTest, UnlockedShiftIsDvMinusExt)
     DVReport(2 * kSecond);
     EXPECT_EQ(tc.TimecodeText(tcShift), "-00:00:02.00");
     tc.SetTimecode(tcExt, 1 * kSecond);
-    tc.WMUpdateTimecode(tcExt, 0);
+    tc.WMUpdateTimecode({tcExt});
     EXPECT_EQ(view.Take().back(), "show Shift ' 00:00:01.00'");
     EXPECT_TRUE(player.Take().empty()); // following the others never moves the player
 
@@ -110,12 +110,13 @@ TEST_F(TimecodesTest, UnlockedShiftIsDvMinusExt)
     tc.SetShift(true, 3 * kSecond);
     view.Take();
     tc.SetTimecode(tcExt, 7 * kSecond);
-    tc.WMUpdateTimecode(tcExt, 0);
+    tc.WMUpdateTimecode({tcExt});
     DVReport(20 * kSecond);
     EXPECT_EQ(tc.ShiftTime, 3 * kSecond);
     for (const std::string &line : view.Take())
         EXPECT_EQ(line.find("Shift"), std::string::npos) << line;
-    tc.WMUpdateTimecode(7, 0); // no such kind
+    tc.WMUpdateTimecode({7}); // no such kind
+    tc.WMUpdateTimecode({-1});
     EXPECT_TRUE(view.Take().empty());
 }
 

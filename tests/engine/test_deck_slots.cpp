@@ -54,10 +54,10 @@ protected:
         ASSERT_FALSE(deck_->QuickShow()) << "a publishing deck takes no hand-over";
         device_ = deck_->CreateFilter();
         player_ = std::make_unique<TDVPlayer>(loop_);
-        player_->OnOpened = [this](int32_t Code, TDVPlayerFileInfo) { opened_ = Code; };
-        player_->OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            reported_.push_back({Position, Clock::now()});
-        };
+        player_->Events.On<TPlayerOpened>([this](const TPlayerOpened &e) { opened_ = e.Code; });
+        player_->Events.On<TPlayerPosition>([this](const TPlayerPosition &e) {
+            reported_.push_back({e.Position, Clock::now()});
+        });
         player_->Open(file_, stdPAL, 1, device_, 0);
         ASSERT_TRUE(loop_.RunUntil([&] { return opened_ != -1; }));
         ASSERT_EQ(opened_, 0);

@@ -120,16 +120,6 @@ TEST(TimecodePartsToRefTime, SumsFields)
               99 * 333667 + 99 * 10000000LL + 99 * 600000000LL + 99 * 36000000000LL);
 }
 
-TEST(Int64Split, HalvesRebuildTheValue)
-{
-    for (int64_t v : {int64_t(0), int64_t(4000000), int64_t(0x80000000), int64_t(0xFFFFFFFF),
-                      int64_t(-1), int64_t(-400000), INT64_MAX, INT64_MIN}) {
-        EXPECT_EQ(MakeInt64(Int64Lo(v), Int64Hi(v)), v) << v;
-    }
-    EXPECT_EQ(Int64Hi(0x123456789ABCDEF0LL), 0x12345678u);
-    EXPECT_EQ(Int64Hi(-1), 0xFFFFFFFFu);
-}
-
 TEST(DVMediaType, DefaultTypeFields)
 {
     MediaType t;

@@ -2,6 +2,7 @@
 // generated files.
 #include "engine/unOrvane_DVPlayer.h"
 #include "platform/dv/virtual_device.h"
+#include "platform/logging/log.h"
 #include "platform/media/media_fixtures.h"
 #include "support/wait_until.h"
 
@@ -50,19 +51,23 @@ protected:
         deck_->SetPaced(false);
         device_ = deck_->CreateFilter();
         player_ = std::make_unique<TDVPlayer>(loop_);
-        player_->OnOpened = [this](int32_t c, TDVPlayerFileInfo r) {
-            events_.push_back({"opened", c, r.FileName, r.Position});
-        };
-        player_->OnClosed = [this](int32_t c, TDVPlayerFileInfo r) {
-            events_.push_back({"closed", c, r.FileName, 0});
+        player_->Events.On<TPlayerOpened>([this](const TPlayerOpened &e) {
+            events_.push_back({"opened", e.Code, e.Request.FileName, e.Request.Position});
+            if (onOpened_)
+                onOpened_();
+        });
+        player_->Events.On<TPlayerClosed>([this](const TPlayerClosed &e) {
+            events_.push_back({"closed", e.Code, e.Request.FileName, 0});
             // What a capture started by the close does: claim the device the output had.
             captureClaimedAtClose_ = deck_->ClaimCapture(this);
             deck_->Release(this);
-        };
-        player_->OnPosition = [this](TDVPlayerFileInfo r, int64_t p) {
-            events_.push_back({"position", 0, r.FileName, p});
-        };
-        player_->OnOutputState = [this](int32_t c) { events_.push_back({"output", c, "", 0}); };
+        });
+        player_->Events.On<TPlayerPosition>([this](const TPlayerPosition &e) {
+            events_.push_back({"position", 0, e.Request.FileName, e.Position});
+        });
+        player_->Events.On<TPlayerOutputState>([this](const TPlayerOutputState &e) {
+            events_.push_back({"output", e.Code, "", 0});
+        });
     }
     void TearDown() override { player_.reset(); }
 
@@ -114,6 +119,7 @@ protected:
     FilterPtr device_;
     std::unique_ptr<TDVPlayer> player_;
     std::vector<Event> events_;
+    std::function<void()> onOpened_; // runs after each "opened" is logged
     bool captureClaimedAtClose_ = false;
 };
 
@@ -247,6 +253,27 @@ TEST_F(PlayerTest, FailuresAndOutputAndInactivePlayer)
                                orvane::testing::EventDeadline));
 }
 
+// A handler that throws does not stop the player: the failure is logged with its message and
+// the events after it still come.
+TEST_F(PlayerTest, AThrowingHandlerIsLoggedAndThePlayerGoesOn)
+{
+    std::vector<std::string> logged;
+    logging::SetLogSink([&](logging::Level, std::string_view Category, std::string_view Text) {
+        if (Category == "player")
+            logged.emplace_back(Text);
+    });
+    onOpened_ = [] { throw std::runtime_error("the handler failed"); };
+    player_->Open(a_, stdPAL, 1, device_, 0);
+    ASSERT_TRUE(RunUntil("opened"));
+    onOpened_ = nullptr;
+    player_->Seek(AM_SEEKING_AbsolutePositioning, 400000 * 3);
+    EXPECT_TRUE(RunUntilPosition(400000 * 3));
+    logging::SetLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("the handler failed"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(std::to_string(WM_TERMOPENED)), std::string::npos) << logged[0];
+}
+
 TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
 {
     // A step given the moment "opened" arrives, over and over: new files, the same file at
@@ -268,8 +295,7 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
             const std::string what = *r.file + " at " + std::to_string(r.start);
             events_.clear();
             int64_t atOpened = -1;
-            player_->OnOpened = [&](int32_t c, TDVPlayerFileInfo req) {
-                events_.push_back({"opened", c, req.FileName, req.Position});
+            onOpened_ = [&] {
                 atOpened = player_->GetPosition();
                 player_->StepNext();
             };
@@ -308,7 +334,7 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
             EXPECT_EQ(previous, 400000 * next) << what;
         }
     }
-    player_->OnOpened = nullptr; // it refers to this test's locals
+    onOpened_ = nullptr; // it refers to this test's locals
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The terminal and the player on real DV AVI files (PAL and NTSC, Type-1 and Type-2) with the
 // virtual deck: every seek and step puts exactly the frame asked for on the device.
+#include "engine/WindowMessages.h"
 #include "engine/unOrvaneBuffer.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "engine/unOrvane_DVPlayer.h"
@@ -27,11 +28,15 @@ namespace {
 using orvane::testing::TempDir;
 using orvane::testing::WaitUntil;
 
-struct Message {
-    uint32_t msg;
-    WPARAM w;
-    LPARAM l;
-};
+// The result code of an "opened" or an output report; 0 for any other message.
+int32_t ResultOf(const Message &M)
+{
+    if (const auto *opened = M.As<TTermOpened>())
+        return opened->Result;
+    if (const auto *output = M.As<TTermOutput>())
+        return output->Result;
+    return 0;
+}
 
 // One generated file of each kind, made once for the whole test program.
 struct Fixture {
@@ -97,9 +102,7 @@ protected:
     {
         if (!Files::Get().ok)
             GTEST_SKIP() << "ffmpeg is needed for the fixtures";
-        wnd_ = loop_.CreateWindow([this](uint32_t m, WPARAM w, LPARAM l) {
-            messages_.push_back({m, w, l});
-        });
+        wnd_ = loop_.CreateWindow([this](const Message &M) { messages_.push_back(M); });
         dv::VirtualDeviceConfig config;
         config.name = "Test Deck";
         deck_ = dv::VirtualDevice::Create("test", config, "", "");
@@ -115,7 +118,7 @@ protected:
     TDVStandard Standard() const { return File().pal ? stdPAL : stdNTSC; }
     int64_t Frame(int64_t n) const { return n * FrameTime(Standard()); }
 
-    // Runs messages until one with this number arrives; its wParam as a result code.
+    // Runs messages until one with this number arrives; its result code.
     int32_t WaitFor(uint32_t msg)
     {
         size_t seen = 0;
@@ -123,8 +126,8 @@ protected:
         loop_.RunUntil(
             [&] {
                 for (; seen < messages_.size(); ++seen)
-                    if (messages_[seen].msg == msg) {
-                        result = int32_t(uint32_t(messages_[seen].w));
+                    if (messages_[seen].Msg() == msg) {
+                        result = ResultOf(messages_[seen]);
                         messages_.erase(messages_.begin(), messages_.begin() + long(seen) + 1);
                         return true;
                     }
@@ -166,8 +169,8 @@ protected:
         loop_.ProcessMessages();
         int64_t pos = -1;
         for (const auto &m : messages_)
-            if (m.msg == WM_TERMPOSITION)
-                pos = MakeInt64(m.w, uint64_t(m.l));
+            if (const auto *moved = m.As<TTermPosition>())
+                pos = moved->Position;
         return pos;
     }
 
@@ -581,15 +584,15 @@ TEST_F(TerminalResults, AStoppingInputRefusesSoTheSplitterStopsReading)
 // thread stays inside its open command for as long as the test needs.
 class HeldOpenLoop : public QueuedMessageLoop {
 public:
-    bool PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam) override
+    bool PostMessage(HWND Wnd, Message M) override
     {
-        if (Msg == WM_TERMOPENED) {
+        if (M.As<TTermOpened>()) {
             std::unique_lock<std::mutex> l(m_);
             held_ = true;
             cv_.notify_all();
             cv_.wait(l, [this] { return released_; });
         }
-        return QueuedMessageLoop::PostMessage(Wnd, Msg, wParam, lParam);
+        return QueuedMessageLoop::PostMessage(Wnd, std::move(M));
     }
     bool WaitHeld()
     {
@@ -617,7 +620,7 @@ TEST_F(TerminalResults, PostedOperationsNeverWaitForABusyTerminal)
     // have not started are overtaken or added together.
     HeldOpenLoop held;
     std::vector<uint32_t> seen;
-    HWND wnd = held.CreateWindow([&](uint32_t m, WPARAM, LPARAM) { seen.push_back(m); });
+    HWND wnd = held.CreateWindow([&](const Message &M) { seen.push_back(M.Msg()); });
     {
         TDVTerminal term(wnd, stdPAL);
         struct Release {

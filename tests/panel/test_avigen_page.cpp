@@ -1,5 +1,6 @@
 #include "panel/unOrvane_AVIGenPage.h"
 
+#include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "platform/media/avi_writer.h"
 
@@ -30,7 +31,7 @@ using orvane::testing::TempDir;
 struct FakeView : IAVIGenView {
     std::string status;
     std::vector<std::string> statuses;
-    uint8_t kind = stOK;
+    TStatusKind kind = stOK;
     std::string time = "  :  :  .  ";
     int fps = 0;
     std::string dvavi, project, pattern = "*_vnq";
@@ -43,7 +44,7 @@ struct FakeView : IAVIGenView {
     std::optional<std::string> askAnswer; // the typed project name; unset: "No"
     std::string askedWith;
 
-    void SetStatus(uint8_t Kind, const std::string &Text) override
+    void SetStatus(TStatusKind Kind, const std::string &Text) override
     {
         kind = Kind;
         status = Text;
@@ -132,12 +133,12 @@ protected:
     TempDir settings, dir;
     QueuedMessageLoop loop;
     // The window the generator reports to, handing its messages to the page.
-    HWND genWnd = loop.CreateWindow([this](uint32_t Msg, WPARAM w, LPARAM) {
-        if (Msg == WM_AVIGENPROGRESS)
-            page.WMAVIGenProgress(int32_t(w));
-        else if (Msg == WM_AVIGENDONE) {
+    HWND genWnd = loop.CreateWindow([this](const Message &M) {
+        if (const auto *progress = M.As<TAVIGenProgress>())
+            page.WMAVIGenProgress(progress->Progress);
+        else if (const auto *done = M.As<TAVIGenDone>()) {
             ++dones;
-            page.WMAVIGenDone((w & 0xff) != 0);
+            page.WMAVIGenDone(done->Generated);
         }
     });
     FakeView view;

@@ -62,7 +62,8 @@ public:
     void FreeDeviceWatcher() override { Log.push_back("free device watcher"); }
     void UnbindPlayerEvents(TDVPlayer &Player) override
     {
-        Log.push_back(Player.OnClosed ? "unbind player" : "unbind player (already)");
+        Log.push_back(Player.Events.Handles<TPlayerClosed>() ? "unbind player"
+                                                             : "unbind player (already)");
     }
     bool IsPlayerReady() override
     {
@@ -130,7 +131,7 @@ TEST_F(MainCore, StartUpRunsEveryStepInItsPlace)
     EXPECT_EQ(core.SelfConnID, 0); // the own client's ID
     EXPECT_EQ(core.Connections().Count(), 0u);
     ASSERT_NE(core.Player(), nullptr);
-    EXPECT_TRUE(core.Player()->OnOpened == nullptr); // binding is the window's
+    EXPECT_TRUE(core.Player()->Events.Empty()); // binding is the window's
     EXPECT_FALSE(core.FSwitchedOff);
     EXPECT_EQ(core.FOnOffHotKey, 0x43u);
 }
@@ -217,8 +218,8 @@ TEST_F(MainCore, DestroyUnbindsThePlayerBeforeClosingItAndClosesItBeforeTheTimer
         hooks.Core = &core;
         core.FormCreate({});
         int events = 0;
-        core.Player()->OnClosed = [&](int32_t, TDVPlayerFileInfo) { ++events; };
-        core.Player()->OnOpened = [&](int32_t, TDVPlayerFileInfo) { ++events; };
+        core.Player()->Events.On<TPlayerClosed>([&](const TPlayerClosed &) { ++events; });
+        core.Player()->Events.On<TPlayerOpened>([&](const TPlayerOpened &) { ++events; });
         hooks.Log.clear();
 
         core.FormDestroy();

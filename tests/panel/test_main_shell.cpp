@@ -181,7 +181,7 @@ TEST(StatusLine, KindColours)
     } cases[] = {{0, false, 0x800080}, {1, false, 0xFF0000}, {2, false, 0x008000},
                  {3, false, 0x008000}, {4, true, 0},         {255, false, 0x008000}};
     for (const auto &c : cases) {
-        const TStatusColour colour = StatusKindColour(c.kind);
+        const TStatusColour colour = StatusKindColour(TStatusKind(c.kind));
         EXPECT_EQ(colour.SystemButtonText, c.system) << int(c.kind);
         if (!c.system)
             EXPECT_EQ(colour.Rgb, c.rgb) << int(c.kind);

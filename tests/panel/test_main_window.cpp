@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -275,12 +276,12 @@ TEST_F(MainWindow, StatusKeepsTheColourOfEachKind)
         {9, "x", QColor(0, 0x80, 0)},
     };
     for (const auto &c : cases) {
-        w->SetStatus(c.kind, QString::fromLatin1(c.text));
+        w->SetStatus(TStatusKind(c.kind), QString::fromLatin1(c.text));
         EXPECT_EQ(w->laStat->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText), c.colour) << c.text;
     }
     QLabel other;
-    TfmProp::SetLabelStatus(0, "custom", &other);
+    TfmProp::SetLabelStatus(stCustomParams, "custom", &other);
     EXPECT_EQ(other.palette().color(QPalette::WindowText), QColor(0x80, 0, 0x80));
     EXPECT_EQ(w->laStat->text(), "x");
 }
@@ -315,62 +316,71 @@ TEST_F(MainWindow, EscapeHidesUnlessTheControlKeepsIt)
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(MainWindow, PostedMessagesBecomeTypedSignals)
+struct TNobodysMessage {
+    static constexpr uint32_t Msg = WM_USER + 139;
+};
+
+// What workers post to the window's target reaches its handlers on the main thread, whole and
+// in order, once the loop runs; the player's events reach the same handlers until Exit.
+TEST_F(MainWindow, PostedMessagesAndPlayerEventsReachTheWindowsHandlers)
 {
     auto w = Make();
-    TMessageSignals &m = w->Messages();
-    QSignalSpy prepared(&m, &TMessageSignals::CapturePrepared);
-    QSignalSpy finished(&m, &TMessageSignals::CaptureFinished);
-    QSignalSpy dropped(&m, &TMessageSignals::DroppedFrames);
-    QSignalSpy timecode(&m, &TMessageSignals::CaptureTimecode);
-    QSignalSpy progress(&m, &TMessageSignals::AviGenProgress);
-    QSignalSpy done(&m, &TMessageSignals::AviGenDone);
-    QSignalSpy update(&m, &TMessageSignals::UpdateTimecode);
+    EventWindow &m = w->Events();
+    const auto main = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    const auto note = [&](std::string What) {
+        EXPECT_EQ(std::this_thread::get_id(), main) << What;
+        seen.push_back(std::move(What));
+    };
+    m.On<TCapturePrepared>(
+        [&](const TCapturePrepared &e) { note("prepared " + std::to_string(uint32_t(e.Result))); });
+    m.On<TCaptureTimecodePAL>(
+        [&](const TCaptureTimecodePAL &e) { note("PAL " + std::to_string(e.Time)); });
+    m.On<TCaptureTimecodeNTSC>(
+        [&](const TCaptureTimecodeNTSC &e) { note("NTSC " + std::to_string(e.Time)); });
+    m.On<TDroppedFrames>([&](const TDroppedFrames &e) {
+        note("dropped " + std::to_string(e.Count) + (e.DiskTooSlow ? " slow" : ""));
+    });
+    m.On<TCaptureFinished>([&](const TCaptureFinished &e) {
+        note("finished " + std::to_string(e.Dropped) + (e.Captured ? " captured " : " empty ") +
+             std::to_string(uint32_t(e.Fault)));
+    });
+    m.On<TAVIGenProgress>(
+        [&](const TAVIGenProgress &e) { note("progress " + std::to_string(e.Progress)); });
+    m.On<TAVIGenDone>([&](const TAVIGenDone &e) { note(e.Generated ? "done" : "not done"); });
     const int64_t late = 5LL * 3600 * 10000000 + 400000; // past 2^32
     const int64_t negative = -400000;
-    ASSERT_TRUE(PostMessage(m.Window(), WM_CAPTUREPREPARED, WPARAM(uint32_t(0x80004005)), 0));
-    PostMessage(m.Window(), WM_CAPTURETIMECODEPAL, Int64Lo(late), Int64Hi(late));
-    PostMessage(m.Window(), WM_CAPTURETIMECODENTSC, Int64Lo(negative), Int64Hi(negative));
-    PostMessage(m.Window(), WM_DROPPEDFRAMES, 3, 0);
-    PostMessage(m.Window(), WM_DROPPEDFRAMES, 4, 1); // dropped because the disk is too slow
-    PostMessage(m.Window(), WM_CAPTUREFINISHED, 3, 1);
-    // Ended by an unplug with nothing captured: bit 0 clear, the fault in the high half.
-    PostMessage(m.Window(), WM_CAPTUREFINISHED, 0, LPARAM(uint64_t(0x80040291u) << 32));
-    PostMessage(m.Window(), WM_AVIGENPROGRESS, 42, 0);
-    PostMessage(m.Window(), WM_AVIGENDONE, 0, 0);
-    PostMessage(m.Window(), WM_UPDATETIMECODE, 1, 0);
-    PostMessage(m.Window(), WM_USER + 139, 1, 1); // no such message: ignored
-    EXPECT_EQ(prepared.count(), 0);               // nothing before the loop runs
-    QTRY_COMPARE_WITH_TIMEOUT(update.count(), 1, 60000);
-    EXPECT_EQ(prepared.at(0).at(0).toInt(), int32_t(0x80004005));
-    ASSERT_EQ(timecode.count(), 2);
-    EXPECT_EQ(timecode.at(0).at(0).toInt(), stdPAL);
-    EXPECT_EQ(timecode.at(0).at(1).toLongLong(), late);
-    EXPECT_EQ(timecode.at(1).at(0).toInt(), stdNTSC);
-    EXPECT_EQ(timecode.at(1).at(1).toLongLong(), negative);
-    ASSERT_EQ(dropped.count(), 2);
-    EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
-    EXPECT_FALSE(dropped.at(0).at(1).toBool());
-    EXPECT_EQ(dropped.at(1).at(0).toInt(), 4);
-    EXPECT_TRUE(dropped.at(1).at(1).toBool());
-    EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
-    EXPECT_TRUE(finished.at(0).at(1).toBool());
-    EXPECT_EQ(finished.at(0).at(2).toInt(), 0);
-    ASSERT_EQ(finished.count(), 2);
-    EXPECT_FALSE(finished.at(1).at(1).toBool());
-    EXPECT_EQ(finished.at(1).at(2).toInt(), int32_t(0x80040291u));
-    EXPECT_EQ(progress.at(0).at(0).toInt(), 42);
-    EXPECT_FALSE(done.at(0).at(0).toBool());
-    EXPECT_EQ(update.at(0).at(0).toInt(), 1);
+    const HWND target = m.Window();
+    std::thread worker([&] {
+        EXPECT_TRUE(PostMessage(target, TCapturePrepared{int32_t(0x80004005)}));
+        PostMessage(target, TCaptureTimecodePAL{late});
+        PostMessage(target, TCaptureTimecodeNTSC{negative});
+        PostMessage(target, TDroppedFrames{3, false});
+        PostMessage(target, TDroppedFrames{4, true}); // dropped because the disk is too slow
+        PostMessage(target, TCaptureFinished{3, true, 0});
+        // Ended by an unplug with nothing captured.
+        PostMessage(target, TCaptureFinished{0, false, int32_t(0x80040291u)});
+        PostMessage(target, TNobodysMessage{}); // ignored
+        PostMessage(target, TAVIGenProgress{42});
+        PostMessage(target, TAVIGenDone{false});
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty()); // nothing before the loop runs
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t(9), 60000);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"prepared 2147500037", "PAL " + std::to_string(late),
+                                        "NTSC " + std::to_string(negative), "dropped 3",
+                                        "dropped 4 slow", "finished 3 captured 0",
+                                        "finished 0 empty 2147746449", "progress 42", "not done"}));
 
-    // The player's events arrive as signals until Exit unbinds them.
-    QSignalSpy output(&m, &TMessageSignals::PlayerOutputState);
+    // The player's events arrive until Exit unbinds them.
+    std::vector<int32_t> output;
+    m.On<TPlayerOutputState>([&](const TPlayerOutputState &e) { output.push_back(e.Code); });
     TDVPlayer *player = w->Core().Player();
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->OnOutputState);
-    player->OnOutputState(1248);
-    ASSERT_EQ(output.count(), 1);
-    EXPECT_EQ(output.at(0).at(0).toInt(), 1248);
+    ASSERT_TRUE(player->Events.Handles<TPlayerOutputState>());
+    player->Events.Deliver(TPlayerOutputState{1248});
+    EXPECT_EQ(output, std::vector<int32_t>{1248});
     w->Core().FormDestroy();
     EXPECT_EQ(w->Core().Player(), nullptr);
 }

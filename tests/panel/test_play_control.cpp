@@ -28,7 +28,7 @@ public:
     int Speed = 0;
     int Position = 0;
     std::string File;
-    std::vector<std::pair<uint8_t, std::string>> Status;
+    std::vector<std::pair<TStatusKind, std::string>> Status;
     int Images[2] = {-1, -1};
     bool Stop = true;
     bool Enabled = true;
@@ -46,7 +46,7 @@ public:
     int PositionBarPosition() override { return Position; }
     void SetPositionBar(int P) override { Position = P; }
     void ShowPlayFile(const std::string &F) override { File = F; }
-    void SetStatus(uint8_t K, const std::string &T) override { Status.emplace_back(K, T); }
+    void SetStatus(TStatusKind K, const std::string &T) override { Status.emplace_back(K, T); }
     void SetStatusImage(bool Ok, int Which) override { Images[Which] = Ok ? 0 : 1; }
     bool StopWhenRelease() override { return Stop; }
     bool PlayCtrlsEnabled() override { return Enabled; }
@@ -146,15 +146,16 @@ protected:
         view_.Control = control_.get();
         control_->Attach(player_.get(), timer_.get(), timer2_.get());
         control_->OutputDevice = [this] { return deck_->CreateFilter(); };
-        player_->OnOpened = [this](int32_t c, TDVPlayerFileInfo r) {
+        player_->Events.On<TPlayerOpened>([this](const TPlayerOpened &e) {
             ++opened_;
-            control_->PlayerOpened(c, r);
-        };
-        player_->OnPosition = [this](TDVPlayerFileInfo, int64_t p) {
+            control_->PlayerOpened(e.Code, e.Request);
+        });
+        player_->Events.On<TPlayerPosition>([this](const TPlayerPosition &e) {
             ++positions_;
-            control_->PlayerPosition(p);
-        };
-        player_->OnOutputState = [this](int32_t c) { control_->PlayerOutputState(c); };
+            control_->PlayerPosition(e.Position);
+        });
+        player_->Events.On<TPlayerOutputState>(
+            [this](const TPlayerOutputState &e) { control_->PlayerOutputState(e.Code); });
     }
     void TearDown() override
     {
@@ -306,7 +307,7 @@ TEST_F(PlayControl, OpeningFailuresAndTheirTexts)
 {
     struct Case {
         std::string file;
-        uint8_t kind;
+        TStatusKind kind;
         std::string text; // empty: no text after the cleared line
     } cases[] = {
         {dir_->File("missing.avi"), stError, "File not Exists: missing.avi"},
@@ -653,10 +654,10 @@ TEST_F(DeviceList, OnlyArrivalAndRemovalOfTheVideoInputClassRebuild)
     Write("extra", "name=Extra\n");
     catalog_->Rescan(); // no watcher: the list does not know yet
     const size_t before = list_->Nodes().size();
-    list_->DoDeviceChange(0x0007, dv::DBT_DEVTYP_DEVICEINTERFACE); // DBT_DEVNODES_CHANGED
-    list_->DoDeviceChange(dv::DBT_DEVICEARRIVAL, 2);               // a volume, not an interface
+    list_->DoDeviceChange({0x0007, dv::DBT_DEVTYP_DEVICEINTERFACE}); // DBT_DEVNODES_CHANGED
+    list_->DoDeviceChange({dv::DBT_DEVICEARRIVAL, 2});               // a volume, not an interface
     EXPECT_EQ(list_->Nodes().size(), before);
-    list_->DoDeviceChange(dv::DBT_DEVICEARRIVAL, dv::DBT_DEVTYP_DEVICEINTERFACE);
+    list_->DoDeviceChange({dv::DBT_DEVICEARRIVAL, dv::DBT_DEVTYP_DEVICEINTERFACE});
     EXPECT_EQ(list_->Nodes().size(), before + 1);
 }
 

@@ -89,8 +89,7 @@ protected:
         WriteDeck2();
         w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
         page_ = w_->tsControlAVI;
-        QObject::connect(&w_->Messages(), &TMessageSignals::PlayerPosition, &w_->Messages(),
-                         [this] { ++positions_; });
+        w_->Events().On<TPlayerPosition>([this](const TPlayerPosition &) { ++positions_; });
         w_->PlayUI().Devices()->Virtual().SetPaced(false);
         // The generated files have no special AVI, so opening one asks whether to make it:
         // answer No, as a user playing them here would, and count the questions.

@@ -17,13 +17,12 @@ public:
     PlayerPlayState(TDVPlayer &Player, FilterPtr Device, TDVStandard Standard)
         : player(Player), device(std::move(Device)), standard(Standard)
     {
-        player.OnOpened = [this](int32_t Code, TDVPlayerFileInfo Request) {
-            ready = Code == 0;
-            host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
-        };
+        player.Events.On<TPlayerOpened>([this](const TPlayerOpened &e) {
+            ready = e.Code == 0;
+            host->PlayerOpened(e.Code, e.Request);
+        });
+        player.Events.On<TPlayerPosition>(
+            [this](const TPlayerPosition &e) { host->PlayerPosition(e.Position); });
     }
     bool IsPlayerReady() override { return ready; }
     TDVStandard PlayStandard() override { return standard; }

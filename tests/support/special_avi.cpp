@@ -2,7 +2,10 @@
 
 #include "capture/unOrvane_AviGen2.h"
 #include "connections/LinkedProjectFile.h"
+#include "engine/WindowMessages.h"
 #include "platform/desktop/message_loop.h"
+
+#include <optional>
 
 namespace orvane::testing {
 
@@ -10,13 +13,13 @@ bool MakeSpecialAVI(const std::string &Path, const std::string &DVFile, RefTime 
                     TDVStandard Standard)
 {
     QueuedMessageLoop loop;
-    WPARAM result = 99;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-        if (msg == WM_AVIGENDONE)
-            result = w;
+    std::optional<bool> generated;
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
+        if (const auto *done = M.As<TAVIGenDone>())
+            generated = done->Generated;
     });
     TAVIGen2 gen(Path, DVFile, Duration, Standard, wnd, 100);
-    return loop.RunUntil([&] { return result != 99; }) && result == 1;
+    return loop.RunUntil([&] { return generated.has_value(); }) && *generated;
 }
 
 void WriteLinkedProjectFile(const std::string &DVFile, const std::string &ProjectName,

@@ -154,7 +154,7 @@ QFileDialog *TOptAVIGenPage::OpenDialog()
 }
 
 void TOptAVIGenPage::Bind(TAVIGenPage &Logic, QLineEdit *Pattern,
-                          std::function<void(uint8_t, const QString &)> Status,
+                          std::function<void(TStatusKind, const QString &)> Status,
                           TfmAskForSpecAVI *Ask)
 {
     FLogic = &Logic;
@@ -171,7 +171,7 @@ void TOptAVIGenPage::Bind(TAVIGenPage &Logic, QLineEdit *Pattern,
     connect(FPattern, &QLineEdit::textChanged, this, [this] { FLogic->edDefSpAviNameChange(); });
 }
 
-void TOptAVIGenPage::SetStatus(uint8_t Kind, const std::string &Text)
+void TOptAVIGenPage::SetStatus(TStatusKind Kind, const std::string &Text)
 {
     if (FStatus)
         FStatus(Kind, Qs(Text));

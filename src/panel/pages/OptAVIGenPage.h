@@ -27,7 +27,7 @@ public:
     // Events go to Logic; Pattern is edDefSpAviName, Status the window's status line, Ask the
     // question dialog.
     void Bind(TAVIGenPage &Logic, QLineEdit *Pattern,
-              std::function<void(uint8_t, const QString &)> Status, TfmAskForSpecAVI *Ask);
+              std::function<void(TStatusKind, const QString &)> Status, TfmAskForSpecAVI *Ask);
 
     QLineEdit *edAVIGenTime;
     QComboBox *cbAVIGenFPS;
@@ -44,7 +44,7 @@ public:
     QFileDialog *OpenDialog();
 
     // IAVIGenView
-    void SetStatus(uint8_t Kind, const std::string &Text) override;
+    void SetStatus(TStatusKind Kind, const std::string &Text) override;
     std::string TimeText() override;
     void SetTimeText(const std::string &Text) override;
     int FPSIndex() override;
@@ -63,7 +63,7 @@ public:
 private:
     TAVIGenPage *FLogic = nullptr;
     QLineEdit *FPattern = nullptr;
-    std::function<void(uint8_t, const QString &)> FStatus;
+    std::function<void(TStatusKind, const QString &)> FStatus;
     TfmAskForSpecAVI *FAsk = nullptr;
     QFileDialog *sdAVIGen = nullptr;
     QFileDialog *odAVIGen = nullptr;

@@ -2,6 +2,54 @@
 
 namespace orvane {
 
+void MessageHandlers::Add(std::type_index Type, std::function<void(const void *)> Call)
+{
+    auto h = std::make_shared<Handler>();
+    h->call = std::move(Call);
+    handlers_[Type].push_back(std::move(h));
+}
+
+bool MessageHandlers::Run(std::type_index Type, const void *Event) const
+{
+    auto it = handlers_.find(Type);
+    if (it == handlers_.end())
+        return false;
+    // A copy: a handler may add or clear handlers (and the cleared ones must stop at once).
+    const std::vector<std::shared_ptr<Handler>> run = it->second;
+    for (const auto &h : run)
+        if (h->live)
+            h->call(Event);
+    return true;
+}
+
+bool MessageHandlers::Dispatch(const Message &M) const
+{
+    return Run(M.Type(), M.Value());
+}
+
+bool MessageHandlers::Handles(std::type_index Type) const
+{
+    return handlers_.count(Type) != 0;
+}
+
+void MessageHandlers::Clear()
+{
+    for (auto &[type, list] : handlers_)
+        for (auto &h : list)
+            h->live = false;
+    handlers_.clear();
+}
+
+EventWindow::EventWindow(MessageLoop &Loop)
+    : loop_(Loop), wnd_(loop_.CreateWindow([this](const Message &M) { handlers_.Dispatch(M); }))
+{
+}
+
+EventWindow::~EventWindow()
+{
+    loop_.DestroyWindow(wnd_);
+}
+
 HWND QueuedMessageLoop::CreateWindow(WindowProc Proc)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -16,13 +64,13 @@ void QueuedMessageLoop::DestroyWindow(HWND Wnd)
     windows_.erase(Wnd.id);
 }
 
-bool QueuedMessageLoop::PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam)
+bool QueuedMessageLoop::PostMessage(HWND Wnd, Message M)
 {
     {
         std::lock_guard<std::mutex> l(m_);
         if (Wnd.loop != this || !windows_.count(Wnd.id))
             return false;
-        queue_.push_back({Wnd.id, Msg, wParam, lParam});
+        queue_.push_back({Wnd.id, std::move(M)});
     }
     cv_.notify_all();
     return true;
@@ -32,14 +80,14 @@ bool QueuedMessageLoop::RunOne(std::unique_lock<std::mutex> &Lock)
 {
     if (queue_.empty())
         return false;
-    Message m = queue_.front();
+    Queued q = std::move(queue_.front());
     queue_.pop_front();
-    auto it = windows_.find(m.window);
+    auto it = windows_.find(q.window);
     if (it == windows_.end())
         return true;
     WindowProc proc = it->second;
     Lock.unlock();
-    proc(m.msg, m.wParam, m.lParam);
+    proc(q.message);
     Lock.lock();
     return true;
 }

@@ -14,13 +14,11 @@ const logging::Category kLog("desktop");
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t Msg, WPARAM wParam, LPARAM lParam)
-        : QEvent(QtMessageLoop::MessageEventType()), msg(Msg), wparam(wParam), lparam(lParam)
+    explicit MessageEvent(Message M)
+        : QEvent(QtMessageLoop::MessageEventType()), message(std::move(M))
     {
     }
-    uint32_t msg;
-    WPARAM wparam;
-    LPARAM lparam;
+    Message message;
 };
 
 } // namespace
@@ -34,9 +32,7 @@ public:
 
     bool event(QEvent *e) override
     {
-        uint32_t msg = 0;
-        WPARAM w = 0;
-        LPARAM l = 0;
+        const Message *message = nullptr;
         WindowProc proc;
         {
             // The poster filled the event under this lock; taking it before the event is read
@@ -45,9 +41,7 @@ public:
             std::lock_guard<std::mutex> hold(*lock_);
             if (e->type() == MessageEventType()) {
                 auto *m = static_cast<MessageEvent *>(e);
-                msg = m->msg;
-                w = m->wparam;
-                l = m->lparam;
+                message = &m->message;
                 // A copy: the procedure may destroy its own window.
                 proc = proc_;
             }
@@ -55,7 +49,8 @@ public:
         if (!proc)
             return QObject::event(e);
         // Nothing may leave an event handler into Qt's loop.
-        logging::GuardBoundary(kLog, "message " + std::to_string(msg), [&] { proc(msg, w, l); });
+        logging::GuardBoundary(kLog, "message " + std::to_string(message->Msg()),
+                               [&] { proc(*message); });
         return true;
     }
 
@@ -105,13 +100,13 @@ void QtMessageLoop::DestroyWindow(HWND Wnd)
     QCoreApplication::removePostedEvents(receiver, MessageEventType());
 }
 
-bool QtMessageLoop::PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam)
+bool QtMessageLoop::PostMessage(HWND Wnd, Message M)
 {
     std::lock_guard<std::mutex> l(*m_);
     auto it = windows_.find(Wnd.id);
     if (Wnd.loop != this || it == windows_.end())
         return false;
-    QCoreApplication::postEvent(it->second.get(), new MessageEvent(Msg, wParam, lParam));
+    QCoreApplication::postEvent(it->second.get(), new MessageEvent(std::move(M)));
     return true;
 }
 

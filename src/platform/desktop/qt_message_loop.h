@@ -24,7 +24,7 @@ public:
 
     HWND CreateWindow(WindowProc Proc) override;
     void DestroyWindow(HWND Wnd) override;
-    bool PostMessage(HWND Wnd, uint32_t Msg, WPARAM wParam, LPARAM lParam) override;
+    bool PostMessage(HWND Wnd, Message M) override;
 
     // The event type that carries a message.
     static QEvent::Type MessageEventType();

@@ -56,10 +56,10 @@ DVDeviceWatcher::DVDeviceWatcher(std::vector<IDVDeviceProvider *> Providers, HWN
 {
     for (IDVDeviceProvider *p : providers_)
         p->SetListener([wnd = wnd_](DeviceChange change, const std::string &) {
-            PostMessage(wnd, WM_DEVICECHANGE,
-                        change == DeviceChange::Arrival ? DBT_DEVICEARRIVAL
-                                                        : DBT_DEVICEREMOVECOMPLETE,
-                        DBT_DEVTYP_DEVICEINTERFACE);
+            PostMessage(wnd, DeviceChangeEvent{change == DeviceChange::Arrival
+                                                   ? DBT_DEVICEARRIVAL
+                                                   : DBT_DEVICEREMOVECOMPLETE,
+                                               DBT_DEVTYP_DEVICEINTERFACE});
         });
 }
 

@@ -13,12 +13,17 @@
 
 namespace orvane::dv {
 
-// Posted to the watcher's window when a device arrives or goes: wParam is the event, lParam
-// the device class (DBT_DEVTYP_DEVICEINTERFACE: the video input category).
+// Posted to the watcher's window when a device arrives or goes.
 inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
-inline constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
-inline constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
-inline constexpr LPARAM DBT_DEVTYP_DEVICEINTERFACE = 5;
+inline constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000;
+inline constexpr uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+inline constexpr uint32_t DBT_DEVTYP_DEVICEINTERFACE = 5;
+
+struct DeviceChangeEvent {
+    static constexpr uint32_t Msg = WM_DEVICECHANGE;
+    uint32_t event = 0;      // DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE
+    uint32_t deviceType = 0; // DBT_DEVTYP_DEVICEINTERFACE: the video input category
+};
 
 enum class DeviceChange { Arrival, Removal };
 using DeviceChangeListener = std::function<void(DeviceChange Change, const std::string &Path)>;

@@ -16,6 +16,12 @@
 namespace orvane::desktop {
 namespace {
 
+struct Counted {
+    static constexpr uint32_t Msg = 1;
+    uint32_t worker = 0;
+    int64_t i = 0;
+};
+
 class QtMessageLoopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -43,16 +49,18 @@ TEST_F(QtMessageLoopTest, WorkersPostInOrderToTheLoopThread)
     const auto main = std::this_thread::get_id();
     std::vector<std::vector<int64_t>> seen(4);
     std::atomic<int> wrongThread{0};
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM l) {
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
         if (std::this_thread::get_id() != main)
             ++wrongThread;
-        seen[msg].push_back(int64_t(w) * 1000 + l);
+        const Counted *c = M.As<Counted>();
+        ASSERT_NE(c, nullptr);
+        seen[c->worker].push_back(c->i);
     });
     std::vector<std::thread> workers;
     for (uint32_t t = 0; t < 4; ++t)
         workers.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i)
-                ASSERT_TRUE(PostMessage(wnd, t, WPARAM(i), LPARAM(-1)));
+                ASSERT_TRUE(PostMessage(wnd, Counted{t, int64_t(i) * 1000 - 1}));
         });
     for (auto &w : workers)
         w.join();
@@ -73,15 +81,15 @@ TEST_F(QtMessageLoopTest, DestroyedWindowsGetNothingMore)
 {
     QtMessageLoop loop;
     int a = 0, b = 0;
-    HWND wa = loop.CreateWindow([&](uint32_t, WPARAM, LPARAM) { ++a; });
-    HWND wb = loop.CreateWindow([&](uint32_t, WPARAM, LPARAM) { ++b; });
-    ASSERT_TRUE(PostMessage(wa, 1, 0, 0));
-    ASSERT_TRUE(PostMessage(wb, 1, 0, 0));
+    HWND wa = loop.CreateWindow([&](const Message &) { ++a; });
+    HWND wb = loop.CreateWindow([&](const Message &) { ++b; });
+    ASSERT_TRUE(PostMessage(wa, Counted{}));
+    ASSERT_TRUE(PostMessage(wb, Counted{}));
     loop.DestroyWindow(wa);
-    EXPECT_FALSE(PostMessage(wa, 1, 0, 0));
-    EXPECT_FALSE(PostMessage(HWND{}, 1, 0, 0));
+    EXPECT_FALSE(PostMessage(wa, Counted{}));
+    EXPECT_FALSE(PostMessage(HWND{}, Counted{}));
     QtMessageLoop other;
-    EXPECT_FALSE(other.PostMessage(wb, 1, 0, 0)); // another loop's window
+    EXPECT_FALSE(other.PostMessage(wb, Message::Of(Counted{}))); // another loop's window
     ASSERT_TRUE(RunUntil([&] { return b == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(a, 0);
@@ -93,17 +101,24 @@ TEST_F(QtMessageLoopTest, AProcedureMayDestroyItsOwnWindow)
     QtMessageLoop loop;
     int calls = 0;
     HWND wnd;
-    wnd = loop.CreateWindow([&](uint32_t, WPARAM, LPARAM) {
+    wnd = loop.CreateWindow([&](const Message &) {
         ++calls;
         loop.DestroyWindow(wnd);
     });
-    PostMessage(wnd, 1, 0, 0);
-    PostMessage(wnd, 2, 0, 0);
+    PostMessage(wnd, Counted{0, 1});
+    PostMessage(wnd, Counted{0, 2});
     ASSERT_TRUE(RunUntil([&] { return calls > 0; }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
 }
+
+struct Frame {
+    static constexpr uint32_t Msg = 1025;
+};
+struct Next {
+    static constexpr uint32_t Msg = 1026;
+};
 
 // Nothing a procedure throws reaches Qt's loop (which would end the program): it is logged
 // with the message, and the messages after it are still delivered.
@@ -112,13 +127,13 @@ TEST_F(QtMessageLoopTest, AProcedureThatThrowsIsLoggedAndTheNextMessageArrives)
     testing::LogLines log;
     QtMessageLoop loop;
     std::vector<uint32_t> seen;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM, LPARAM) {
-        seen.push_back(msg);
-        if (msg == 1025)
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
+        seen.push_back(M.Msg());
+        if (M.As<Frame>())
             throw std::runtime_error("no such frame");
     });
-    ASSERT_TRUE(PostMessage(wnd, 1025, 0, 0));
-    ASSERT_TRUE(PostMessage(wnd, 1026, 0, 0));
+    ASSERT_TRUE(PostMessage(wnd, Frame{}));
+    ASSERT_TRUE(PostMessage(wnd, Next{}));
     ASSERT_TRUE(RunUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<uint32_t>{1025, 1026}));
     EXPECT_EQ(log.Lines(),
@@ -132,14 +147,14 @@ TEST_F(QtMessageLoopTest, PostsRacingADestroyNeverReachAGoneWindow)
         QtMessageLoop loop;
         std::atomic<bool> gone{false};
         std::atomic<int> late{0};
-        HWND wnd = loop.CreateWindow([&](uint32_t, WPARAM, LPARAM) {
+        HWND wnd = loop.CreateWindow([&](const Message &) {
             if (gone)
                 ++late;
         });
         std::atomic<bool> stop{false};
         std::thread poster([&] {
             while (!stop)
-                PostMessage(wnd, 1, 0, 0);
+                PostMessage(wnd, Counted{});
         });
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

@@ -112,10 +112,10 @@ TEST(UdevMonitor, FireWireAddAndRemoveReachTheWatcher)
     backend->Catalog().Flush();
 
     QueuedMessageLoop loop;
-    std::vector<WPARAM> events;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-        if (msg == WM_DEVICECHANGE)
-            events.push_back(w);
+    std::vector<uint32_t> events;
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
+        if (const auto *change = M.As<DeviceChangeEvent>())
+            events.push_back(change->event);
     });
     DVDeviceWatcher watcher({backend.get()}, wnd);
 
@@ -139,7 +139,7 @@ TEST(UdevMonitor, FireWireAddAndRemoveReachTheWatcher)
     gchar *fw = umockdev_testbed_add_device(testbed, "firewire", "fw1", nullptr, "guid",
                                             "0x0800460104a0c1d2", nullptr, nullptr);
     ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, orvane::testing::EventDeadline));
-    EXPECT_EQ(events, (std::vector<WPARAM>{DBT_DEVICEARRIVAL}));
+    EXPECT_EQ(events, (std::vector<uint32_t>{DBT_DEVICEARRIVAL}));
     ASSERT_EQ(backend->Devices().size(), 1u);
     EXPECT_EQ(backend->Devices()[0]->DevicePath(), "firewire:0800460104a0c1d2");
 

@@ -149,16 +149,16 @@ TEST(VirtualCapture, UnplugEndsTheCaptureAndRemovesTheDevice)
     Capture c(10, sim);
     ASSERT_EQ(c.connected, S_OK);
     QueuedMessageLoop loop;
-    std::vector<WPARAM> events;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM) {
-        if (msg == WM_DEVICECHANGE)
-            events.push_back(w);
+    std::vector<uint32_t> events;
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
+        if (const auto *change = M.As<DeviceChangeEvent>())
+            events.push_back(change->event);
     });
     DVDeviceWatcher watcher({c.catalog.get()}, wnd);
 
     ASSERT_EQ(c.graph.Run(), S_OK);
     ASSERT_TRUE(loop.RunUntil([&] { return !events.empty(); }, orvane::testing::EventDeadline));
-    EXPECT_EQ(events, (std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE}));
+    EXPECT_EQ(events, (std::vector<uint32_t>{DBT_DEVICEREMOVECOMPLETE}));
     EXPECT_EQ(c.sink->Count(), 4u);
     EXPECT_FALSE(c.device->Present());
     EXPECT_EQ(c.catalog->Devices().size(), 1u); // only the built-in deck

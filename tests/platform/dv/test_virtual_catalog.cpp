@@ -187,10 +187,10 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
     ASSERT_TRUE(catalog.StartWatching());
 
     QueuedMessageLoop loop;
-    std::vector<std::pair<WPARAM, LPARAM>> got;
-    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM w, LPARAM l) {
-        if (msg == WM_DEVICECHANGE)
-            got.emplace_back(w, l);
+    std::vector<std::pair<uint32_t, uint32_t>> got;
+    HWND wnd = loop.CreateWindow([&](const Message &M) {
+        if (const auto *change = M.As<DeviceChangeEvent>())
+            got.emplace_back(change->event, change->deviceType);
     });
     DVDeviceWatcher watcher({&catalog}, wnd);
 
@@ -198,7 +198,8 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
     WriteFile(dir / "deck2.part", "name=Second Deck\nmode=VCR\n");
     ASSERT_EQ(std::rename((dir / "deck2.part").c_str(), (dir / "deck2.device").c_str()), 0);
     ASSERT_TRUE(loop.RunUntil([&] { return !got.empty(); }, 60s));
-    EXPECT_EQ(got[0], (std::pair<WPARAM, LPARAM>{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE}));
+    EXPECT_EQ(got[0],
+              (std::pair<uint32_t, uint32_t>{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE}));
     ASSERT_EQ(List(catalog).size(), 2u);
     EXPECT_EQ(List(catalog)[1].name, "Second Deck");
     auto second = catalog.Find("deck2");
@@ -211,7 +212,7 @@ TEST(VirtualCatalog, AddingAndRemovingAFileIsAPlugEventOnTheMainThread)
     EXPECT_FALSE(second->Present()); // a filter still holding it sees it gone
 
     // A file that turns bad is an unplug of its device, and it comes back when mended.
-    const auto lastIs = [&](WPARAM event) { return !got.empty() && got.back().first == event; };
+    const auto lastIs = [&](uint32_t event) { return !got.empty() && got.back().first == event; };
     WriteFile(dir / "deck3.device", "name=Third\n");
     ASSERT_TRUE(loop.RunUntil([&] { return lastIs(DBT_DEVICEARRIVAL); }, 60s));
     WriteFile(dir / "deck3.device", "name=Third\nmode=Tape\n");
