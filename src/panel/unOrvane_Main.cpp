@@ -81,7 +81,7 @@ TfmProp::TfmProp(Options Opts)
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
-    FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
+    FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptionControls, FOptions.Devices);
     BuildAVIGen();
     FCmdParts = std::make_unique<TMainCmdParts>(*this);
     ConnectCmdActions();
@@ -92,6 +92,8 @@ TfmProp::TfmProp(Options Opts)
         move(screen->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
 
+    // Every stored option has its control by now; one without is logged before anything loads.
+    FOptionControls.CheckEveryRowBound();
     FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
     BindConnections();
 
@@ -115,7 +117,7 @@ void TfmProp::BuildFrame()
     outer->setContentsMargins(4, 4, 4, 0);
     outer->setSpacing(3);
 
-    paTop = new TTopBar(central);
+    paTop = new TTopBar(FOptionControls, central);
     outer->addWidget(paTop);
 
     auto *middle = new QHBoxLayout;
@@ -151,7 +153,7 @@ void TfmProp::BuildFrame()
     controlLayout->setContentsMargins(0, 0, 0, 0);
     pcControl = new QStackedWidget(tsControl);
     pcControl->setObjectName(QStringLiteral("pcControl"));
-    tsControlAVI = new TControlAVIPage(pcControl);
+    tsControlAVI = new TControlAVIPage(FOptionControls, pcControl);
     tsControlDV = new TControlDVPage(pcControl);
     pcControl->addWidget(tsControlAVI);
     pcControl->addWidget(tsControlDV);
@@ -160,7 +162,7 @@ void TfmProp::BuildFrame()
     controlLayout->addWidget(paCapture);
     pcOptions->addWidget(tsControl);
 
-    tsConn = new TConnectionsPage(pcOptions);
+    tsConn = new TConnectionsPage(FOptionControls, pcOptions);
     pcOptions->addWidget(tsConn);
 
     auto *tsOptions = new QWidget(pcOptions);
@@ -169,12 +171,12 @@ void TfmProp::BuildFrame()
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     pcOptions2 = new TButtonTabs(tsOptions);
     pcOptions2->setObjectName(QStringLiteral("pcOptions2"));
-    tsOptDVTransport = new TOptDVDevicePage;
-    tsOptConnections = new TOptConnectionsPage;
+    tsOptDVTransport = new TOptDVDevicePage(FOptionControls);
+    tsOptConnections = new TOptConnectionsPage(FOptionControls);
     tsOptAVIGen = new TOptAVIGenPage;
-    tsOptGeneral = new TOptGeneralPage;
+    tsOptGeneral = new TOptGeneralPage(FOptionControls);
     tsOptCmd = new TOptCmdPage;
-    tsOptCature = new TOptCapturePage;
+    tsOptCature = new TOptCapturePage(FOptionControls);
     tsOptHotKey = new TOptHotKeyPage;
     pcOptions2->addTab(tsOptDVTransport, QStringLiteral("DV Device"));
     pcOptions2->addTab(tsOptConnections, QStringLiteral("Connections"));

@@ -33,17 +33,6 @@ inline constexpr const char *AdminRightsMessage = "To run program You need admin
 inline constexpr int cmdListOnStart = 31;
 inline constexpr int cmdListOnClose = 32;
 
-// The option controls of the window, by the entries of reg::OptionControls.
-class IOptionControls {
-public:
-    virtual ~IOptionControls() = default;
-    // Sets the control from its stored value (its current state when none) and runs its
-    // handler once. A control that the window does not have is left out.
-    virtual void LoadControl(const reg::OptionControl &Control) = 0;
-    // Stores the control's state; a control the window does not have keeps its stored value.
-    virtual void SaveControl(const reg::OptionControl &Control) = 0;
-};
-
 // What the window hands the connections host; a null part is left out (play state: closed,
 // timecode view: none).
 struct TMainConnectionsViews {

@@ -137,7 +137,8 @@ TKeyModifiers ModifiersOf(const QKeyEvent *Event)
     return r;
 }
 
-TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices)
+TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, TOptionBindings &Options,
+                 dv::DVDevicesOptions Devices)
     : W(Window), Page(*Window.tsControlAVI), Loop(Loop), Core(Core),
       FDevicesOptions(std::move(Devices))
 {
@@ -159,7 +160,7 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
         if (TDVPlayer *player = this->Core.Player())
             player->SetOutput(Filter);
     };
-    Build();
+    Build(Options);
     Connect();
     W.SetDVDeviceSource(&FSource);
 }
@@ -205,7 +206,7 @@ void TPlayUI::TMainState::PlayConnectionFile(const TConnectionInfo &Info)
     UI.FPlay->SwitchToPlay();
 }
 
-void TPlayUI::Build()
+void TPlayUI::Build(TOptionBindings &Options)
 {
     // Status images at the right of the status line.
     auto *statusLayout = qobject_cast<QHBoxLayout *>(W.paStatusLine->layout());
@@ -223,7 +224,7 @@ void TPlayUI::Build()
     }
 
     // The editor options on the "General" tab, above its stretch.
-    EditorOptions = new TEditorOptionsBox(W.tsOptGeneral);
+    EditorOptions = new TEditorOptionsBox(Options, W.tsOptGeneral);
     if (auto *general = qobject_cast<QVBoxLayout *>(W.tsOptGeneral->layout()))
         general->insertWidget(general->count() - 1, EditorOptions);
 

@@ -28,6 +28,7 @@ namespace orvane {
 
 class TControlAVIPage;
 class TEditorOptionsBox;
+class TOptionBindings;
 class TfmProp;
 class TMainCore;
 
@@ -35,7 +36,8 @@ class TMainCore;
 // position bar, the shuttle and the play controls that the Shift lock disables are here.
 class TPlayUI : public QObject, public IPlayView, public ITimecodeView {
 public:
-    TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices);
+    TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, TOptionBindings &Options,
+            dv::DVDevicesOptions Devices);
     ~TPlayUI() override;
 
     TPlayControl &Play() { return *FPlay; }
@@ -109,7 +111,7 @@ private:
     bool FCaptureAllowsPlay = true;
     bool FShiftLocked = false;
 
-    void Build();
+    void Build(TOptionBindings &Options);
     void Connect();
 
     // The device list as the window's device of transport and capture.

@@ -222,6 +222,20 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     EXPECT_EQ(w->Core().FOnOffHotKey, 0u);
 }
 
+// Each stored option is bound to the window's one control of its name, so that none is left
+// out of loading and saving.
+TEST_F(MainWindow, EveryStoredOptionIsBoundToItsControl)
+{
+    auto w = Make();
+    EXPECT_EQ(w->OptionBindings().CheckEveryRowBound(), std::vector<std::string_view>{});
+    for (const reg::OptionControl &row : reg::OptionControls) {
+        const QString name = QString::fromLatin1(row.Name.data(), qsizetype(row.Name.size()));
+        const QList<QWidget *> named = w->findChildren<QWidget *>(name);
+        ASSERT_EQ(named.size(), 1) << row.Name;
+        EXPECT_EQ(w->OptionBindings().Control(row), named.front()) << row.Name;
+    }
+}
+
 TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
 {
     auto w = Make();
