@@ -221,8 +221,8 @@ void TOrvaneApp::ConnectOptions()
 // position reports below.
 TMainConnectionsViews TOrvaneApp::ConnectionsViews()
 {
-    return {.PlayState = &FPlayUI->MainPlayState(),
-            .TimecodeView = FPlayUI.get(),
+    return {.PlayState = FPlayUI->MainPlayState(),
+            .TimecodeView = *FPlayUI,
             .Deferred = DeferredCalls(),
             .Hiding = &FHiding,
             .ShowError = [this](const std::string &Text) {

@@ -28,6 +28,23 @@ public:
     Calls &Log;
 };
 
+// The connections' views of a program without playback: nothing open, nothing shown.
+class ClosedPlayState final : public IMainPlayState {
+public:
+    bool IsPlayerReady() override { return false; }
+    TDVStandard PlayStandard() override { return stdPAL; }
+    std::string PlayFile() override { return {}; }
+    void PlayConnectionFile(const TConnectionInfo &) override {}
+};
+class NoTimecodeView final : public ITimecodeView {
+public:
+    void ShowTimecode(TTimecodeKind) override {}
+    void ShowPositionBar(RefTime) override {}
+    void ShowShiftLock(bool) override {}
+    void StopShuttle() override {}
+    void LeaveEdit() override {}
+};
+
 class RecordingHooks : public TMainHooks {
 public:
     void ShowFirstPages() override { Log.push_back("pages"); }
@@ -50,7 +67,10 @@ public:
         Log.push_back("run " + std::to_string(ID) + " " + std::to_string(Start));
     }
     IDeferredCalls *DeferredCalls() override { return nullptr; }
-    TMainConnectionsViews ConnectionsViews() override { return {}; }
+    TMainConnectionsViews ConnectionsViews() override
+    {
+        return {.PlayState = PlayState, .TimecodeView = Timecodes};
+    }
     void UnbindConnections() override {}
     void AdjustTimecodeLayout() override { Log.push_back("timecode layout"); }
     void LayoutSpeedTicks() override { Log.push_back("speed ticks"); }
@@ -82,6 +102,8 @@ public:
 
     Calls Log;
     RecordingControls Controls{Log};
+    ClosedPlayState PlayState;
+    NoTimecodeView Timecodes;
     bool PlayerReady = false;
     bool Capture = false;
     TMainCore *Core = nullptr;
