@@ -104,7 +104,7 @@ private:
     void ResetDeviceAndRewind() override;
     void FillHotKeyCombo() override;
     void LoadCmdLists() override;
-    IOptionControls *OptionControls() override { return &FOptionControls; }
+    IOptionControls &OptionControls() override { return FOptionControls; }
     void SetOnOffHotKey(uint32_t HotKey) override;
     void RestorePlacement() override;
     void HandWin2KCompToPlayer() override;

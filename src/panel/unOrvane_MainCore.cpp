@@ -97,18 +97,18 @@ void TMainCore::LoadSettings()
     DeviceUID = RegReadString(reg::General, reg::DeviceUID, "");
     FOnOffHotKey = RegReadCardinal(reg::HotKey, reg::OnOffHotKey, 0);
     Hooks.SetOnOffHotKey(FOnOffHotKey);
-    if (IOptionControls *controls = Hooks.OptionControls())
-        for (const reg::OptionControl &c : reg::OptionControls)
-            controls->LoadControl(c);
+    IOptionControls &controls = Hooks.OptionControls();
+    for (const reg::OptionControl &c : reg::OptionControls)
+        controls.LoadControl(c);
 }
 
 void TMainCore::SaveSettings()
 {
     RegBatch batch;
     RegWriteCardinal(reg::HotKey, reg::OnOffHotKey, FOnOffHotKey);
-    if (IOptionControls *controls = Hooks.OptionControls())
-        for (const reg::OptionControl &c : reg::OptionControls)
-            controls->SaveControl(c);
+    IOptionControls &controls = Hooks.OptionControls();
+    for (const reg::OptionControl &c : reg::OptionControls)
+        controls.SaveControl(c);
 }
 
 void TMainCore::FormClose()

@@ -53,7 +53,7 @@ public:
     virtual void ResetDeviceAndRewind() = 0; // no bound device, play mode, rewind defaults
     virtual void FillHotKeyCombo() = 0;
     virtual void LoadCmdLists() = 0; // sets up the command trees and loads the lists
-    virtual IOptionControls *OptionControls() = 0;
+    virtual IOptionControls &OptionControls() = 0;
     virtual void SetOnOffHotKey(uint32_t HotKey) = 0; // registers it and shows its status
     virtual void RestorePlacement() = 0;
     virtual void HandWin2KCompToPlayer() = 0;

@@ -53,7 +53,7 @@ public:
     void ResetDeviceAndRewind() override { Log.push_back("device and rewind"); }
     void FillHotKeyCombo() override { Log.push_back("hot key combo"); }
     void LoadCmdLists() override { Log.push_back("command lists"); }
-    IOptionControls *OptionControls() override { return &Controls; }
+    IOptionControls &OptionControls() override { return Controls; }
     void SetOnOffHotKey(uint32_t k) override { Log.push_back("hot key " + std::to_string(k)); }
     void RestorePlacement() override { Log.push_back("restore placement"); }
     void HandWin2KCompToPlayer() override { Log.push_back("win2k"); }
