@@ -1,7 +1,7 @@
 // The main window's start-up: from nothing to a shown, exposed window, with the settings of an
 // earlier run in the store (a warm start). Run it on a display (QT_QPA_PLATFORM=offscreen or
 // xcb); the process start itself is measured by scripts/startup-time.sh.
-#include "panel/unOrvane_Main.h"
+#include "panel/OrvaneApp.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -14,9 +14,9 @@ namespace {
 
 using namespace orvane;
 
-TfmProp::Options Opts(const testing::TempDir &Dir)
+TOrvaneApp::Options Opts(const testing::TempDir &Dir)
 {
-    TfmProp::Options o;
+    TOrvaneApp::Options o;
     o.Params = {"/show"};
     o.FilterCatalog = Dir / "filters";
     o.ProgramFolder = Dir.Path();
@@ -31,18 +31,19 @@ void BM_WindowStartUpToExposed(benchmark::State &State)
     UseSettingsFolder(dir / "settings");
     {
         // An earlier run leaves its settings behind.
-        TfmProp first(Opts(dir));
+        TOrvaneApp first(Opts(dir));
         first.Exit();
     }
     for (auto _ : State) {
         QElapsedTimer t;
         t.start();
-        auto w = std::make_unique<TfmProp>(Opts(dir));
+        auto app = std::make_unique<TOrvaneApp>(Opts(dir));
+        TfmProp *w = &app->Window();
         while (!w->windowHandle() || !w->windowHandle()->isExposed())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents(); // the first paint
         State.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        w.reset();
+        app.reset();
     }
     CloseSettingsRegistry();
 }

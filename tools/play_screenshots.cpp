@@ -2,6 +2,7 @@
 // plays and of the "DV Device" tab. Arguments: OUTPUT-FOLDER DV-AVI-FILE. Run it on a display
 // of its own (scripts/play-screenshots.sh uses Xvfb) with scratch XDG folders.
 #include "panel/ButtonTabs.h"
+#include "panel/OrvaneApp.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
@@ -41,7 +42,8 @@ int main(int argc, char **argv)
     QDir folder;
     if (!tools::OutputFolder(argv[1], folder))
         return 1;
-    TfmProp window(tools::ScratchWindowOptions());
+    TOrvaneApp program(tools::ScratchWindowOptions());
+    TfmProp &window = program.Window();
     window.show();
 
     // Opening a file that has no special AVI asks for one; the answer here is No.
@@ -53,10 +55,10 @@ int main(int argc, char **argv)
     answer.start(100);
 
     window.buOpt[size_t(pgControlAVI)]->click();
-    window.PlayUI().Play().OpenChosenFile(argv[2]);
+    program.PlayUI().Play().OpenChosenFile(argv[2]);
     QElapsedTimer t;
     t.start();
-    while (!window.PlayUI().Play().IsPlayerReady() && t.elapsed() < 10000)
+    while (!program.PlayUI().Play().IsPlayerReady() && t.elapsed() < 10000)
         Run(20);
     window.tsControlAVI->buPlay->click();
     Run(700);
@@ -69,6 +71,6 @@ int main(int argc, char **argv)
     window.pcOptions2->setCurrentWidget(window.tsOptGeneral);
     ok &= Shoot(window, folder, QStringLiteral("general-options"));
 
-    window.Core().FormDestroy();
+    program.Core().FormDestroy();
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // folder and the window's options for a scratch start. Header-only: each tool is one file.
 #pragma once
 
-#include "panel/unOrvane_Main.h"
+#include "panel/OrvaneApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,9 +49,9 @@ inline bool OutputFolder(const char *Path, QDir &Folder)
 }
 
 // The window shown at start, with a filter catalog nobody registered anything in.
-inline TfmProp::Options ScratchWindowOptions()
+inline TOrvaneApp::Options ScratchWindowOptions()
 {
-    TfmProp::Options options;
+    TOrvaneApp::Options options;
     options.Params = {"/show"};
     options.FilterCatalog =
         QDir::temp().filePath(QStringLiteral("orvane-no-catalog")).toStdString();

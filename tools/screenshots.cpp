@@ -1,6 +1,7 @@
 // Builds the real main window and writes a PNG of each of its pages into the folder given as
 // the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
 // XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
+#include "panel/OrvaneApp.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
@@ -45,13 +46,14 @@ int main(int argc, char **argv)
     if (!tools::OutputFolder(argv[1], folder))
         return 1;
 
-    TfmProp window(tools::ScratchWindowOptions());
+    TOrvaneApp program(tools::ScratchWindowOptions());
+    TfmProp &window = program.Window();
     window.show();
     // Two editors connected, the second one followed, so that the connection lists show rows.
     int32_t id = -1;
-    window.Transport().ID("Editor One", "Filter", "/nonexistent/one.avi", 1, 0, &id);
-    window.Transport().ID("Editor Two", "Filter", "/nonexistent/two.avi", 1, 0, &id);
-    window.Core().Host().List().ToggleRow(1);
+    program.Transport().ID("Editor One", "Filter", "/nonexistent/one.avi", 1, 0, &id);
+    program.Transport().ID("Editor Two", "Filter", "/nonexistent/two.avi", 1, 0, &id);
+    program.Core().Host().List().ToggleRow(1);
 
     bool ok = true;
     struct Page {
@@ -104,10 +106,10 @@ int main(int argc, char **argv)
             ok &= Shoot(*window.fmAskForSpecAVI, folder, QStringLiteral("7-ask-for-special-avi"));
             window.fmAskForSpecAVI->reject();
         });
-        window.AskMakeSpecialAVI(dv.toStdString());
+        program.AskMakeSpecialAVI(dv.toStdString());
     }
 
     // Nothing of this run is kept.
-    window.Core().FormDestroy();
+    program.Core().FormDestroy();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "panel/CapturePageHost.h"
 
+#include "capture/unOrvane_DVDeviceSource.h"
+#include "connections/ConnectionList.h"
+#include "engine/unOrvane_DVPlayer.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/OptCapturePage.h"
@@ -15,12 +18,21 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <cassert>
 
 namespace orvane {
 
-TCapturePageHostQt::TCapturePageHostQt(TfmProp &Window, TCapturePanel &Panel) : W(Window), P(Panel)
+TCapturePageHostQt::TCapturePageHostQt(TCaptureHostParts Parts)
+    : FParts(std::move(Parts)), P(FParts.Panel)
 {
     ClearDroppedFrames();
+}
+
+ICapturePlayback &TCapturePageHostQt::Playback()
+{
+    // Handed over right after playback is made, before anything can run.
+    assert(FPlayback);
+    return *FPlayback;
 }
 
 bool TCapturePageHostQt::RunSaveDialog()
@@ -28,7 +40,8 @@ bool TCapturePageHostQt::RunSaveDialog()
     // Made at first use: a file dialog starts a watcher thread, which the window need not
     // carry until the user asks for a name.
     if (!sdCapFileName) {
-        sdCapFileName = new QFileDialog(&W, QStringLiteral("Choose DV AVI file for capture"));
+        sdCapFileName =
+            new QFileDialog(&FParts.Window, QStringLiteral("Choose DV AVI file for capture"));
         sdCapFileName->setObjectName(QStringLiteral("sdCapFileName"));
         sdCapFileName->setAcceptMode(QFileDialog::AcceptSave);
         sdCapFileName->setDefaultSuffix(QStringLiteral("avi"));
@@ -45,23 +58,24 @@ bool TCapturePageHostQt::RunSaveDialog()
 
 void TCapturePageHostQt::SetStatus(TStatusKind Kind, const std::string &Text)
 {
-    W.SetStatus(Kind, QString::fromStdString(Text));
+    FParts.Status.SetStatus(Kind, QString::fromStdString(Text));
 }
 
 bool TCapturePageHostQt::GetDVDevice(FilterPtr &Filter)
 {
-    return W.GetDVDevice(Filter);
+    Filter = nullptr;
+    return FParts.Devices.GetDVDevice(Filter) && Filter;
 }
 
 std::string TCapturePageHostQt::DeviceUID()
 {
-    return W.DVDeviceSource() ? W.DVDeviceSource()->DeviceUID() : std::string();
+    return FParts.Devices.DeviceUID();
 }
 
 TCaptureNameInputs TCapturePageHostQt::CaptureNameInputs()
 {
-    return {FDialogFileName, W.tsOptCature->edDefCapFolder->text().toStdString(),
-            W.tsOptCature->edDefCapName->text().toStdString(), UserVideoFolder()};
+    return {FDialogFileName, FParts.Options.edDefCapFolder->text().toStdString(),
+            FParts.Options.edDefCapName->text().toStdString(), UserVideoFolder()};
 }
 
 void TCapturePageHostQt::ShowFileName(const std::string &FileName)
@@ -123,9 +137,7 @@ void TCapturePageHostQt::ClearDroppedFrames()
 void TCapturePageHostQt::ShowCaptureTimecode(const std::string &Text)
 {
     // The DV field under the pages shows the captured time; its first position is the sign.
-    if (!W.paTimeCodes)
-        return;
-    QLineEdit *dv = W.paTimeCodes->edTimeCodeDV;
+    QLineEdit *dv = FParts.Timecodes.edTimeCodeDV;
     std::string shown = Text;
     if (shown.size() < 12)
         shown.insert(0, 12 - shown.size(), ' ');
@@ -136,8 +148,8 @@ void TCapturePageHostQt::ShowCaptureTimecode(const std::string &Text)
 void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
 {
     // Window-modal but not a nested loop: the capture's end goes on while the box is up.
-    auto *box = new QMessageBox(QMessageBox::Warning, W.windowTitle(), QString::fromStdString(Text),
-                                QMessageBox::Ok, &W);
+    auto *box = new QMessageBox(QMessageBox::Warning, FParts.Window.windowTitle(),
+                                QString::fromStdString(Text), QMessageBox::Ok, &FParts.Window);
     box->setObjectName(QStringLiteral("DroppedFramesWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -146,12 +158,12 @@ void TCapturePageHostQt::WarnDroppedFrames(const std::string &Text)
 
 void TCapturePageHostQt::ShowStatusImages(bool Ok)
 {
-    W.PlayUI().ShowStatusImages(Ok);
+    Playback().ShowStatusImages(Ok);
 }
 
 void TCapturePageHostQt::SelectOptionsPage()
 {
-    W.SelectPage(3);
+    FParts.SelectOptionsPage();
 }
 
 void TCapturePageHostQt::WriteSetting(const std::string &Name, const std::string &Value)
@@ -166,60 +178,59 @@ std::string TCapturePageHostQt::ReadSetting(const std::string &Name)
 
 bool TCapturePageHostQt::IsPlayerReady()
 {
-    return static_cast<TMainHooks &>(W).IsPlayerReady();
+    return Playback().IsPlayerReady();
 }
 
 // The player's close report then calls TCapturePage::AfterCaptureReleased.
 void TCapturePageHostQt::StopPlayerForCapture()
 {
-    W.PlayUI().StopPlayerForCapture();
+    Playback().StopPlayerForCapture();
 }
 
 void TCapturePageHostQt::SwitchToPlay()
 {
-    W.PlayUI().Play().SwitchToPlay();
+    Playback().SwitchToPlay();
 }
 
 void TCapturePageHostQt::SetPlayFile(const std::string &FileName, int32_t ConnID)
 {
     ShowFileName(FileName);
-    W.PlayUI().Play().SetPlayFile(FileName, ConnID);
+    Playback().SetPlayFile(FileName, ConnID);
 }
 
 void TCapturePageHostQt::SetPlayerActive(bool Active)
 {
-    if (TDVPlayer *player = W.Core().Player())
+    if (TDVPlayer *player = Playback().Player())
         player->Active = Active;
 }
 
 void TCapturePageHostQt::EnablePlayControls(bool Enabled)
 {
-    W.PlayUI().EnablePlayControls(Enabled);
-    if (W.tsConn)
-        W.tsConn->VST->setEnabled(Enabled);
+    Playback().EnablePlayControls(Enabled);
+    FParts.ConnectionList.setEnabled(Enabled);
 }
 
 void TCapturePageHostQt::DeselectExtConnection()
 {
-    W.Core().Host().List().DeselectExt();
+    Playback().Connections().DeselectExt();
 }
 
 void TCapturePageHostQt::RunCmdEvent(int ListID, int StartIndex)
 {
-    static_cast<TMainHooks &>(W).RunCmdEvent(ListID, StartIndex);
+    FParts.Cmd.RunCmdEvent(ListID, StartIndex);
 }
 
 bool TCapturePageHostQt::ResumeWaitingCmdList()
 {
-    if (!W.CmdParts().Lists().Pending())
+    if (!FParts.Cmd.Lists().Pending())
         return false;
-    W.CmdParts().ResumeCmdRun();
+    FParts.Cmd.ResumeCmdRun();
     return true;
 }
 
 bool TCapturePageHostQt::CmdListWaiting()
 {
-    return W.CmdParts().Lists().Pending();
+    return FParts.Cmd.Lists().Pending();
 }
 
 void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
@@ -227,11 +238,11 @@ void TCapturePageHostQt::AskMakeSpecialAVI(const std::string &FileName)
     // The warning comes first: the question opens once the user has closed it.
     if (FDroppedWarning && FDroppedWarning->isVisible()) {
         QObject::connect(
-            FDroppedWarning, &QDialog::finished, &W,
-            [this, FileName] { W.AskMakeSpecialAVI(FileName); }, Qt::QueuedConnection);
+            FDroppedWarning, &QDialog::finished, &FParts.Window,
+            [this, FileName] { FParts.AskMakeSpecialAVI(FileName); }, Qt::QueuedConnection);
         return;
     }
-    W.AskMakeSpecialAVI(FileName);
+    FParts.AskMakeSpecialAVI(FileName);
 }
 
 } // namespace orvane

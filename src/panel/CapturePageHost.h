@@ -1,8 +1,7 @@
 // The window's side of the capture page: its widgets, the "Save as" dialog, settings and status
-// line, handed to TCapturePage. Play-state operations (player ready, closing it for a capture,
-// switching to play, the play controls, connection deselection, command lists, the special-AVI
-// question, the status images) are no-ops here until those features of the window land; each
-// is marked where it is filled.
+// line, handed to TCapturePage, and the features a capture hands over to: playback (which
+// holds the device while a file plays), the connections, the command lists and the special-AVI
+// question. Each arrives as a narrow part from the program (TOrvaneApp).
 #pragma once
 
 #include "capture/unOrvane_CapturePage.h"
@@ -10,17 +9,58 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QPointer>
+#include <functional>
 
 class QFileDialog;
+class QTableView;
 
 namespace orvane {
 
-class TfmProp;
+class IDVDeviceSource;
+class IStatusLine;
 class TCapturePanel;
+class TConnectionList;
+class TDVPlayer;
+class TMainCmdParts;
+class TOptCapturePage;
+class TTimecodePanel;
+
+// What a capture asks of playback.
+class ICapturePlayback {
+public:
+    virtual bool IsPlayerReady() = 0;
+    // The play state closed, the shuttle stopped and the player closed (its close report then
+    // hands the device to the capture).
+    virtual void StopPlayerForCapture() = 0;
+    virtual void SwitchToPlay() = 0;
+    virtual void SetPlayFile(const std::string &FileName, int32_t ConnID) = 0;
+    virtual void EnablePlayControls(bool Enabled) = 0;
+    virtual void ShowStatusImages(bool Ok) = 0;
+    virtual TDVPlayer *Player() = 0;
+    virtual TConnectionList &Connections() = 0;
+
+protected:
+    ~ICapturePlayback() = default;
+};
+
+struct TCaptureHostParts {
+    QWidget &Window; // parents the dialogs
+    TCapturePanel &Panel;
+    TOptCapturePage &Options;
+    TTimecodePanel &Timecodes;
+    QTableView &ConnectionList; // disabled with the play controls
+    IStatusLine &Status;
+    IDVDeviceSource &Devices;
+    TMainCmdParts &Cmd;
+    std::function<void()> SelectOptionsPage;
+    std::function<void(const std::string &)> AskMakeSpecialAVI;
+};
 
 class TCapturePageHostQt : public ICapturePageHost {
 public:
-    TCapturePageHostQt(TfmProp &Window, TCapturePanel &Panel);
+    explicit TCapturePageHostQt(TCaptureHostParts Parts);
+    // Playback is made after the capture page it asks; the program hands it over at once.
+    void SetPlayback(ICapturePlayback &Playback) { FPlayback = &Playback; }
 
     // "Save as": runs the dialog; true when the user confirmed a name.
     bool RunSaveDialog();
@@ -61,8 +101,11 @@ public:
 private:
     void PaintDropped(const QColor &Background);
 
-    TfmProp &W;
+    ICapturePlayback &Playback();
+
+    TCaptureHostParts FParts;
     TCapturePanel &P;
+    ICapturePlayback *FPlayback = nullptr;
     std::string FDialogFileName; // the last confirmed name; empty until then
     // The dropped-frames warning while it is up: a special-AVI question waits for it.
     QPointer<QMessageBox> FDroppedWarning;

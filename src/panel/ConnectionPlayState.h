@@ -1,7 +1,5 @@
-// The window's play state as the connections see it (IConnectionPlayState), over the small
-// interface IMainPlayState. The window's play state implements IMainPlayState; until the
-// window has one, TClosedPlayState stands in: no file open, PAL, a connection's file is not
-// opened. Swapping in the real play state touches only what the window hands the adapter.
+// The play state as the connections see it (IConnectionPlayState), over the small interface
+// IMainPlayState, which playback implements.
 //
 // Main thread only.
 #pragma once
@@ -23,14 +21,6 @@ public:
 
 protected:
     ~IMainPlayState() = default;
-};
-
-class TClosedPlayState final : public IMainPlayState {
-public:
-    bool IsPlayerReady() override { return false; }
-    TDVStandard PlayStandard() override { return stdPAL; }
-    std::string PlayFile() override { return {}; }
-    void PlayConnectionFile(const TConnectionInfo &) override {}
 };
 
 class TConnectionPlayStateAdapter final : public IConnectionPlayState {

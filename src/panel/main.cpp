@@ -1,11 +1,11 @@
-// The program's main block: start mode, single-instance rule, registration, then the window,
-// and only once it stands the automation server's bus name.
+// The program's main block: start mode, single-instance rule, registration, then the program
+// with its window, and only once it stands the automation server's bus name.
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "panel/ExitRequests.h"
+#include "panel/OrvaneApp.h"
 #include "panel/Orvane_Config.h"
 #include "panel/QtLogSink.h"
-#include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/desktop/filter_catalog.h"
 #include "platform/desktop/graphical_session.h"
@@ -63,15 +63,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TfmProp::Options options;
+    TOrvaneApp::Options options;
     options.Params = params;
     options.FilterCatalog = desktop::DefaultFilterCatalogFolder();
     options.ProgramFolder = std::filesystem::path(ProgramPath()).parent_path().string();
-    TfmProp window(std::move(options));
-    TExitRequests exitRequests([&window] { window.Exit(); });
+    TOrvaneApp program(std::move(options));
+    TExitRequests exitRequests([&program] { program.Exit(); });
 
     std::unique_ptr<automation::BusObject> server =
-        MakeOrvaneTransportBusObject(window.Transport(), &window.Core().Connections());
+        MakeOrvaneTransportBusObject(program.Transport(), &program.Core().Connections());
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);

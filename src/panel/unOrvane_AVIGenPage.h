@@ -1,7 +1,7 @@
 // The "Special AVI file" page without its widgets: taking a DV file's length and standard, the
 // proposed special AVI name, Make and Break, and the question asked after a capture or an open.
-// The main window owns one TAVIGenPage and forwards the page's events to it; the page (or a
-// test) is its IAVIGenView.
+// The program (TOrvaneApp) owns one TAVIGenPage and forwards the page's events to it; the page (or
+// a test) is its IAVIGenView.
 //
 // Everything here runs on the main thread but two pieces of work:
 // - the DV file's length and rate are read by a worker thread of TAVIGenPage's own (joined by

@@ -7,7 +7,7 @@
 // run; the window's completion handlers call Resume() as their last step, and the run goes on
 // with the next item of the list as it stands then.
 //
-// Everything here runs on the main thread; nothing is locked. The window owns one TCmdLists
+// Everything here runs on the main thread; nothing is locked. The command parts own one TCmdLists
 // and forwards to it.
 #pragma once
 

@@ -3,7 +3,7 @@
 // device of transport and capture, and the plug watcher that rebuilds the list when a device
 // arrives or goes.
 //
-// TDVDeviceList is plain C++; the window owns one and the device page shows its nodes. The
+// TDVDeviceList is plain C++; playback owns one and the device page shows its nodes. The
 // providers (FireWire through udev, virtual devices through their files) report plug events
 // on their own threads; the watcher posts them to the list's hidden window, so the list is
 // only ever touched on the main thread. Everything a rebuild asks of a device is in memory.

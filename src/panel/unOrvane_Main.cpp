@@ -1,8 +1,5 @@
 #include "panel/unOrvane_Main.h"
-#include "panel/unOrvane_Main_Cmd.h"
-#include "panel/unOrvane_Main_CmdActions.h"
 
-#include "panel/CapturePageHost.h"
 #include "panel/Orvane_Config.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/AboutPage.h"
@@ -20,7 +17,9 @@
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/OptHotKeyPage.h"
+#include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
+#include "panel/unOrvane_AskForSpecAVI.h"
 #include "panel/unOrvane_Status.h"
 
 #include "panel/ButtonTabs.h"
@@ -65,51 +64,39 @@ constexpr std::string_view PlacementValue = "WindowPlacement";
 
 } // namespace
 
-TfmProp::TfmProp(Options Opts)
-    : FOptions(std::move(Opts)),
-      FTrayAvailable(FOptions.TrayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
-      FCore(*this, FLoop, FClock, {FOptions.FilterCatalog, FOptions.ProgramFolder})
+TfmProp::TfmProp(Options Opts, TOptionBindings &Bindings, IMainWindowEvents &Events)
+    : FOptions(std::move(Opts)), Events(Events),
+      FTrayAvailable(FOptions.TrayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()))
 {
     InitOrvaneResources();
     setObjectName(QStringLiteral("fmProp"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    FEvents = std::make_unique<EventWindow>(FLoop);
-    BuildFrame();
-    FSettingsProblems = std::make_unique<TSettingsProblems>(
-        FLoop, [this](const std::string &Problem) { SetStatus(stError, Qs(Problem)); });
+    BuildFrame(Bindings);
+    fmAskForSpecAVI = new TfmAskForSpecAVI(this);
     BuildTrayMenu();
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
     ConnectHandlers();
-    FPlayUI = std::make_unique<TPlayUI>(*this, FLoop, FCore, FOptions.Devices);
-    BuildAVIGen();
-    FCmdParts = std::make_unique<TMainCmdParts>(*this);
-    ConnectCmdActions();
     ConnectHelpPages();
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
-
-    FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
-    BindConnections();
-
-    // Without a notification area a hidden window could not be reached again.
-    if (FCore.ShowAtStart() || !FTrayAvailable)
-        show();
 }
 
 TfmProp::~TfmProp()
 {
-    qApp->removeEventFilter(this);
-    FCore.FormDestroy();
-    // The parts that handle the workers' messages go before the window that receives them.
-    FEvents->Handlers().Clear();
+    EndKeyPreview();
     FOnTop.reset();
 }
 
-void TfmProp::BuildFrame()
+void TfmProp::EndKeyPreview()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfmProp::BuildFrame(TOptionBindings &Bindings)
 {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("paMain"));
@@ -117,7 +104,7 @@ void TfmProp::BuildFrame()
     outer->setContentsMargins(4, 4, 4, 0);
     outer->setSpacing(3);
 
-    paTop = new TTopBar(central);
+    paTop = new TTopBar(Bindings, central);
     outer->addWidget(paTop);
 
     auto *middle = new QHBoxLayout;
@@ -153,7 +140,7 @@ void TfmProp::BuildFrame()
     controlLayout->setContentsMargins(0, 0, 0, 0);
     pcControl = new QStackedWidget(tsControl);
     pcControl->setObjectName(QStringLiteral("pcControl"));
-    tsControlAVI = new TControlAVIPage(pcControl);
+    tsControlAVI = new TControlAVIPage(Bindings, pcControl);
     tsControlDV = new TControlDVPage(pcControl);
     pcControl->addWidget(tsControlAVI);
     pcControl->addWidget(tsControlDV);
@@ -162,7 +149,7 @@ void TfmProp::BuildFrame()
     controlLayout->addWidget(paCapture);
     pcOptions->addWidget(tsControl);
 
-    tsConn = new TConnectionsPage(pcOptions);
+    tsConn = new TConnectionsPage(Bindings, pcOptions);
     pcOptions->addWidget(tsConn);
 
     auto *tsOptions = new QWidget(pcOptions);
@@ -171,12 +158,12 @@ void TfmProp::BuildFrame()
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     pcOptions2 = new TButtonTabs(tsOptions);
     pcOptions2->setObjectName(QStringLiteral("pcOptions2"));
-    tsOptDVTransport = new TOptDVDevicePage;
-    tsOptConnections = new TOptConnectionsPage;
+    tsOptDVTransport = new TOptDVDevicePage(Bindings);
+    tsOptConnections = new TOptConnectionsPage(Bindings);
     tsOptAVIGen = new TOptAVIGenPage;
-    tsOptGeneral = new TOptGeneralPage;
+    tsOptGeneral = new TOptGeneralPage(Bindings);
     tsOptCmd = new TOptCmdPage;
-    tsOptCature = new TOptCapturePage;
+    tsOptCature = new TOptCapturePage(Bindings);
     tsOptHotKey = new TOptHotKeyPage;
     pcOptions2->addTab(tsOptDVTransport, QStringLiteral("DV Device"));
     pcOptions2->addTab(tsOptConnections, QStringLiteral("Connections"));
@@ -207,6 +194,11 @@ void TfmProp::BuildFrame()
     outer->addLayout(middle, 1);
 
     paMainBottom = new TMainBottomPanel(central);
+    auto *bottomLayout = new QHBoxLayout(paMainBottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    // The timecode edits sit in the bottom panel, before whatever else it holds.
+    paTimeCodes = new TTimecodePanel(paMainBottom);
+    bottomLayout->addWidget(paTimeCodes);
     outer->addWidget(paMainBottom);
 
     paStatusLine = new QFrame(central);
@@ -285,16 +277,8 @@ void TfmProp::ConnectHandlers()
     }
     connect(paTop->buHide, &QToolButton::clicked, this, &TfmProp::buHideClick);
     connect(paTop->buOnTop, &QToolButton::clicked, this, &TfmProp::buOnTopClick);
-    connect(tsOptConnections->edSyncOffset, &QSpinBox::valueChanged, this,
-            [this](int v) { FCore.edSyncOffsetChange(v); });
-    connect(tsOptConnections->edSyncSensitivity, &QSpinBox::valueChanged, this,
-            [this](int v) { FCore.edSyncSensitivityChange(v); });
     connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
             [this] { cbOPTPriorityChange(); });
-    // Loading the settings runs it too, once the connections host is there.
-    connect(tsOptGeneral->ckShowConnectionsActivity, &QCheckBox::clicked, this,
-            [this](bool Checked) { FCore.Host().List().SetShowActivity(Checked); });
-    ConnectDVHandlers();
 }
 
 void TfmProp::buHideClick()
@@ -372,21 +356,6 @@ void TfmProp::ShowTrayIcon()
         FTrayIcon->show();
 }
 
-void TfmProp::BindPlayerEvents(TDVPlayer &Player)
-{
-    // The player's events reach the same handlers as the workers' messages.
-    Player.Events.On<TPlayerOpened>([this](const TPlayerOpened &e) { FEvents->Deliver(e); });
-    Player.Events.On<TPlayerClosed>([this](const TPlayerClosed &e) { FEvents->Deliver(e); });
-    Player.Events.On<TPlayerPosition>([this](const TPlayerPosition &e) { FEvents->Deliver(e); });
-    Player.Events.On<TPlayerOutputState>(
-        [this](const TPlayerOutputState &e) { FEvents->Deliver(e); });
-}
-
-void TfmProp::UnbindPlayerEvents(TDVPlayer &Player)
-{
-    Player.Events.Clear();
-}
-
 void TfmProp::ShowMessage(const std::string &Text)
 {
     QMessageBox::warning(this, QString::fromLatin1(ApplicationTitle), QString::fromStdString(Text));
@@ -430,6 +399,11 @@ void TfmProp::HideWindow()
         showMinimized();
 }
 
+void TfmProp::SwitchOn()
+{
+    Events.SwitchOn();
+}
+
 void TfmProp::CloseWindow()
 {
     close();
@@ -442,7 +416,7 @@ void TfmProp::closeEvent(QCloseEvent *Event)
         return;
     }
     Event->accept();
-    FCore.FormClose();
+    Events.FormClose();
     FTrayIcon->hide();
     QCoreApplication::quit();
 }
@@ -470,8 +444,8 @@ bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
     // once: a key the control does not use travels on to its parents, passing here again.
     if (Event->type() == QEvent::KeyRelease) {
         FPreviewed = nullptr;
-        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this && FPlayUI)
-            FPlayUI->FormKeyUp(static_cast<QKeyEvent *>(Event));
+        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this)
+            Events.FormKeyUpSpeed(static_cast<QKeyEvent *>(Event));
     } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(Watched);
         auto *key = static_cast<QKeyEvent *>(Event);
@@ -525,7 +499,7 @@ bool TfmProp::FormKeyDown(QKeyEvent *Event, QWidget *Target)
     case TShellKeyAction::None:
         break;
     }
-    return FormKeyDownSpeed(Event);
+    return Events.FormKeyDownSpeed(Event);
 }
 
 } // namespace orvane

@@ -37,19 +37,18 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
     // The connections come after the player they drive and load their stored rows before the
     // settings, whose default edits then reach them.
     TMainConnectionsViews views = Hooks.ConnectionsViews();
-    FPlayState = std::make_unique<TConnectionPlayStateAdapter>(views.PlayState ? *views.PlayState
-                                                                               : FClosedPlayState);
-    FHost = std::make_unique<TConnectionsHost>(TConnectionsHostParts{
-        .Loop = Loop,
-        .Player = *FPlayer,
-        .Clock = Clock,
-        .PlayState = *FPlayState,
-        .TimecodeView = views.TimecodeView ? *views.TimecodeView : FNoTimecodeView,
-        .ParamsStorage = FParamsStorage,
-        .Deferred = views.Deferred,
-        .Events = &Hooks,
-        .Hiding = views.Hiding,
-        .ShowError = std::move(views.ShowError)});
+    FPlayState = std::make_unique<TConnectionPlayStateAdapter>(views.PlayState);
+    FHost = std::make_unique<TConnectionsHost>(
+        TConnectionsHostParts{.Loop = Loop,
+                              .Player = *FPlayer,
+                              .Clock = Clock,
+                              .PlayState = *FPlayState,
+                              .TimecodeView = views.TimecodeView,
+                              .ParamsStorage = FParamsStorage,
+                              .Deferred = views.Deferred,
+                              .Events = &Hooks,
+                              .Hiding = views.Hiding,
+                              .ShowError = std::move(views.ShowError)});
     SelfTransport = std::make_unique<TOrvaneTransport>(FHost->Handlers());
 
     Hooks.ResetDeviceAndRewind();
@@ -98,18 +97,18 @@ void TMainCore::LoadSettings()
     DeviceUID = RegReadString(reg::General, reg::DeviceUID, "");
     FOnOffHotKey = RegReadCardinal(reg::HotKey, reg::OnOffHotKey, 0);
     Hooks.SetOnOffHotKey(FOnOffHotKey);
-    if (IOptionControls *controls = Hooks.OptionControls())
-        for (const reg::OptionControl &c : reg::OptionControls)
-            controls->LoadControl(c);
+    IOptionControls &controls = Hooks.OptionControls();
+    for (const reg::OptionControl &c : reg::OptionControls)
+        controls.LoadControl(c);
 }
 
 void TMainCore::SaveSettings()
 {
     RegBatch batch;
     RegWriteCardinal(reg::HotKey, reg::OnOffHotKey, FOnOffHotKey);
-    if (IOptionControls *controls = Hooks.OptionControls())
-        for (const reg::OptionControl &c : reg::OptionControls)
-            controls->SaveControl(c);
+    IOptionControls &controls = Hooks.OptionControls();
+    for (const reg::OptionControl &c : reg::OptionControls)
+        controls.SaveControl(c);
 }
 
 void TMainCore::FormClose()

@@ -1,7 +1,7 @@
-// The main window's life cycle without its widgets: what start-up makes and in which order,
-// what Exit saves and frees and in which order, the decoder check, and the loading and saving
-// of the settings. The window owns one and implements TMainHooks; each step that belongs to
-// another feature of the window is a hook that the feature fills, called where it belongs.
+// The program's life cycle without its widgets: what start-up makes and in which order, what
+// Exit saves and frees and in which order, the decoder check, and the loading and saving of the
+// settings. The program (TOrvaneApp) owns one and implements TMainHooks, each hook the step of
+// one feature, called where it belongs. Every hook is pure: a step left out does not compile.
 //
 // Everything here runs on the main thread. The player's terminal thread and the fast shuttle
 // timer's worker are owned by the player and the timer, which the core frees at Exit.
@@ -32,22 +32,10 @@ inline constexpr const char *AdminRightsMessage = "To run program You need admin
 inline constexpr int cmdListOnStart = 31;
 inline constexpr int cmdListOnClose = 32;
 
-// The option controls of the window, by the entries of reg::OptionControls.
-class IOptionControls {
-public:
-    virtual ~IOptionControls() = default;
-    // Sets the control from its stored value (its current state when none) and runs its
-    // handler once. A control that the window does not have is left out.
-    virtual void LoadControl(const reg::OptionControl &Control) = 0;
-    // Stores the control's state; a control the window does not have keeps its stored value.
-    virtual void SaveControl(const reg::OptionControl &Control) = 0;
-};
-
-// What the window hands the connections host; a null part is left out (play state: closed,
-// timecode view: none).
+// What the program hands the connections host; a null pointer part is left out.
 struct TMainConnectionsViews {
-    IMainPlayState *PlayState = nullptr;
-    ITimecodeView *TimecodeView = nullptr;
+    IMainPlayState &PlayState;
+    ITimecodeView &TimecodeView;
     IDeferredCalls *Deferred = nullptr;
     IConnectionWindowHiding *Hiding = nullptr;
     std::function<void(const std::string &)> ShowError = {};
@@ -64,7 +52,7 @@ public:
     virtual void ResetDeviceAndRewind() = 0; // no bound device, play mode, rewind defaults
     virtual void FillHotKeyCombo() = 0;
     virtual void LoadCmdLists() = 0; // sets up the command trees and loads the lists
-    virtual IOptionControls *OptionControls() = 0;
+    virtual IOptionControls &OptionControls() = 0;
     virtual void SetOnOffHotKey(uint32_t HotKey) = 0; // registers it and shows its status
     virtual void RestorePlacement() = 0;
     virtual void HandWin2KCompToPlayer() = 0;
@@ -149,16 +137,6 @@ private:
     bool FClosed = false;
     bool FDestroying = false;
     bool FDestroyed = false;
-    // What stands in for the window's parts the host needs that the window does not give.
-    class TNoTimecodeView final : public ITimecodeView {
-        void ShowTimecode(TTimecodeKind) override {}
-        void ShowPositionBar(RefTime) override {}
-        void ShowShiftLock(bool) override {}
-        void StopShuttle() override {}
-        void LeaveEdit() override {}
-    };
-    TClosedPlayState FClosedPlayState;
-    TNoTimecodeView FNoTimecodeView;
     std::unique_ptr<TConnectionPlayStateAdapter> FPlayState;
     TConnectionParamsRegStorage FParamsStorage;
     // Made after the player it drives, freed before it.

@@ -5,7 +5,7 @@
 #include "panel/pages/OptCmdPage.h"
 #include "panel/pages/OptHotKeyPage.h"
 #include "panel/pages/TopBar.h"
-#include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_Main.h" // TfmProp::SetButtonDownAndClick, IStatusLine
 #include "panel/unOrvane_Status.h"
 
 #include <QApplication>
@@ -51,24 +51,25 @@ QHBoxLayout *AddButtonRow(QWidget *Page)
 
 } // namespace
 
-TMainCmdParts::TMainCmdParts(TfmProp &Window)
-    : W(Window), CmdLists(*this,
-                          [this](const std::string &Text) {
-                              W.SetStatus(stError, QString::fromStdString(Text));
-                          }),
+TMainCmdParts::TMainCmdParts(TMainCmdPages Pages, bool &SwitchedOff, uint32_t &OnOffHotKey)
+    : FPages(Pages), FStoredHotKey(OnOffHotKey),
+      CmdLists(*this,
+               [this](const std::string &Text) {
+                   FPages.Status.SetStatus(stError, QString::fromStdString(Text));
+               }),
       FHotKeyMan(MakeApplicationKeyGrabber()),
-      OnOff(W.Core().FSwitchedOff, [this](int ListID) { CmdLists.RunCmdEvent(ListID, 1); })
+      OnOff(SwitchedOff, [this](int ListID) { CmdLists.RunCmdEvent(ListID, 1); })
 {
     qApp->installNativeEventFilter(&FNativeFilter);
     FHotKeyMan.OnHotKeyPressed = [this](uint32_t HotKey, uint16_t) {
         HotKeyManHotKeyPressed(HotKey);
     };
     BuildButtons();
-    W.tsOptCmd->Bind(CmdLists);
+    FPages.OptCmd.Bind(CmdLists);
 
-    TOptHotKeyPage *page = W.tsOptHotKey;
-    QObject::connect(page->buHkSet, &QPushButton::clicked, &W, [this] { buHkSetClick(); });
-    QObject::connect(page->buHkClear, &QPushButton::clicked, &W, [this] { buHkClearClick(); });
+    TOptHotKeyPage *page = &FPages.OptHotKey;
+    QObject::connect(page->buHkSet, &QPushButton::clicked, page, [this] { buHkSetClick(); });
+    QObject::connect(page->buHkClear, &QPushButton::clicked, page, [this] { buHkClearClick(); });
 }
 
 TMainCmdParts::~TMainCmdParts()
@@ -80,27 +81,28 @@ TMainCmdParts::~TMainCmdParts()
 
 void TMainCmdParts::BuildButtons()
 {
-    buOnOff = new QToolButton(W.paTop);
+    buOnOff = new QToolButton(&FPages.Top);
     buOnOff->setObjectName(QStringLiteral("buOnOff"));
     buOnOff->setText(QStringLiteral("On"));
     buOnOff->setCheckable(true); // down: Off
     buOnOff->setToolTip(QStringLiteral("Picture output On/Off"));
     buOnOff->setProperty("pageButton", true);
-    W.paTop->Layout->insertWidget(0, buOnOff);
-    QObject::connect(buOnOff, &QToolButton::clicked, &W, [this] { buOnOffClick(); });
+    FPages.Top.Layout->insertWidget(0, buOnOff);
+    QObject::connect(buOnOff, &QToolButton::clicked, buOnOff, [this] { buOnOffClick(); });
 
-    QHBoxLayout *bottom = AddButtonRow(W.tsControlAVI);
-    QHBoxLayout *dv = AddButtonRow(W.tsControlDV);
+    QHBoxLayout *bottom = AddButtonRow(&FPages.ControlAVI);
+    QHBoxLayout *dv = AddButtonRow(&FPages.ControlDV);
     for (int i = 0; i < 6; ++i) {
         const int id = CmdButtonIDs[i];
-        auto *b = new QToolButton(i < 3 ? static_cast<QWidget *>(W.tsControlAVI) : W.tsControlDV);
+        auto *b =
+            new QToolButton(i < 3 ? static_cast<QWidget *>(&FPages.ControlAVI) : &FPages.ControlDV);
         b->setObjectName(QStringLiteral("buCmd%1").arg(id));
         b->setProperty("Tag", id);
         b->setText(QString::number(i + 1));
         b->setMinimumWidth(40);
         b->setVisible(false);
         (i < 3 ? bottom : dv)->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, &W, [this, id] { RunCmdEvent(id, 1); });
+        QObject::connect(b, &QToolButton::clicked, b, [this, id] { RunCmdEvent(id, 1); });
         buCmd[i] = b;
     }
     CmdLists.OnButtonChanged = [this](const TCmdListNode &Node) {
@@ -122,7 +124,7 @@ void TMainCmdParts::InitCmdTrees()
 void TMainCmdParts::FillHotKeyCombo()
 {
     FKeys = FillKeyCombo();
-    QComboBox *combo = W.tsOptHotKey->cbHkKey;
+    QComboBox *combo = FPages.OptHotKey.cbHkKey;
     combo->clear();
     for (const TKeyComboItem &item : FKeys)
         combo->addItem(QString::fromStdString(item.Text));
@@ -132,26 +134,26 @@ void TMainCmdParts::FillHotKeyCombo()
 void TMainCmdParts::ShowHotKeyStatus()
 {
     const QString text = QString::fromStdString(FOnOffHotKey.Status());
-    W.tsOptHotKey->laHkStatus->setText(text);
+    FPages.OptHotKey.laHkStatus->setText(text);
     // A refused key (another program's, or no X11 session to register it with) also goes to
     // the status line, where it is seen without opening the page.
     const uint32_t key = FOnOffHotKey.OnOffHotKey();
     const bool registered = std::any_of(FHotKeyMan.HotKeys().begin(), FHotKeyMan.HotKeys().end(),
                                         [key](const THotKeyEntry &e) { return e.HotKey == key; });
     if (key != 0 && !registered)
-        W.SetStatus(stError, QStringLiteral("Hot key: ") + text);
+        FPages.Status.SetStatus(stError, QStringLiteral("Hot key: ") + text);
 }
 
 void TMainCmdParts::SetOnOffHotKey(uint32_t HotKey)
 {
     FOnOffHotKey.SetOnOffHotKey(HotKey);
-    W.Core().FOnOffHotKey = FOnOffHotKey.OnOffHotKey();
+    FStoredHotKey = FOnOffHotKey.OnOffHotKey();
     ShowHotKeyStatus();
 }
 
 void TMainCmdParts::buHkSetClick()
 {
-    TOptHotKeyPage *p = W.tsOptHotKey;
+    TOptHotKeyPage *p = &FPages.OptHotKey;
     const int index = p->cbHkKey->currentIndex();
     const TPotentialKey *key =
         index >= 0 && index < static_cast<int>(FKeys.size()) ? &FKeys[index].Key : nullptr;
@@ -162,7 +164,7 @@ void TMainCmdParts::buHkSetClick()
 void TMainCmdParts::buHkClearClick()
 {
     FOnOffHotKey.Clear();
-    W.Core().FOnOffHotKey = 0;
+    FStoredHotKey = 0;
     ShowHotKeyStatus();
 }
 
@@ -185,7 +187,7 @@ void TMainCmdParts::ShowOnOff()
         buOnOff->setText(QStringLiteral("On"));
         buOnOff->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
-    if (QSystemTrayIcon *tray = W.TrayIcon()) {
+    if (QSystemTrayIcon *tray = FPages.Tray) {
         const QIcon on(QStringLiteral(":/orvane/orvane.png"));
         tray->setIcon(buOnOff->isChecked() ? QIcon(on.pixmap(32, QIcon::Disabled)) : on);
     }
@@ -253,39 +255,6 @@ void TMainCmdParts::OpenPlayFile(const std::string &FileName)
 bool TMainCmdParts::CaptureFileReady()
 {
     return Target && Target->CaptureFileReady();
-}
-
-// --- The window's steps ---
-
-void TfmProp::FillHotKeyCombo()
-{
-    FCmdParts->FillHotKeyCombo();
-}
-
-void TfmProp::LoadCmdLists()
-{
-    FCmdParts->InitCmdTrees();
-}
-
-void TfmProp::SetOnOffHotKey(uint32_t HotKey)
-{
-    FCmdParts->SetOnOffHotKey(HotKey);
-}
-
-// The connection records post the lists they fire, so this runs after the automation call.
-void TfmProp::RunCmdEvent(int ListID, int StartIndex)
-{
-    FCmdParts->RunCmdEvent(ListID, StartIndex);
-}
-
-IDeferredCalls *TfmProp::DeferredCalls()
-{
-    return &FCmdParts->Deferred();
-}
-
-void TfmProp::SwitchOn()
-{
-    FCmdParts->SwitchOn();
 }
 
 } // namespace orvane

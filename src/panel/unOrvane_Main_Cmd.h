@@ -1,5 +1,5 @@
-// The main window's command lists, custom command buttons, output On/Off switch and On/Off hot
-// key. The window owns one and forwards its start-up steps and completion handlers to it.
+// The command lists, custom command buttons, output On/Off switch and On/Off hot key, on the
+// window's pages. The program (TOrvaneApp) owns one and runs its start-up steps.
 //
 // The commands act through ICmdActions, which the play state and the capture page implement
 // (SetCmdActions); until then commands that need them do nothing. The switch reaches the player
@@ -18,15 +18,32 @@
 #include <memory>
 #include <vector>
 
+class QSystemTrayIcon;
 class QToolButton;
 
 namespace orvane {
 
-class TfmProp;
+class IStatusLine;
+class TControlAVIPage;
+class TControlDVPage;
+class TOptCmdPage;
+class TOptHotKeyPage;
+class TTopBar;
+
+struct TMainCmdPages {
+    TTopBar &Top; // gets the On/Off switch
+    TControlAVIPage &ControlAVI;
+    TControlDVPage &ControlDV;
+    TOptCmdPage &OptCmd;
+    TOptHotKeyPage &OptHotKey;
+    QSystemTrayIcon *Tray; // its icon shows the switch; null: none
+    IStatusLine &Status;
+};
 
 class TMainCmdParts : private ICmdActions {
 public:
-    explicit TMainCmdParts(TfmProp &Window);
+    // SwitchedOff and OnOffHotKey are the stored state the switch and the hot key keep.
+    TMainCmdParts(TMainCmdPages Pages, bool &SwitchedOff, uint32_t &OnOffHotKey);
     ~TMainCmdParts();
 
     // Start-up steps.
@@ -75,7 +92,8 @@ private:
     void ShowHotKeyStatus();
     void ShowOnOff();
 
-    TfmProp &W;
+    TMainCmdPages FPages;
+    uint32_t &FStoredHotKey;
     ICmdActions *Target = nullptr;
     TCmdLists CmdLists;
     THotKeyManager FHotKeyMan;

@@ -1,10 +1,11 @@
-// What the command lists and the On/Off switch act on: the window's transport, capture page,
-// play state and player.
+// What the command lists act on: the play commands, the capture page and the tape transport.
 #include "panel/unOrvane_Main_CmdActions.h"
 
+#include "capture/unOrvane_CapturePage.h"
+#include "capture/unOrvane_DVTransport.h"
+#include "panel/CapturePageHost.h"
 #include "panel/pages/CapturePanel.h"
-#include "panel/unOrvane_Main.h"
-#include "panel/unOrvane_Main_Cmd.h"
+#include "panel/unOrvane_Main_Play.h"
 
 #include <QToolButton>
 
@@ -12,75 +13,46 @@ namespace orvane {
 
 void TMainCmdActions::SendDVTransportMode(int32_t Mode)
 {
-    W.DVTransport().SendDVTransportMode(Mode);
+    Transport.SendDVTransportMode(Mode);
 }
 void TMainCmdActions::buCaptureSavePrepareClick()
 {
-    W.buCaptureSavePrepareClick();
+    if (CaptureHost.RunSaveDialog())
+        Capture.buCapturePrepareClick();
 }
 void TMainCmdActions::buCapturePrepareClick()
 {
-    W.CapturePage().buCapturePrepareClick();
+    Capture.buCapturePrepareClick();
 }
 void TMainCmdActions::buCapturePlayClick()
 {
-    W.CapturePage().buCapturePlayClick();
-    W.paCapture->buCapturePlay->setChecked(W.CapturePage().CapturePrepared());
+    Capture.buCapturePlayClick();
+    // Its down state is the page's to set, not the click's.
+    CapturePanel.buCapturePlay->setChecked(Capture.CapturePrepared());
 }
 void TMainCmdActions::buCaptureStopClick()
 {
-    W.CapturePage().buCaptureStopClick();
+    Capture.buCaptureStopClick();
 }
 void TMainCmdActions::buOpenStartPlayFileClick()
 {
-    W.PlayUI().buOpenStartPlayFileClick();
+    Play.buOpenStartPlayFileClick();
 }
 void TMainCmdActions::buPlayClick()
 {
-    W.PlayUI().Play().buPlayClick();
+    Play.buPlayClick();
 }
 void TMainCmdActions::SwitchToPlay()
 {
-    W.PlayUI().Play().SwitchToPlay();
+    Play.SwitchToPlay();
 }
 void TMainCmdActions::OpenPlayFile(const std::string &FileName)
 {
-    W.PlayUI().Play().SetPlayFile(FileName, -1);
-    W.PlayUI().Play().SwitchToPlay();
+    Play.OpenPlayFile(FileName);
 }
 bool TMainCmdActions::CaptureFileReady()
 {
-    return W.CapturePage().CaptureFileReady();
-}
-
-void TMainCmdActions::SetTrackOnly(bool TrackOnly)
-{
-    if (TDVPlayer *player = W.Core().Player())
-        player->SetTrackOnly(TrackOnly);
-}
-void TMainCmdActions::SetOutput(bool BoundDevice)
-{
-    if (TDVPlayer *player = W.Core().Player())
-        player->SetOutput(BoundDevice ? W.PlayUI().DeviceList().FDVDevice() : nullptr);
-}
-bool TMainCmdActions::CaptureMode()
-{
-    return W.CapturePage().CaptureMode();
-}
-bool TMainCmdActions::RewindWhenStop()
-{
-    return W.PlayUI().Rewind().RewindWhenStop;
-}
-void TMainCmdActions::ApplyShiftFromEdit()
-{
-    W.Core().Host().Timecodes().ApplyShiftFromEdit();
-}
-
-void TfmProp::ConnectCmdActions()
-{
-    FCmdActions = std::make_unique<TMainCmdActions>(*this);
-    FCmdParts->SetCmdActions(FCmdActions.get());
-    FCmdParts->SetPlayerOutput(FCmdActions.get());
+    return Capture.CaptureFileReady();
 }
 
 } // namespace orvane

@@ -1,21 +1,30 @@
-// What the command lists and the On/Off switch act on: the window's transport, capture page,
-// play state and player. The window owns one; main thread only.
+// What the command lists act on: the play commands, the capture page and the tape transport,
+// each handed over by the program (TOrvaneApp). Main thread only.
 #pragma once
 
 #include "panel/unOrvane_CmdLists.h"
-#include "panel/unOrvane_OnOff.h"
 
 #include <string>
 
 namespace orvane {
 
-class TfmProp;
+class IPlayCommands;
+class TCapturePage;
+class TCapturePageHostQt;
+class TCapturePanel;
+class TDVTransport;
 
-class TMainCmdActions final : public ICmdActions, public IPlayerOutput {
+class TMainCmdActions final : public ICmdActions {
 public:
-    explicit TMainCmdActions(TfmProp &Window) : W(Window) {}
+    TMainCmdActions(IPlayCommands &Play, TCapturePage &Capture, TCapturePageHostQt &CaptureHost,
+                    TCapturePanel &CapturePanel, TDVTransport &Transport)
+        : Play(Play), Capture(Capture), CaptureHost(CaptureHost), CapturePanel(CapturePanel),
+          Transport(Transport)
+    {
+    }
 
     void SendDVTransportMode(int32_t Mode) override;
+    // "Save as": the dialog, then "Next" when a name was confirmed.
     void buCaptureSavePrepareClick() override;
     void buCapturePrepareClick() override;
     void buCapturePlayClick() override;
@@ -26,14 +35,12 @@ public:
     void OpenPlayFile(const std::string &FileName) override;
     bool CaptureFileReady() override;
 
-    void SetTrackOnly(bool TrackOnly) override;
-    void SetOutput(bool BoundDevice) override;
-    bool CaptureMode() override;
-    bool RewindWhenStop() override;
-    void ApplyShiftFromEdit() override;
-
 private:
-    TfmProp &W;
+    IPlayCommands &Play;
+    TCapturePage &Capture;
+    TCapturePageHostQt &CaptureHost;
+    TCapturePanel &CapturePanel;
+    TDVTransport &Transport;
 };
 
 } // namespace orvane

@@ -1,5 +1,4 @@
-// The main window's help pages, about text, the layout steps at the end of start-up, and the
-// restore of the clients' hidden video windows at Exit.
+// The main window's help pages, about text and the layout steps at the end of start-up.
 #include "panel/unOrvane_Main.h"
 
 #include "panel/ButtonTabs.h"
@@ -224,13 +223,6 @@ void TfmProp::LayoutSpeedTicks()
     }
     bar->setFixedHeight(labelsBottom + 1 - bar->y());
     panel->setFixedHeight(bar->y() + bar->height());
-}
-
-// At Exit: queued behind the hide and restore jobs still waiting; the worker runs them before
-// it is joined with the window.
-void TfmProp::RestoreHiddenWindows()
-{
-    FHideVW->RestoreHidden();
 }
 
 } // namespace orvane

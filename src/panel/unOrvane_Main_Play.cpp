@@ -11,7 +11,9 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_Main.h"
+#include "panel/unOrvane_MainCore.h"
 #include "panel/unOrvane_Main_Cmd.h"
+#include "engine/WindowMessages.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "panel/unOrvane_Status.h"
 
@@ -137,8 +139,8 @@ TKeyModifiers ModifiersOf(const QKeyEvent *Event)
     return r;
 }
 
-TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices)
-    : W(Window), Page(*Window.tsControlAVI), Loop(Loop), Core(Core),
+TPlayUI::TPlayUI(TPlayUIParts Parts, dv::DVDevicesOptions Devices)
+    : P(Parts), Page(Parts.Page), Loop(Parts.Loop), Core(Parts.Core),
       FDevicesOptions(std::move(Devices))
 {
     FPlay = std::make_unique<TPlayControl>(*this, Loop, Core.DeviceUID);
@@ -148,7 +150,7 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
     };
     // A file chosen while a capture holds the device: nothing in capture mode; a prepared
     // capture is let go first and the file opens once the device is free.
-    TCapturePage &capture = W.CapturePage();
+    TCapturePage &capture = P.Capture;
     FPlay->CaptureMode = [&capture] { return capture.CaptureMode(); };
     FPlay->CapturePrepared = [&capture] { return capture.CapturePrepared(); };
     FPlay->ReleaseCaptureForPlay = [&capture] {
@@ -159,15 +161,12 @@ TPlayUI::TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevi
         if (TDVPlayer *player = this->Core.Player())
             player->SetOutput(Filter);
     };
-    Build();
+    Build(P.Options);
     Connect();
-    W.SetDVDeviceSource(&FSource);
 }
 
 TPlayUI::~TPlayUI()
 {
-    if (W.DVDeviceSource() == &FSource)
-        W.SetDVDeviceSource(nullptr);
     FDeviceList.reset();
     FPlay.reset();
     FDevices.reset();
@@ -205,15 +204,15 @@ void TPlayUI::TMainState::PlayConnectionFile(const TConnectionInfo &Info)
     UI.FPlay->SwitchToPlay();
 }
 
-void TPlayUI::Build()
+void TPlayUI::Build(TOptionBindings &Options)
 {
     // Status images at the right of the status line.
-    auto *statusLayout = qobject_cast<QHBoxLayout *>(W.paStatusLine->layout());
-    imDVStat = new QLabel(W.paStatusLine);
+    auto *statusLayout = qobject_cast<QHBoxLayout *>(P.StatusPanel.layout());
+    imDVStat = new QLabel(&P.StatusPanel);
     imDVStat->setObjectName(QStringLiteral("imDVStat"));
     imDVStat->setToolTip(QStringLiteral("DV device"));
     imDVStat->setFixedSize(16, 16);
-    imAVIStat = new QLabel(W.paStatusLine);
+    imAVIStat = new QLabel(&P.StatusPanel);
     imAVIStat->setObjectName(QStringLiteral("imAVIStat"));
     imAVIStat->setToolTip(QStringLiteral("DV AVI"));
     imAVIStat->setFixedSize(16, 16);
@@ -223,19 +222,19 @@ void TPlayUI::Build()
     }
 
     // The editor options on the "General" tab, above its stretch.
-    EditorOptions = new TEditorOptionsBox(W.tsOptGeneral);
-    if (auto *general = qobject_cast<QVBoxLayout *>(W.tsOptGeneral->layout()))
+    EditorOptions = new TEditorOptionsBox(Options, &P.GeneralTab);
+    if (auto *general = qobject_cast<QVBoxLayout *>(P.GeneralTab.layout()))
         general->insertWidget(general->count() - 1, EditorOptions);
 
     // The hidden shortcuts of the position bar, live anywhere in the window.
     for (size_t i = 0; i < miVK.size(); ++i) {
         const HiddenShortcut &s = HiddenShortcuts[i];
-        auto *a = new QAction(&W);
+        auto *a = new QAction(&P.Window);
         a->setObjectName(QString::fromLatin1(s.Name));
         a->setShortcut(QKeySequence(Qt::ControlModifier | s.Key));
         a->setShortcutContext(Qt::WindowShortcut);
         a->setProperty("Tag", int(s.Tag));
-        W.addAction(a);
+        P.Window.addAction(a);
         miVK[i] = a;
     }
 }
@@ -245,7 +244,7 @@ QFileDialog *TPlayUI::odPlayFileName()
     // Made at first use: a file dialog starts a watcher thread, which the window need not
     // carry until the user opens a file.
     if (!FOpenDialog) {
-        FOpenDialog = new QFileDialog(&W, QString::fromLatin1(OpenDialogTitle));
+        FOpenDialog = new QFileDialog(&P.Window, QString::fromLatin1(OpenDialogTitle));
         FOpenDialog->setObjectName(QStringLiteral("odPlayFileName"));
         FOpenDialog->setNameFilters(
             {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
@@ -311,19 +310,19 @@ void TPlayUI::Connect()
         connect(a, &QAction::triggered, this,
                 [this, a] { FPlay->miVK_RIGHTClick(a->property("Tag").toInt()); });
 
-    EventWindow &m = W.Events();
+    EventWindow &m = P.Events;
     m.On<TPlayerOpened>([&c](const TPlayerOpened &e) { c.PlayerOpened(e.Code, e.Request); });
     m.On<TPlayerClosed>([&c](const TPlayerClosed &) { c.PlayerClosed(); });
     m.On<TPlayerPosition>([&c](const TPlayerPosition &e) { c.PlayerPosition(e.Position); });
     m.On<TPlayerOutputState>([&c](const TPlayerOutputState &e) { c.PlayerOutputState(e.Code); });
 
     // The device tab.
-    TOptDVDevicePage &d = *W.tsOptDVTransport;
+    TOptDVDevicePage &d = P.DeviceTab;
     d.VDTModel->SetList(FDeviceList.get());
     d.VDTModel->OnCheckClick = [this](int row) { FDeviceList->ClickNode(row); };
-    FDeviceList->OnChanged = [this] { W.tsOptDVTransport->VDTModel->Reset(); };
+    FDeviceList->OnChanged = [this] { P.DeviceTab.VDTModel->Reset(); };
     FDeviceList->OnException = [this](const std::exception &e) {
-        W.SetStatus(stError, QString::fromStdString(e.what()));
+        P.Status.SetStatus(stError, QString::fromStdString(e.what()));
     };
     connect(d.ckVDTShowAllCapDev, &QCheckBox::clicked, this,
             [this](bool checked) { FDeviceList->ckVDTShowAllCapDevClick(checked); });
@@ -375,7 +374,7 @@ void TPlayUI::CreateDeviceWatcher()
         FDevices = std::make_unique<dv::DVDevices>(FDevicesOptions);
     FDeviceList->SetProviders(FDevices->Providers());
     FDeviceList->CreateDeviceWatcher();
-    FDeviceList->ckVDTShowAllCapDevClick(W.tsOptDVTransport->ckVDTShowAllCapDev->isChecked());
+    FDeviceList->ckVDTShowAllCapDevClick(P.DeviceTab.ckVDTShowAllCapDev->isChecked());
 }
 
 void TPlayUI::FreeDeviceWatcher()
@@ -405,6 +404,51 @@ void TPlayUI::buOpenStartPlayFileClick()
     odPlayFileName()->open();
 }
 
+void TPlayUI::buPlayClick()
+{
+    FPlay->buPlayClick();
+}
+
+void TPlayUI::SwitchToPlay()
+{
+    FPlay->SwitchToPlay();
+}
+
+void TPlayUI::OpenPlayFile(const std::string &FileName)
+{
+    FPlay->SetPlayFile(FileName, -1);
+    FPlay->SwitchToPlay();
+}
+
+// IPlayerOutput ---------------------------------------------------------------------------
+
+void TPlayUI::SetTrackOnly(bool TrackOnly)
+{
+    if (TDVPlayer *player = Core.Player())
+        player->SetTrackOnly(TrackOnly);
+}
+
+void TPlayUI::SetOutput(bool BoundDevice)
+{
+    if (TDVPlayer *player = Core.Player())
+        player->SetOutput(BoundDevice ? FDeviceList->FDVDevice() : nullptr);
+}
+
+bool TPlayUI::CaptureMode()
+{
+    return P.Capture.CaptureMode();
+}
+
+bool TPlayUI::RewindWhenStop()
+{
+    return Rewind().RewindWhenStop;
+}
+
+void TPlayUI::ApplyShiftFromEdit()
+{
+    Core.Host().Timecodes().ApplyShiftFromEdit();
+}
+
 // IPlayView -------------------------------------------------------------------------------
 
 int TPlayUI::SpeedBarPosition()
@@ -430,13 +474,13 @@ void TPlayUI::SetPositionBar(int Position)
 void TPlayUI::ShowPlayFile(const std::string &FileName)
 {
     // One file-name line for playing and capturing: the capture panel's, under the pages.
-    W.paCapture->edPlayFileName->setText(QString::fromStdString(FileName));
-    W.paCapture->edPlayFileName->setCursorPosition(0);
+    P.CapturePanel.edPlayFileName->setText(QString::fromStdString(FileName));
+    P.CapturePanel.edPlayFileName->setCursorPosition(0);
 }
 
 void TPlayUI::SetStatus(TStatusKind Kind, const std::string &Text)
 {
-    W.SetStatus(Kind, QString::fromStdString(Text));
+    P.Status.SetStatus(Kind, QString::fromStdString(Text));
 }
 
 void TPlayUI::SetStatusImage(bool Ok, int Which)
@@ -458,7 +502,27 @@ bool TPlayUI::PlayCtrlsEnabled()
 
 bool TPlayUI::AVIControlDown()
 {
-    return W.buOpt[0]->isChecked();
+    return P.AVIPageButton.isChecked();
+}
+
+bool TPlayUI::IsPlayerReady()
+{
+    return FPlay->IsPlayerReady();
+}
+
+void TPlayUI::SetPlayFile(const std::string &FileName, int32_t ConnID)
+{
+    FPlay->SetPlayFile(FileName, ConnID);
+}
+
+TDVPlayer *TPlayUI::Player()
+{
+    return Core.Player();
+}
+
+TConnectionList &TPlayUI::Connections()
+{
+    return Core.Host().List();
 }
 
 void TPlayUI::StopPlayerForCapture()
@@ -492,8 +556,7 @@ void TPlayUI::ShowPlayCtrlsEnabled()
 // A capture waiting for the device starts once the player has let go of it.
 void TPlayUI::AfterPlayerRelease()
 {
-    if (W.CapturePageReady())
-        W.CapturePage().AfterCaptureReleased();
+    P.Capture.AfterCaptureReleased();
 }
 
 // A file opened: a list waiting for it goes on once the connection's Shift is locked, and a
@@ -501,9 +564,8 @@ void TPlayUI::AfterPlayerRelease()
 void TPlayUI::ResumeCmdList()
 {
     auto resume = [this] {
-        if (W.CapturePageReady())
-            W.CapturePage().ClearCaptureFileReady();
-        W.CmdParts().ResumeCmdRun();
+        P.Capture.ClearCaptureFileReady();
+        P.Cmd.ResumeCmdRun();
     };
     if (Core.ShuttingDown())
         return;
@@ -512,8 +574,7 @@ void TPlayUI::ResumeCmdList()
 
 void TPlayUI::DisableCaptureButtons()
 {
-    if (W.CapturePageReady())
-        W.CaptureHost().EnableCaptureButtons(false);
+    P.CaptureHost.EnableCaptureButtons(false);
 }
 
 bool TPlayUI::LockShiftDown()
@@ -536,7 +597,7 @@ void TPlayUI::LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Requ
 
 void TPlayUI::ShowTimecode(TTimecodeKind Kind)
 {
-    W.paTimeCodes->ShowTimecode(Kind);
+    P.Timecodes.ShowTimecode(Kind);
 }
 
 void TPlayUI::ShowPositionBar(RefTime DVTime)
@@ -548,7 +609,7 @@ void TPlayUI::ShowPositionBar(RefTime DVTime)
 
 void TPlayUI::ShowShiftLock(bool Locked)
 {
-    W.paTimeCodes->ShowShiftLock(Locked);
+    P.Timecodes.ShowShiftLock(Locked);
     FShiftLocked = Locked;
     ShowPlayCtrlsEnabled();
 }
@@ -560,7 +621,7 @@ void TPlayUI::StopShuttle()
 
 void TPlayUI::LeaveEdit()
 {
-    W.paTimeCodes->LeaveEdit();
+    P.Timecodes.LeaveEdit();
 }
 
 } // namespace orvane

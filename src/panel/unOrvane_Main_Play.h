@@ -1,46 +1,100 @@
-// The main window's playback and device parts: the "AVI file" page, the "DV Device" tab, the
-// editor options, the status images and the speed keys, forwarded to the play logic
-// (TPlayControl) and the device list (TDVDeviceList) that this object owns for the window.
+// The playback feature: the "AVI file" page, the "DV Device" tab, the editor options, the status
+// images and the speed keys, forwarded to the play logic (TPlayControl) and the device list
+// (TDVDeviceList) that this object owns. The play commands of the command lists and the output
+// switch reach it through IPlayCommands and IPlayerOutput.
 //
-// Owned by the main window; every member runs on the main thread. The DV devices' own threads
-// (the virtual-devices folder watcher, the udev monitor) are owned by dv::DVDevices, made when
-// the window creates its device watcher and freed with this object, after the player.
+// Owned by the program (TOrvaneApp); every member runs on the main thread. The DV devices' own
+// threads (the virtual-devices folder watcher, the udev monitor) are owned by dv::DVDevices, made
+// when the window creates its device watcher and freed with this object, after the player.
 #pragma once
 
 #include "capture/unOrvane_DVDeviceSource.h"
 #include "connections/SyncParams.h"
 #include "connections/Timecodes.h"
+#include "panel/CapturePageHost.h"
 #include "panel/ConnectionPlayState.h"
 #include "panel/unOrvane_DeviceList.h"
+#include "panel/unOrvane_OnOff.h"
 #include "panel/unOrvane_PlayState.h"
+#include "platform/desktop/message_loop.h"
 #include "platform/dv/dv_devices.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QFileDialog;
+class QFrame;
 class QKeyEvent;
 class QLabel;
 
 namespace orvane {
 
+class ICapturePageHost;
+class IStatusLine;
+class TCapturePage;
+class TCapturePanel;
 class TControlAVIPage;
 class TEditorOptionsBox;
-class TfmProp;
+class TMainCmdParts;
 class TMainCore;
+class TOptDVDevicePage;
+class TOptGeneralPage;
+class TOptionBindings;
+class TTimecodePanel;
+
+// The play commands of the command lists.
+class IPlayCommands {
+public:
+    virtual void buOpenStartPlayFileClick() = 0; // the "Open" dialog
+    virtual void buPlayClick() = 0;
+    virtual void SwitchToPlay() = 0;
+    // Makes FileName the play file of no connection, then SwitchToPlay.
+    virtual void OpenPlayFile(const std::string &FileName) = 0;
+
+protected:
+    ~IPlayCommands() = default;
+};
+
+// What playback works with: the window's widgets it fills and the features it hands over to.
+struct TPlayUIParts {
+    QWidget &Window; // holds the hidden shortcuts and parents the open dialog
+    TControlAVIPage &Page;
+    TOptDVDevicePage &DeviceTab;
+    TOptGeneralPage &GeneralTab; // gets the editor options
+    TCapturePanel &CapturePanel; // its file-name line is the play file's too
+    TTimecodePanel &Timecodes;
+    QFrame &StatusPanel; // gets the status images
+    QAbstractButton &AVIPageButton;
+    IStatusLine &Status;
+    EventWindow &Events;
+    TOptionBindings &Options;
+    MessageLoop &Loop;
+    TMainCore &Core;
+    TCapturePage &Capture;
+    ICapturePageHost &CaptureHost;
+    TMainCmdParts &Cmd;
+};
 
 // The window's timecode view is this object too: the edits are the timecode panel's, the
 // position bar, the shuttle and the play controls that the Shift lock disables are here.
-class TPlayUI : public QObject, public IPlayView, public ITimecodeView {
+class TPlayUI : public QObject,
+                public IPlayView,
+                public ITimecodeView,
+                public IPlayCommands,
+                public IPlayerOutput,
+                public ICapturePlayback {
 public:
-    TPlayUI(TfmProp &Window, MessageLoop &Loop, TMainCore &Core, dv::DVDevicesOptions Devices);
+    TPlayUI(TPlayUIParts Parts, dv::DVDevicesOptions Devices);
     ~TPlayUI() override;
 
     TPlayControl &Play() { return *FPlay; }
     TDVDeviceList &DeviceList() { return *FDeviceList; }
     dv::DVDevices *Devices() { return FDevices.get(); }
+    // The device list as the device of transport and capture.
+    IDVDeviceSource &DeviceSource() { return FSource; }
     // The play state as the connections read it; a chosen connection's DV file opens here.
     IMainPlayState &MainPlayState() { return FMainState; }
     // "Rewind when stop" as the sync engine follows it: the one copy the controls set.
@@ -57,14 +111,29 @@ public:
     bool FormKeyDown(QKeyEvent *Event);
     void FormKeyUp(QKeyEvent *Event);
 
-    void buOpenStartPlayFileClick();
+    // IPlayCommands
+    void buOpenStartPlayFileClick() override;
+    void buPlayClick() override;
+    void SwitchToPlay() override;
+    void OpenPlayFile(const std::string &FileName) override;
 
-    // For the capture page: the play state closed, the shuttle stopped and the player closed
-    // (its close report then hands the device to the capture); both status images; the play
+    // IPlayerOutput
+    void SetTrackOnly(bool TrackOnly) override;
+    void SetOutput(bool BoundDevice) override;
+    bool CaptureMode() override;
+    bool RewindWhenStop() override;
+    void ApplyShiftFromEdit() override;
+
+    // ICapturePlayback: the play state closed, the shuttle stopped and the player closed (its
+    // close report then hands the device to the capture); both status images; the play
     // controls and Open buttons.
-    void StopPlayerForCapture();
-    void ShowStatusImages(bool Ok);
-    void EnablePlayControls(bool Enabled);
+    bool IsPlayerReady() override;
+    void StopPlayerForCapture() override;
+    void SetPlayFile(const std::string &FileName, int32_t ConnID) override;
+    void ShowStatusImages(bool Ok) override;
+    void EnablePlayControls(bool Enabled) override;
+    TDVPlayer *Player() override;
+    TConnectionList &Connections() override;
     // The open dialog, made at first use.
     QFileDialog *odPlayFileName();
 
@@ -109,7 +178,7 @@ private:
     bool FCaptureAllowsPlay = true;
     bool FShiftLocked = false;
 
-    void Build();
+    void Build(TOptionBindings &Options);
     void Connect();
 
     // The device list as the window's device of transport and capture.
@@ -123,7 +192,7 @@ private:
         TPlayUI &UI;
     };
 
-    TfmProp &W;
+    TPlayUIParts P;
     TControlAVIPage &Page;
     MessageLoop &Loop;
     TMainCore &Core;

@@ -2,7 +2,7 @@
 // opening it in the DV player, the player's events, the play buttons, the shuttle speed bar
 // with its keyboard presets, and the position bar with its keys.
 //
-// TPlayControl is plain C++: the window owns one and forwards the page's widgets to it; the
+// TPlayControl is plain C++: playback (TPlayUI) owns one and forwards the page's widgets to it; the
 // widgets it drives are behind IPlayView. Everything runs on the main thread except the
 // frame-rate check of a newly chosen file, which reads the file on a worker of its own (the
 // control owns and joins it); its answer comes back through the message loop, and the player

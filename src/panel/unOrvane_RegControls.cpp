@@ -2,12 +2,17 @@
 
 #include "panel/RadioGroup.h"
 
+#include "platform/logging/log.h"
+
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QToolButton>
 #include <cmath>
 #include <limits>
 
@@ -161,76 +166,175 @@ void SaveRadioGroup(TRadioGroup *Control)
                     Control->ItemIndex());
 }
 
-QWidget *TOptionControlsQt::Find(const reg::OptionControl &Control) const
+namespace {
+
+const logging::Category Log("settings");
+
+std::string Quoted(std::string_view Name)
 {
-    return Root->findChild<QWidget *>(
-        QString::fromUtf8(Control.Name.data(), qsizetype(Control.Name.size())));
+    return "\"" + std::string(Name) + "\"";
 }
 
-void TOptionControlsQt::LoadControl(const reg::OptionControl &Control)
+// The widget class a row's kind is stored from.
+bool IsOfKind(QWidget *W, reg::ControlKind Kind)
 {
-    QWidget *w = Find(Control);
-    if (!w)
-        return;
     using K = reg::ControlKind;
-    switch (Control.Kind) {
+    switch (Kind) {
+    case K::CheckBox:
+        return qobject_cast<QCheckBox *>(W) != nullptr;
+    case K::RadioButton:
+        return qobject_cast<QRadioButton *>(W) != nullptr;
+    case K::SpeedButton:
+        return qobject_cast<QToolButton *>(W) != nullptr;
+    case K::SpinEdit:
+        return qobject_cast<QSpinBox *>(W) || qobject_cast<QDoubleSpinBox *>(W);
+    case K::ComboBox:
+        return qobject_cast<QComboBox *>(W) != nullptr;
+    case K::Edit:
+        return qobject_cast<QLineEdit *>(W) != nullptr;
+    case K::RadioGroup:
+        return qobject_cast<TRadioGroup *>(W) != nullptr;
+    }
+    return false;
+}
+
+// The state the window is built with, quietly: nothing has been loaded yet.
+void SetDefault(QWidget *W, const reg::OptionControl &Row)
+{
+    const QSignalBlocker block(W);
+    using K = reg::ControlKind;
+    switch (Row.Kind) {
     case K::CheckBox:
     case K::RadioButton:
-    case K::SpeedButton:
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            LoadButton(b, true, Control.Kind);
+    case K::SpeedButton: {
+        auto *b = static_cast<QAbstractButton *>(W);
+        b->setCheckable(true);
+        b->setChecked(Row.Design != 0);
         break;
+    }
     case K::SpinEdit:
-        if (auto *s = qobject_cast<QSpinBox *>(w))
-            LoadRxSpinEdit(s, true);
-        else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
-            LoadRxSpinEdit(d, true);
+        if (auto *s = qobject_cast<QSpinBox *>(W))
+            s->setValue(RoundToInt(Row.Design));
+        else
+            static_cast<QDoubleSpinBox *>(W)->setValue(Row.Design);
         break;
     case K::ComboBox:
-        if (auto *c = qobject_cast<QComboBox *>(w))
-            LoadComboBox(c, true);
+        static_cast<QComboBox *>(W)->setCurrentIndex(RoundToInt(Row.Design));
         break;
     case K::Edit:
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            LoadEdit(e, true);
+        static_cast<QLineEdit *>(W)->setText(
+            QString::fromUtf8(Row.Text.data(), qsizetype(Row.Text.size())));
         break;
     case K::RadioGroup:
-        if (auto *g = qobject_cast<TRadioGroup *>(w))
-            LoadRadioGroup(g, true);
+        static_cast<TRadioGroup *>(W)->SetItemIndex(RoundToInt(Row.Design));
         break;
     }
 }
 
-void TOptionControlsQt::SaveControl(const reg::OptionControl &Control)
+} // namespace
+
+void TOptionBindings::BindControl(QWidget *Control)
 {
-    QWidget *w = Find(Control);
+    const std::string name = Control->objectName().toStdString();
+    for (size_t i = 0; i < reg::OptionControls.size(); ++i) {
+        const reg::OptionControl &row = reg::OptionControls[i];
+        if (row.Name != name)
+            continue;
+        if (!IsOfKind(Control, row.Kind)) {
+            Log.Error("the control of the stored option " + Quoted(name) + " is not of its kind " +
+                      std::string(reg::ControlSuffix(row.Kind)) + "; it is not loaded or saved");
+            return;
+        }
+        if (FControls[i]) {
+            Log.Error("the stored option " + Quoted(name) +
+                      " has a second control; the first one keeps it");
+            return;
+        }
+        FControls[i] = Control;
+        SetDefault(Control, row);
+        return;
+    }
+    Log.Error("the control " + Quoted(name) +
+              " is bound as a stored option, but no stored option has that name");
+}
+
+QWidget *TOptionBindings::Control(const reg::OptionControl &Row) const
+{
+    for (size_t i = 0; i < reg::OptionControls.size(); ++i)
+        if (&reg::OptionControls[i] == &Row || reg::OptionControls[i].Name == Row.Name)
+            return FControls[i];
+    return nullptr;
+}
+
+std::vector<std::string_view> TOptionBindings::CheckEveryRowBound() const
+{
+    std::vector<std::string_view> missing;
+    for (size_t i = 0; i < reg::OptionControls.size(); ++i) {
+        if (FControls[i])
+            continue;
+        missing.push_back(reg::OptionControls[i].Name);
+        Log.Error("the stored option " + Quoted(reg::OptionControls[i].Name) +
+                  " has no control: it is neither loaded nor saved");
+    }
+    return missing;
+}
+
+void TOptionBindings::LoadControl(const reg::OptionControl &Row)
+{
+    QWidget *w = Control(Row);
     if (!w)
         return;
     using K = reg::ControlKind;
-    switch (Control.Kind) {
+    switch (Row.Kind) {
     case K::CheckBox:
     case K::RadioButton:
     case K::SpeedButton:
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            SaveButton(b, Control.Kind);
+        LoadButton(static_cast<QAbstractButton *>(w), true, Row.Kind);
+        break;
+    case K::SpinEdit:
+        if (auto *s = qobject_cast<QSpinBox *>(w))
+            LoadRxSpinEdit(s, true);
+        else
+            LoadRxSpinEdit(static_cast<QDoubleSpinBox *>(w), true);
+        break;
+    case K::ComboBox:
+        LoadComboBox(static_cast<QComboBox *>(w), true);
+        break;
+    case K::Edit:
+        LoadEdit(static_cast<QLineEdit *>(w), true);
+        break;
+    case K::RadioGroup:
+        LoadRadioGroup(static_cast<TRadioGroup *>(w), true);
+        break;
+    }
+}
+
+void TOptionBindings::SaveControl(const reg::OptionControl &Row)
+{
+    QWidget *w = Control(Row);
+    if (!w)
+        return;
+    using K = reg::ControlKind;
+    switch (Row.Kind) {
+    case K::CheckBox:
+    case K::RadioButton:
+    case K::SpeedButton:
+        SaveButton(static_cast<QAbstractButton *>(w), Row.Kind);
         break;
     case K::SpinEdit:
         if (auto *s = qobject_cast<QSpinBox *>(w))
             SaveRxSpinEdit(s);
-        else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
-            SaveRxSpinEdit(d);
+        else
+            SaveRxSpinEdit(static_cast<QDoubleSpinBox *>(w));
         break;
     case K::ComboBox:
-        if (auto *c = qobject_cast<QComboBox *>(w))
-            SaveComboBox(c);
+        SaveComboBox(static_cast<QComboBox *>(w));
         break;
     case K::Edit:
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            SaveEdit(e);
+        SaveEdit(static_cast<QLineEdit *>(w));
         break;
     case K::RadioGroup:
-        if (auto *g = qobject_cast<TRadioGroup *>(w))
-            SaveRadioGroup(g);
+        SaveRadioGroup(static_cast<TRadioGroup *>(w));
         break;
     }
 }

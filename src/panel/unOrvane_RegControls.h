@@ -1,6 +1,6 @@
 // Loading and saving single option controls of the main window under "General\": the value
 // name is the control's objectName followed by the suffix of its kind, the default is the
-// control's current state.
+// control's current state (for a bound control: its row's default).
 //
 // A control's handler is the signal its page connects the handler to: clicked for buttons
 // (check boxes, radio buttons, latching buttons), valueChanged for spin edits,
@@ -9,7 +9,11 @@
 // not the value changed, so that each handler runs exactly once with the loaded value.
 #pragma once
 
-#include "panel/unOrvane_MainCore.h"
+#include "panel/unOrvane_RegUtils.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
 
 class QAbstractButton;
 class QComboBox;
@@ -40,17 +44,32 @@ void SaveEdit(QLineEdit *Control);
 void LoadRadioGroup(TRadioGroup *Control, bool FireEvent);
 void SaveRadioGroup(TRadioGroup *Control);
 
-// The option controls found by name below a widget (the main window), of the kind the table
-// gives. Controls that are not there, or not of that kind, are left out.
-class TOptionControlsQt : public IOptionControls {
+// The stored options' controls, each bound where its page creates it. A binding ties the control
+// to its row of reg::OptionControls by the control's name, gives it the row's default state, and
+// from then on loading and saving the row reach that control directly.
+//
+// What goes wrong is a programming error that must not pass unseen (a control whose settings
+// silently stop loading): a control that no row names, one not of its row's kind and a row bound
+// twice are logged as errors at once; CheckEveryRowBound logs each row left without a control.
+class TOptionBindings final : public IOptionControls {
 public:
-    explicit TOptionControlsQt(QWidget *Root) : Root(Root) {}
-    void LoadControl(const reg::OptionControl &Control) override;
-    void SaveControl(const reg::OptionControl &Control) override;
+    // Returns Control, bound or not, so that a page can bind where it creates the control.
+    template <class C> C *Bind(C *Control)
+    {
+        BindControl(Control);
+        return Control;
+    }
+    // The control bound to a row; null when none is.
+    QWidget *Control(const reg::OptionControl &Row) const;
+    // The rows without a control, in the table's order; each is logged as an error.
+    std::vector<std::string_view> CheckEveryRowBound() const;
+
+    void LoadControl(const reg::OptionControl &Row) override;
+    void SaveControl(const reg::OptionControl &Row) override;
 
 private:
-    QWidget *Find(const reg::OptionControl &Control) const;
-    QWidget *Root;
+    void BindControl(QWidget *Control);
+    std::array<QWidget *, reg::OptionControls.size()> FControls{};
 };
 
 } // namespace orvane

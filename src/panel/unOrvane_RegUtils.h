@@ -158,7 +158,9 @@ struct OptionControl {
     std::string_view Text; // design text of the edits
 };
 
-// In the order of loading and saving.
+// One row per stored option: its control's name (the value name's stem), its kind and its
+// default, in the order of loading and saving. A new option is a row here and its control, bound
+// where its page creates it (TOptionBindings); a row without a control is an error at start.
 inline constexpr std::array<OptionControl, 22> OptionControls{{
     {"ckAutoSelLastActiveCon", ControlKind::CheckBox, 1, {}},
     {"ckAutoSelLastNewCon", ControlKind::CheckBox, 0, {}},
@@ -185,5 +187,16 @@ inline constexpr std::array<OptionControl, 22> OptionControls{{
 }};
 
 } // namespace reg
+
+// The option controls of the window, by the rows of reg::OptionControls.
+class IOptionControls {
+public:
+    virtual ~IOptionControls() = default;
+    // Sets the control from its stored value (its current state when none) and runs its
+    // handler once. A row without a control is left out.
+    virtual void LoadControl(const reg::OptionControl &Control) = 0;
+    // Stores the control's state; a row without a control keeps its stored value.
+    virtual void SaveControl(const reg::OptionControl &Control) = 0;
+};
 
 } // namespace orvane

@@ -9,7 +9,6 @@ target_link_libraries(orvane_play_logic PUBLIC orvane_panel_shell orvane_player 
 
 target_sources(orvane_window PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Play.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_PlaySteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/ControlAVIPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/OptDVDevicePage.cpp
 )

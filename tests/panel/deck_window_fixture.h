@@ -61,7 +61,7 @@ protected:
     // The window on the settings of the previous one, if any.
     void Make()
     {
-        w_ = std::make_unique<TfmProp>(VirtualDeckWindowOptions(dir_.Path()));
+        w_ = testing::TWindowApp(VirtualDeckWindowOptions(dir_.Path()));
         QCoreApplication::processEvents();
         Deck()->SetPaced(false);
         Deck()->SetRecordLimit(400);
@@ -83,7 +83,7 @@ protected:
 
     std::shared_ptr<dv::VirtualDevice> Deck()
     {
-        return w_->PlayUI().Devices()->Virtual().Find("default");
+        return w_.App().PlayUI().Devices()->Virtual().Find("default");
     }
     // The frame of the file the deck shows last, -1 for none.
     long Shown()
@@ -107,13 +107,13 @@ protected:
     bool ShowsFrame(long Frame)
     {
         const bool ok = WaitFor([&] {
-            return Shown() == Frame && w_->Core().Host().Timecodes().DVTime == Frame * kFT;
+            return Shown() == Frame && w_.App().Core().Host().Timecodes().DVTime == Frame * kFT;
         });
         if (!ok)
             ADD_FAILURE() << "the deck shows " << Shown() << ", wanted " << Frame;
         return ok;
     }
-    TPlayControl &Play() { return w_->PlayUI().Play(); }
+    TPlayControl &Play() { return w_.App().PlayUI().Play(); }
     // Opens the file as the Open dialog does and waits until its first frame is shown.
     bool OpenFile()
     {
@@ -125,7 +125,7 @@ protected:
     static inline bool ready_ = false;
     static inline std::string dv_, special_;
     TempDir dir_;
-    std::unique_ptr<TfmProp> w_;
+    testing::TWindowApp w_;
 };
 
 } // namespace orvane::testing

@@ -91,8 +91,8 @@ protected:
     }
     void Make()
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        w = std::make_unique<TfmProp>(std::move(o));
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+        w = testing::TWindowApp(std::move(o));
         page = w->tsOptAVIGen;
     }
     std::string Status() const { return w->laStat->text().toStdString(); }
@@ -113,7 +113,7 @@ protected:
     }
 
     testing::TempDir dir;
-    std::unique_ptr<TfmProp> w;
+    testing::TWindowApp w;
     TOptAVIGenPage *page = nullptr;
 };
 
@@ -177,10 +177,10 @@ TEST_F(AVIGenWindow, PatternOfTheGeneralTabNamesTheProposal)
     page->buAVIGenRecentPlay->click();
     EXPECT_EQ(page->edAVIGenDVAVI->text(), "/v/clip.avi");
     EXPECT_EQ(page->edAVIGenProjectName->text(), "clip.avi");
-    EXPECT_EQ(w->AVIGen().SaveFileName(), "take_clip");
+    EXPECT_EQ(w.App().AVIGen().SaveFileName(), "take_clip");
     w->tsOptGeneral->edDefSpAviName->setText("*:*");
-    EXPECT_EQ(w->AVIGen().SaveFileName(), "clipclip");
-    ASSERT_TRUE(WaitFor([&] { return !w->AVIGen().InfoPending(); }));
+    EXPECT_EQ(w.App().AVIGen().SaveFileName(), "clipclip");
+    ASSERT_TRUE(WaitFor([&] { return !w.App().AVIGen().InfoPending(); }));
     EXPECT_EQ(Status(), "Can't get info from clip.avi");
 }
 
@@ -208,9 +208,9 @@ TEST_F(AVIGenWindow, QuestionAnswers)
             else
                 d->close();
         });
-        w->AskMakeSpecialAVI(dv);
+        w.App().AskMakeSpecialAVI(dv);
         EXPECT_EQ(page->edAVIGenDVAVI->text(), "");
-        EXPECT_FALSE(w->AVIGen().Running());
+        EXPECT_FALSE(w.App().AVIGen().Running());
     }
     EXPECT_FALSE(fs::exists(target));
 
@@ -222,8 +222,8 @@ TEST_F(AVIGenWindow, QuestionAnswers)
         });
         d->buYes->click();
     });
-    w->AskMakeSpecialAVI(dv);
-    ASSERT_TRUE(WaitFor([&] { return !w->AVIGen().Running(); }));
+    w.App().AskMakeSpecialAVI(dv);
+    ASSERT_TRUE(WaitFor([&] { return !w.App().AVIGen().Running(); }));
     EXPECT_EQ(Status(), "Generation of special AVI comleted");
     EXPECT_EQ(page->edAVIGenTime->text(), "00:00:02.00");
     EXPECT_EQ(page->edAVIGenProjectName->text(), "Typed");
@@ -238,7 +238,7 @@ TEST_F(AVIGenWindow, QuestionAnswers)
         asked = true;
         d->reject();
     });
-    w->AskMakeSpecialAVI(dir / "none.avi");
+    w.App().AskMakeSpecialAVI(dir / "none.avi");
     EXPECT_FALSE(WaitFor([&] { return asked; }, 100));
     delete poll;
 }

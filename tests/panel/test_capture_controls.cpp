@@ -43,9 +43,9 @@ protected:
     void SetUp() override
     {
         testing::PrepareWindowFolder(dir.Path());
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        w = std::make_unique<TfmProp>(std::move(o));
-        w->SetDVDeviceSource(&devices);
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+        w = testing::TWindowApp(std::move(o));
+        w.App().SetDVDeviceSource(&devices);
         p = w->paCapture;
     }
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
 
     testing::TempDir dir;
     FakeDeviceList devices;
-    std::unique_ptr<TfmProp> w;
+    testing::TWindowApp w;
     TCapturePanel *p = nullptr;
     int questions = 0;
 };
@@ -85,7 +85,7 @@ TEST_F(CaptureControls, StartStateAndOptions)
     emit w->tsOptCature->rgCapFileType->OnClick();
     EXPECT_EQ(w->tsOptCature->meCapFileType->toPlainText(),
               "Two streams, one that contains DV video and another that contains audio");
-    EXPECT_EQ(w->CapturePage().FCapFileType, 1);
+    EXPECT_EQ(w.App().CapturePage().FCapFileType, 1);
 
     // No device: said in red, and the page stays in play mode.
     QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
@@ -159,18 +159,18 @@ TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)
     EXPECT_GT(test::ReaderFrames(file, false), 0);
     // The captured file is offered for a special AVI and opened for play.
     QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 60000);
-    EXPECT_EQ(w->PlayUI().Play().FGraphReady.PlayFile, file);
-    QTRY_VERIFY_WITH_TIMEOUT(w->PlayUI().Play().IsPlayerReady(), 60000);
+    EXPECT_EQ(w.App().PlayUI().Play().FGraphReady.PlayFile, file);
+    QTRY_VERIFY_WITH_TIMEOUT(w.App().PlayUI().Play().IsPlayerReady(), 60000);
 
     // The next capture gets the next number of the series; the player lets go of the device
     // first, and its close starts the preparation.
     QTest::mouseClick(p->buCapturePrepare, Qt::LeftButton);
-    EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
+    EXPECT_FALSE(w.App().PlayUI().Play().IsPlayerReady());
     EXPECT_EQ(p->laMode->text(), "Capture");
     QTRY_COMPARE_WITH_TIMEOUT(p->edPlayFileName->text().toStdString(), dir / "caps/DV_001.avi",
                               60000);
     QTRY_COMPARE_WITH_TIMEOUT(w->laStat->text(), QString("Ready. Press 'capture'"), 60000);
-    EXPECT_FALSE(w->PlayUI().Play().IsPlayerReady());
+    EXPECT_FALSE(w.App().PlayUI().Play().IsPlayerReady());
     // Exit with a capture prepared: it is finished and its file closed before the end.
 }
 

@@ -71,9 +71,9 @@ protected:
         // The built-in deck with a tape: the one deck for play and capture.
         if (tapeFile_)
             WriteDefaultDeck();
-        w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
+        w_ = testing::TWindowApp(testing::VirtualDeckWindowOptions(dir_.Path()));
         p_ = w_->paCapture;
-        w_->PlayUI().Devices()->Virtual().SetPaced(false);
+        w_.App().PlayUI().Devices()->Virtual().SetPaced(false);
         w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir_ / "caps"));
         // Every finished capture asks about its special AVI: answer No and count.
         auto *answer = new QTimer(w_.get());
@@ -111,7 +111,7 @@ protected:
     }
     std::shared_ptr<dv::VirtualDevice> Deck()
     {
-        return w_->PlayUI().Devices()->Virtual().Find("default");
+        return w_.App().PlayUI().Devices()->Virtual().Find("default");
     }
     // The timecode of the last frame the deck showed (-1: none yet).
     static long Shown(const std::shared_ptr<dv::VirtualDevice> &D)
@@ -123,15 +123,15 @@ protected:
     bool Bound()
     {
         FilterPtr f;
-        auto *filter = w_->PlayUI().DeviceList().GetDVDevice(f)
+        auto *filter = w_.App().PlayUI().DeviceList().GetDVDevice(f)
                            ? dynamic_cast<dv::DVDeviceFilter *>(f.get())
                            : nullptr;
         return filter && filter->Device() == Deck();
     }
     void OpenPal()
     {
-        w_->PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
-        w_->PlayUI().Play().SwitchToPlay();
+        w_.App().PlayUI().Play().SetPlayFile(files_->File("pal.avi"), -1);
+        w_.App().PlayUI().Play().SwitchToPlay();
     }
     QString Status() const { return w_->laStat->text(); }
     bool red() const
@@ -139,16 +139,17 @@ protected:
         return w_->laStat->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
     }
     int Image(QLabel *L) const { return L->property("ImageIndex").toInt(); }
-    bool Ready() { return w_->PlayUI().Play().IsPlayerReady(); }
+    bool Ready() { return w_.App().PlayUI().Play().IsPlayerReady(); }
     // "Next" until its answer: true when the capture stands prepared.
     bool Next()
     {
         QTest::mouseClick(p_->buCapturePrepare, Qt::LeftButton);
         const bool answered = WaitFor([&] {
-            return w_->CapturePage().CapturePrepared() ||
-                   (!w_->CapturePage().HasCapture() && !w_->CapturePage().CaptureMode());
+            return w_.App().CapturePage().CapturePrepared() ||
+                   (!w_.App().CapturePage().HasCapture() && !w_.App().CapturePage().CaptureMode());
         });
-        return answered && w_->CapturePage().CapturePrepared() && Status() == kStatusReadyToCapture;
+        return answered && w_.App().CapturePage().CapturePrepared() &&
+               Status() == kStatusReadyToCapture;
     }
     // "Capture" until the DV time moves, then "Stop" until play mode with the file open.
     bool CaptureSomeAndStop()
@@ -157,14 +158,14 @@ protected:
         QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
         const bool moved = WaitFor([&] { return w_->paTimeCodes->edTimeCodeDV->text() != before; });
         QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
-        return moved && WaitFor([&] { return !w_->CapturePage().CaptureMode() && Ready(); });
+        return moved && WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); });
     }
 
     static inline TempDir *files_ = nullptr;
     static inline bool ok_ = false;
     bool tapeFile_ = true; // the deck plays the generated tape file, not the built-in tape
     TempDir dir_;
-    std::unique_ptr<TfmProp> w_;
+    testing::TWindowApp w_;
     TCapturePanel *p_ = nullptr;
     int questions_ = 0;
 };
@@ -214,7 +215,7 @@ TEST_F(CaptureWindow, RefreshAndReplugKeepTheOutputOnTheDeck)
     WriteDefaultDeck();
     ASSERT_TRUE(WaitFor([&] { return Deck() != between; }));
     auto back = Deck();
-    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Image(w_.App().PlayUI().imDVStat) == 0; }));
     // A move lands on the deck that is there now.
     QTest::mouseClick(w_->tsControlAVI->buStepNext, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Shown(back) == 10000001; })) << Shown(back);
@@ -243,14 +244,14 @@ TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        w_->PlayUI().Play().OpenChosenFile(c.file);
+        w_.App().PlayUI().Play().OpenChosenFile(c.file);
         EXPECT_TRUE(WaitFor([&] { return Status().toStdString().rfind(c.status, 0) == 0; }))
             << Status().toStdString();
         EXPECT_TRUE(red());
         EXPECT_FALSE(Ready());
         EXPECT_EQ(questions_, 0);
     }
-    w_->PlayUI().Play().OpenChosenFile(good);
+    w_.App().PlayUI().Play().OpenChosenFile(good);
     ASSERT_TRUE(WaitFor([&] { return Ready() && questions_ == 1; }));
     EXPECT_EQ(Status(), "Ready for play");
 }
@@ -294,7 +295,7 @@ TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
         EXPECT_EQ(Status().toStdString(), refused);
         EXPECT_TRUE(red());
         w_->SetStatus(stOK, "");
-        static_cast<TMainHooks &>(*w_).cbOPTPriorityChange(); // applied again: not said again
+        w_->cbOPTPriorityChange(); // applied again: not said again
         EXPECT_EQ(Status(), "");
         box->setCurrentIndex(2); // lowering is allowed
         EXPECT_EQ(Status(), "");
@@ -323,7 +324,7 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
         EXPECT_FALSE(Next());
         EXPECT_EQ(Status().toStdString(), Expected);
         EXPECT_TRUE(red());
-        EXPECT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        EXPECT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
         EXPECT_EQ(p_->laMode->text(), "Play");
         EXPECT_TRUE(p_->buCapturePrepare->isEnabled());
         shot(Shot);
@@ -399,7 +400,7 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
         capFolder(small);
         ASSERT_TRUE(Next()) << Status().toStdString();
         QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
         EXPECT_EQ(Status(), "Capture stopped: the disk is full");
         EXPECT_TRUE(red());
         EXPECT_EQ(p_->laMode->text(), "Play");
@@ -418,13 +419,13 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
         Deck()->SetCaptureSimulation(sim);
         ASSERT_TRUE(Next()) << Status().toStdString();
         QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().HasCapture(); }));
+        ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
         EXPECT_EQ(Status(), "Capture stopped: the DV device was unplugged");
         EXPECT_TRUE(red());
         shot("unplug");
         EXPECT_GT(test::ReaderFrames(dir_ / "caps/DV.avi", false), 0);
         Deck()->SetCaptureSimulation({});
-        w_->PlayUI().Devices()->Virtual().SimulatePlug("default");
+        w_.App().PlayUI().Devices()->Virtual().SimulatePlug("default");
     }
 
     // The program goes on: plugged back, the next capture works.
@@ -476,7 +477,7 @@ TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
         QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
     });
     QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return w_->CapturePage().CapturePrepared(); }))
+    ASSERT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
         << Status().toStdString();
     EXPECT_EQ(Status(), kStatusReadyToCapture);
     EXPECT_EQ(p_->edPlayFileName->text().toStdString(), file);
@@ -487,7 +488,7 @@ TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
         return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
     })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
     QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !w_->CapturePage().CaptureMode() && Ready(); }))
+    ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); }))
         << Status().toStdString();
     EXPECT_EQ(Status(), "Ready for play");
 

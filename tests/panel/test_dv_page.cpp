@@ -33,9 +33,9 @@ protected:
     void SetUp() override
     {
         testing::PrepareWindowFolder(dir.Path());
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        w = std::make_unique<TfmProp>(std::move(o));
-        w->SetDVDeviceSource(&devices);
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+        w = testing::TWindowApp(std::move(o));
+        w.App().SetDVDeviceSource(&devices);
         w->pcControl->setCurrentWidget(w->tsControlDV);
         QCoreApplication::processEvents();
     }
@@ -48,7 +48,7 @@ protected:
 
     testing::TempDir dir;
     FakeDeviceList devices;
-    std::unique_ptr<TfmProp> w;
+    testing::TWindowApp w;
 };
 
 TEST_F(DVPage, ButtonsInTheirRowsAndTabOrder)
@@ -94,7 +94,7 @@ TEST_F(DVPage, ClicksReachTheChosenDeckAndNoDeviceSaysSo)
     QToolButton *play = w->tsControlDV->DVButton(2);
     QTest::mouseClick(play, Qt::LeftButton);
     EXPECT_EQ(w->laStat->text(), "No DV Device");
-    EXPECT_EQ(w->FDVFilter, nullptr);
+    EXPECT_EQ(w.App().FDVFilter, nullptr);
 
     auto deck = dv::VirtualDevice::Create("deck", dv::DefaultVirtualDeck(), "", "");
     devices.chosen = deck;
@@ -105,7 +105,7 @@ TEST_F(DVPage, ClicksReachTheChosenDeckAndNoDeviceSaysSo)
     }
     EXPECT_EQ(deck->TransportLog(), expected);
     EXPECT_EQ(w->laStat->text(), "");
-    EXPECT_NE(w->FDVFilter, nullptr);
+    EXPECT_NE(w.App().FDVFilter, nullptr);
 
     // Keyboard: the focused button takes Space like a click.
     w->tsControlDV->DVButton(10)->setFocus();

@@ -34,30 +34,23 @@ namespace {
 
 // The window with its layout steps reachable, so that a test can run them again on controls
 // it adds.
-class Window : public TfmProp {
-public:
-    using TfmProp::AdjustTimecodeLayout;
-    using TfmProp::LayoutSpeedTicks;
-    using TfmProp::TfmProp;
-};
-
 class HelpPages : public ::testing::Test {
 protected:
     void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
-    std::unique_ptr<Window> Make(const std::filesystem::path &Folder)
+    testing::TWindowApp Make(const std::filesystem::path &Folder)
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
         o.ProgramFolder = Folder.string();
-        auto w = std::make_unique<Window>(std::move(o));
+        testing::TWindowApp w(std::move(o));
         w->OpenUrl = [this](const QUrl &Url) {
             opened << Url;
             return true;
         };
         return w;
     }
-    std::unique_ptr<Window> Make() { return Make(dir.Path()); }
+    testing::TWindowApp Make() { return Make(dir.Path()); }
     // A program folder with the help pages next to the program.
     std::filesystem::path WithHelp()
     {

@@ -45,14 +45,14 @@ protected:
     void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
-    std::unique_ptr<TfmProp> Make()
+    testing::TWindowApp Make()
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        auto w = std::make_unique<TfmProp>(std::move(o));
-        w->CmdParts().SetCmdActions(&actions);
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+        auto w = testing::TWindowApp(std::move(o));
+        w.App().CmdParts().SetCmdActions(&actions);
         return w;
     }
-    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    static void ExitAndDestroy(testing::TWindowApp &w)
     {
         w->Exit();
         w.reset();
@@ -114,7 +114,7 @@ TEST_F(MainCmd, ConnectionEventListsRunAfterTheAutomationCallReturns)
     RegWriteString(reg::CmdEventsSection(51), reg::CmdList, "304");
     auto w = Make();
     int32_t id = 0;
-    w->Transport().ID("client", "Type", "", static_cast<uint32_t>(::getpid()), 0, &id);
+    w.App().Transport().ID("client", "Type", "", static_cast<uint32_t>(::getpid()), 0, &id);
     ASSERT_NE(id, 0);
     EXPECT_TRUE(actions.Log.empty());
     QCoreApplication::processEvents();
@@ -131,13 +131,13 @@ TEST_F(MainCmd, TheSwitchRunsItsListsAndSwitchOnOnlyActsWhileOff)
     ASSERT_NE(onOff, nullptr);
     EXPECT_EQ(onOff->text(), "On");
     onOff->click();
-    EXPECT_TRUE(w->Core().FSwitchedOff);
+    EXPECT_TRUE(w.App().Core().FSwitchedOff);
     EXPECT_TRUE(onOff->text().isEmpty());
     EXPECT_FALSE(onOff->icon().isNull());
-    w->CmdParts().SwitchOn();
-    EXPECT_FALSE(w->Core().FSwitchedOff);
+    w.App().CmdParts().SwitchOn();
+    EXPECT_FALSE(w.App().Core().FSwitchedOff);
     EXPECT_EQ(onOff->text(), "On");
-    w->CmdParts().SwitchOn(); // already On: nothing
+    w.App().CmdParts().SwitchOn(); // already On: nothing
     EXPECT_EQ(actions.Log.size(), 2u);
     ExitAndDestroy(w);
 }

@@ -28,6 +28,23 @@ public:
     Calls &Log;
 };
 
+// The connections' views of a program without playback: nothing open, nothing shown.
+class ClosedPlayState final : public IMainPlayState {
+public:
+    bool IsPlayerReady() override { return false; }
+    TDVStandard PlayStandard() override { return stdPAL; }
+    std::string PlayFile() override { return {}; }
+    void PlayConnectionFile(const TConnectionInfo &) override {}
+};
+class NoTimecodeView final : public ITimecodeView {
+public:
+    void ShowTimecode(TTimecodeKind) override {}
+    void ShowPositionBar(RefTime) override {}
+    void ShowShiftLock(bool) override {}
+    void StopShuttle() override {}
+    void LeaveEdit() override {}
+};
+
 class RecordingHooks : public TMainHooks {
 public:
     void ShowFirstPages() override { Log.push_back("pages"); }
@@ -36,7 +53,7 @@ public:
     void ResetDeviceAndRewind() override { Log.push_back("device and rewind"); }
     void FillHotKeyCombo() override { Log.push_back("hot key combo"); }
     void LoadCmdLists() override { Log.push_back("command lists"); }
-    IOptionControls *OptionControls() override { return &Controls; }
+    IOptionControls &OptionControls() override { return Controls; }
     void SetOnOffHotKey(uint32_t k) override { Log.push_back("hot key " + std::to_string(k)); }
     void RestorePlacement() override { Log.push_back("restore placement"); }
     void HandWin2KCompToPlayer() override { Log.push_back("win2k"); }
@@ -50,7 +67,10 @@ public:
         Log.push_back("run " + std::to_string(ID) + " " + std::to_string(Start));
     }
     IDeferredCalls *DeferredCalls() override { return nullptr; }
-    TMainConnectionsViews ConnectionsViews() override { return {}; }
+    TMainConnectionsViews ConnectionsViews() override
+    {
+        return {.PlayState = PlayState, .TimecodeView = Timecodes};
+    }
     void UnbindConnections() override {}
     void AdjustTimecodeLayout() override { Log.push_back("timecode layout"); }
     void LayoutSpeedTicks() override { Log.push_back("speed ticks"); }
@@ -83,6 +103,8 @@ public:
 
     Calls Log;
     RecordingControls Controls{Log};
+    ClosedPlayState PlayState;
+    NoTimecodeView Timecodes;
     bool PlayerReady = false;
     bool Capture = false;
     TMainCore *Core = nullptr;

@@ -38,22 +38,22 @@ protected:
     void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
-    std::unique_ptr<TfmProp> Make(std::vector<std::string> Params = {"/show"}, bool Tray = true)
+    testing::TWindowApp Make(std::vector<std::string> Params = {"/show"}, bool Tray = true)
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
         o.Params = std::move(Params);
         o.TrayAvailable = Tray;
         o.Devices.virtualFolder = dir / "virtual-devices";
         o.Devices.publishDir.clear();
         o.Devices.fireWire = false;
-        return std::make_unique<TfmProp>(std::move(o));
+        return testing::TWindowApp(std::move(o));
     }
     static QAction *Item(TfmProp &w, const char *Name)
     {
         return w.TrayMenu()->findChild<QAction *>(QString::fromLatin1(Name));
     }
     // Exit as the menu does it, then the end of the window.
-    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    static void ExitAndDestroy(testing::TWindowApp &w)
     {
         Item(*w, "miExit")->trigger();
         w.reset();
@@ -214,13 +214,27 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "Capture");
     EXPECT_FALSE(w->paTop->buOnTop->isChecked());
     // The handlers ran with the loaded values.
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 2);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, 0);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncSensitivity, 2);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncOffset, 0);
     EXPECT_FALSE(w->OnTop().KTop());
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     // A first start plays to the virtual deck.
-    EXPECT_EQ(w->Core().DeviceUID, "virtual:default");
-    EXPECT_EQ(w->Core().FOnOffHotKey, 0u);
+    EXPECT_EQ(w.App().Core().DeviceUID, "virtual:default");
+    EXPECT_EQ(w.App().Core().FOnOffHotKey, 0u);
+}
+
+// Each stored option is bound to the window's one control of its name, so that none is left
+// out of loading and saving.
+TEST_F(MainWindow, EveryStoredOptionIsBoundToItsControl)
+{
+    auto w = Make();
+    EXPECT_EQ(w.App().OptionBindings().CheckEveryRowBound(), std::vector<std::string_view>{});
+    for (const reg::OptionControl &row : reg::OptionControls) {
+        const QString name = QString::fromLatin1(row.Name.data(), qsizetype(row.Name.size()));
+        const QList<QWidget *> named = w->findChildren<QWidget *>(name);
+        ASSERT_EQ(named.size(), 1) << row.Name;
+        EXPECT_EQ(w.App().OptionBindings().Control(row), named.front()) << row.Name;
+    }
 }
 
 TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
@@ -232,9 +246,9 @@ TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
     w->tsOptCature->edDefCapFolder->setText("/media/capture");
     TfmProp::SetButtonDownAndClick(w->paTop->buOnTop, true);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 7);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncSensitivity, 7);
     w->resize(700, 520);
-    w->Core().FOnOffHotKey = 0x20043;
+    w.App().Core().FOnOffHotKey = 0x20043;
 
     Item(*w, "miExit")->trigger();
     EXPECT_TRUE(w->ShellLogic().Exiting());
@@ -252,9 +266,9 @@ TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
     EXPECT_EQ(w->tsOptCature->edDefCapFolder->text(), "/media/capture");
     EXPECT_TRUE(w->paTop->buOnTop->isChecked());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -4);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 7);
-    EXPECT_EQ(w->Core().FOnOffHotKey, 0x20043u);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncOffset, -4);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncSensitivity, 7);
+    EXPECT_EQ(w.App().Core().FOnOffHotKey, 0x20043u);
     EXPECT_EQ(w->size(), QSize(700, 520));
 }
 
@@ -325,7 +339,7 @@ struct TNobodysMessage {
 TEST_F(MainWindow, PostedMessagesAndPlayerEventsReachTheWindowsHandlers)
 {
     auto w = Make();
-    EventWindow &m = w->Events();
+    EventWindow &m = w.App().Events();
     const auto main = std::this_thread::get_id();
     std::vector<std::string> seen;
     const auto note = [&](std::string What) {
@@ -376,13 +390,13 @@ TEST_F(MainWindow, PostedMessagesAndPlayerEventsReachTheWindowsHandlers)
     // The player's events arrive until Exit unbinds them.
     std::vector<int32_t> output;
     m.On<TPlayerOutputState>([&](const TPlayerOutputState &e) { output.push_back(e.Code); });
-    TDVPlayer *player = w->Core().Player();
+    TDVPlayer *player = w.App().Core().Player();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->Events.Handles<TPlayerOutputState>());
     player->Events.Deliver(TPlayerOutputState{1248});
     EXPECT_EQ(output, std::vector<int32_t>{1248});
-    w->Core().FormDestroy();
-    EXPECT_EQ(w->Core().Player(), nullptr);
+    w.App().Core().FormDestroy();
+    EXPECT_EQ(w.App().Core().Player(), nullptr);
 }
 
 } // namespace

@@ -87,10 +87,10 @@ protected:
         testing::PrepareWindowFolder(dir_.Path());
         std::filesystem::create_directories(dir_.File("virtual-devices"));
         WriteDeck2();
-        w_ = std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir_.Path()));
+        w_ = testing::TWindowApp(testing::VirtualDeckWindowOptions(dir_.Path()));
         page_ = w_->tsControlAVI;
-        w_->Events().On<TPlayerPosition>([this](const TPlayerPosition &) { ++positions_; });
-        w_->PlayUI().Devices()->Virtual().SetPaced(false);
+        w_.App().Events().On<TPlayerPosition>([this](const TPlayerPosition &) { ++positions_; });
+        w_.App().PlayUI().Devices()->Virtual().SetPaced(false);
         // The generated files have no special AVI, so opening one asks whether to make it:
         // answer No, as a user playing them here would, and count the questions.
         auto *answer = new QTimer(w_.get());
@@ -103,7 +103,7 @@ protected:
         });
         answer->start(10);
         for (const char *id : {"default", "deck2"})
-            w_->PlayUI().Devices()->Virtual().Find(id)->SetRecordLimit(400);
+            w_.App().PlayUI().Devices()->Virtual().Find(id)->SetRecordLimit(400);
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ protected:
 
     std::shared_ptr<dv::VirtualDevice> Deck(const char *Id = "default")
     {
-        return w_->PlayUI().Devices()->Virtual().Find(Id);
+        return w_.App().PlayUI().Devices()->Virtual().Find(Id);
     }
     long Timecode(const char *Id = "default")
     {
@@ -138,7 +138,7 @@ protected:
     // Waits until the terminal has run every command posted so far; the frame it stands on.
     long StepsEndedAt(TDVStandard Standard)
     {
-        TDVPlayer *player = w_->Core().Player();
+        TDVPlayer *player = w_.App().Core().Player();
         auto term = player ? player->Terminal() : nullptr;
         if (!term) {
             ADD_FAILURE() << "no terminal";
@@ -158,7 +158,7 @@ protected:
     void OpenThroughDialog(const std::string &File)
     {
         QTest::mouseClick(page_->buOpenStartPlayFile, Qt::LeftButton);
-        QFileDialog *dialog = w_->PlayUI().odPlayFileName();
+        QFileDialog *dialog = w_.App().PlayUI().odPlayFileName();
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), "Select DV AVI file");
         // Typed into the name box, as a user would.
@@ -172,7 +172,7 @@ protected:
     bool WaitReady()
     {
         const int before = positions_;
-        return WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }) &&
+        return WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }) &&
                WaitFor([&] { return positions_ > before; }, 2000);
     }
     QString Status() const { return w_->laStat->text(); }
@@ -185,7 +185,7 @@ protected:
     static inline int palFrames_ = 0;
     static inline int ntscFrames_ = 0;
     TempDir dir_;
-    std::unique_ptr<TfmProp> w_;
+    testing::TWindowApp w_;
     TControlAVIPage *page_ = nullptr;
     int positions_ = 0;
     int questions_ = 0;
@@ -204,10 +204,10 @@ TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
         OpenThroughDialog(files_->File(c.file));
         ASSERT_TRUE(WaitReady());
         EXPECT_EQ(Status(), "Ready for play");
-        EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 0);
-        EXPECT_EQ(Image(w_->PlayUI().imDVStat), 0);
+        EXPECT_EQ(Image(w_.App().PlayUI().imAVIStat), 0);
+        EXPECT_EQ(Image(w_.App().PlayUI().imDVStat), 0);
         EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), files_->File(c.file));
-        EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, c.standard);
+        EXPECT_EQ(w_.App().PlayUI().Play().FGraphReady.Standard, c.standard);
         ASSERT_TRUE(WaitForTimecode(Tc(0, c.fps)));
 
         QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
@@ -246,9 +246,9 @@ TEST_F(PlayWindow, OpenPlayPauseStepAndShuttleInBothStandards)
 TEST_F(PlayWindow, EverySpeedOfTheBarGoesToItsTimer)
 {
     OpenThroughDialog(files_->File("pal.avi"));
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
-    TSeekTimer &timer = *w_->Core().FSeekTimer;
-    TSeekTimer2 &timer2 = *w_->Core().FSeekTimer2;
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
+    TSeekTimer &timer = *w_.App().Core().FSeekTimer;
+    TSeekTimer2 &timer2 = *w_.App().Core().FSeekTimer2;
     for (int s = SpeedMin; s <= SpeedMax; ++s) {
         page_->tbSpeed->setValue(s);
         EXPECT_EQ(timer2.Active(), s == 10) << s;
@@ -273,7 +273,7 @@ TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
     EXPECT_TRUE(WaitForTimecode(Tc(49, 25)));
     // The bar follows the position reports; the last one is of the last frame.
     EXPECT_EQ(StepsEndedAt(stdPAL), 49);
-    EXPECT_TRUE(WaitFor([&] { return w_->Core().Host().Timecodes().DVTime == 49 * 400000; }));
+    EXPECT_TRUE(WaitFor([&] { return w_.App().Core().Host().Timecodes().DVTime == 49 * 400000; }));
     QTest::qWait(100);
     ASSERT_EQ(tb->value(), 400);
     QTest::keyClick(tb, Qt::Key_PageUp);
@@ -305,7 +305,7 @@ TEST_F(PlayWindow, PositionBarKeysPresetsAndHiddenShortcuts)
     page_->paPlayCtrls->setEnabled(true);
 
     // Ctrl+End from anywhere in the window, while "AVI Control" is chosen.
-    for (QAction *a : w_->PlayUI().miVK)
+    for (QAction *a : w_.App().PlayUI().miVK)
         if (a->objectName() == "miVK_END")
             a->trigger();
     EXPECT_EQ(tb->value(), 400);
@@ -318,12 +318,12 @@ TEST_F(PlayWindow, AFileWithoutItsSpecialAVIOffersToMakeIt)
     std::filesystem::copy_file(files_->File("pal.avi"), fresh);
     OpenThroughDialog(fresh);
     EXPECT_TRUE(WaitFor([&] { return questions_ == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    EXPECT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
     // The file that has its special AVI asks nothing.
     OpenThroughDialog(files_->File("ntsc.avi"));
     EXPECT_TRUE(WaitFor([&] {
-        return w_->PlayUI().Play().FGraphReady.PlayFile == files_->File("ntsc.avi") &&
-               w_->PlayUI().Play().IsPlayerReady();
+        return w_.App().PlayUI().Play().FGraphReady.PlayFile == files_->File("ntsc.avi") &&
+               w_.App().PlayUI().Play().IsPlayerReady();
     }));
     EXPECT_EQ(questions_, 1);
 }
@@ -332,26 +332,26 @@ TEST_F(PlayWindow, FailureTextsOfTheOpenAndReopenButtons)
 {
     OpenThroughDialog(files_->File("text.avi"));
     ASSERT_TRUE(WaitFor([&] { return Status() == "text.avi is not a valid DV file."; }));
-    EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 1);
-    EXPECT_FALSE(w_->PlayUI().Play().IsPlayerReady());
+    EXPECT_EQ(Image(w_.App().PlayUI().imAVIStat), 1);
+    EXPECT_FALSE(w_.App().PlayUI().Play().IsPlayerReady());
 
     // A file that went away since it was chosen.
     const std::string gone = dir_.File("gone.avi");
     std::filesystem::copy_file(files_->File("pal.avi"), gone);
     MarkGenerated(gone);
     OpenThroughDialog(gone);
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
     std::filesystem::remove(gone);
     // Another file in between, so that the player does not keep the open one; then Reopen
     // with no play file takes the stored one.
     OpenThroughDialog(files_->File("ntsc.avi"));
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
-    w_->PlayUI().Play().FGraphReady.PlayFile.clear();
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
+    w_.App().PlayUI().Play().FGraphReady.PlayFile.clear();
     RegWriteString(reg::General, reg::DVFile, gone);
     QTest::mouseClick(page_->buStartPlayFile, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Status() == "File not Exists: gone.avi"; }))
         << Status().toStdString();
-    EXPECT_EQ(Image(w_->PlayUI().imAVIStat), 1);
+    EXPECT_EQ(Image(w_.App().PlayUI().imAVIStat), 1);
 }
 
 TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
@@ -367,10 +367,10 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
 
     // Check the second deck: the output moves to it.
     m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_EQ(w_->Core().DeviceUID, "virtual:deck2");
+    EXPECT_EQ(w_.App().Core().DeviceUID, "virtual:deck2");
     EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     OpenThroughDialog(files_->File("pal.avi"));
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
     ASSERT_TRUE(WaitForTimecode(Tc(0, 25), "deck2"));
     EXPECT_EQ(RegReadString(reg::General, reg::DeviceUID, ""), "virtual:deck2");
 
@@ -378,16 +378,16 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
     QTest::mouseClick(page_->buPlay, Qt::LeftButton);
     std::filesystem::remove(dir_.File("virtual-devices/deck2.device"));
     ASSERT_TRUE(WaitFor([&] { return m->rowCount() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Image(w_.App().PlayUI().imDVStat) == 1; }));
     FilterPtr none;
-    EXPECT_FALSE(w_->PlayUI().DeviceList().GetDVDevice(none));
-    EXPECT_EQ(w_->Core().DeviceUID, "virtual:deck2");
+    EXPECT_FALSE(w_.App().PlayUI().DeviceList().GetDVDevice(none));
+    EXPECT_EQ(w_.App().Core().DeviceUID, "virtual:deck2");
 
     // Plugged back: bound again, and the playing picture reaches the new deck.
     WriteDeck2();
     ASSERT_TRUE(WaitFor([&] { return m->rowCount() == 2; }));
     EXPECT_EQ(m->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_TRUE(WaitFor([&] { return Image(w_->PlayUI().imDVStat) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Image(w_.App().PlayUI().imDVStat) == 0; }));
     auto back = Deck("deck2");
     ASSERT_TRUE(back);
     EXPECT_TRUE(WaitFor([&] { return back->ReceivedCount() > 0; }));
@@ -395,8 +395,8 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
 
     // A click on the checked deck forgets it.
     m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
-    EXPECT_EQ(w_->Core().DeviceUID, "");
-    EXPECT_FALSE(w_->PlayUI().DeviceList().FDVDevice());
+    EXPECT_EQ(w_.App().Core().DeviceUID, "");
+    EXPECT_FALSE(w_.App().PlayUI().DeviceList().FDVDevice());
 }
 
 // A client plays a special AVI of the NTSC file; choosing its row opens the DV file it names
@@ -407,20 +407,21 @@ TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
     ASSERT_TRUE(
         orvane::testing::MakeSpecialAVI(special, files_->File("ntsc.avi"), 4000000, stdNTSC));
     int32_t id = -1;
-    ASSERT_EQ(w_->Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id), S_OK);
+    ASSERT_EQ(w_.App().Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id),
+              S_OK);
     QCoreApplication::processEvents();
     QTableView *vst = w_->tsConn->VST;
     ASSERT_EQ(vst->model()->rowCount(), 1);
-    EXPECT_FALSE(w_->PlayUI().Play().IsPlayerReady());
+    EXPECT_FALSE(w_.App().PlayUI().Play().IsPlayerReady());
 
     const QRect cell = vst->visualRect(vst->model()->index(0, colExt));
     ASSERT_TRUE(cell.isValid());
     QTest::mouseClick(vst->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(w_->Core().Host().Records().ExtConnID(), id);
-    ASSERT_TRUE(WaitFor([&] { return w_->PlayUI().Play().IsPlayerReady(); }));
-    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.PlayFile, files_->File("ntsc.avi"));
-    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.Standard, stdNTSC);
-    EXPECT_EQ(w_->PlayUI().Play().FGraphReady.ConnID, id);
+    EXPECT_EQ(w_.App().Core().Host().Records().ExtConnID(), id);
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
+    EXPECT_EQ(w_.App().PlayUI().Play().FGraphReady.PlayFile, files_->File("ntsc.avi"));
+    EXPECT_EQ(w_.App().PlayUI().Play().FGraphReady.Standard, stdNTSC);
+    EXPECT_EQ(w_.App().PlayUI().Play().FGraphReady.ConnID, id);
     EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), files_->File("ntsc.avi"));
     EXPECT_TRUE(WaitForTimecode(Tc(0, 30)));
 
@@ -433,8 +434,8 @@ TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
     // A step moves the picture and the DV time with it.
     QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
     EXPECT_TRUE(WaitForTimecode(Tc(1, 30)));
-    EXPECT_TRUE(WaitFor([&] { return w_->Core().Host().Timecodes().DVTime > 0; }));
-    EXPECT_EQ(w_->Transport().ByeBye(id), S_OK);
+    EXPECT_TRUE(WaitFor([&] { return w_.App().Core().Host().Timecodes().DVTime > 0; }));
+    EXPECT_EQ(w_.App().Transport().ByeBye(id), S_OK);
 }
 
 TEST_F(PlayWindow, TransportButtonsReachTheDeckCheckedInTheDeviceList)
@@ -446,14 +447,14 @@ TEST_F(PlayWindow, TransportButtonsReachTheDeckCheckedInTheDeviceList)
     QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
     EXPECT_NE(Status(), "No DV Device");
     EXPECT_EQ(Deck()->TransportLog(), std::vector<long>{play->Mode});
-    EXPECT_EQ(w_->DVDeviceSource()->DeviceUID(), "virtual:default");
+    EXPECT_EQ(w_.App().DVDeviceSource()->DeviceUID(), "virtual:default");
 
     // The check moves: so does transport, and the capture's remembered device.
     m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QTest::mouseClick(w_->tsControlDV->DVButton(play->Tag), Qt::LeftButton);
     EXPECT_EQ(Deck("deck2")->TransportLog(), std::vector<long>{play->Mode});
     EXPECT_EQ(Deck()->TransportLog().size(), 1u);
-    EXPECT_EQ(w_->DVDeviceSource()->DeviceUID(), "virtual:deck2");
+    EXPECT_EQ(w_.App().DVDeviceSource()->DeviceUID(), "virtual:deck2");
 
     // None checked: no device.
     m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
@@ -472,11 +473,11 @@ TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
     EXPECT_FALSE(Deck()->OutputFreeFor(&dummy)) << "the player holds the deck";
 
     // A custom button's list: the deck's transport stops, then the file plays to its end.
-    TCmdListNode *button = w_->CmdParts().Lists().FindNode(11);
+    TCmdListNode *button = w_.App().CmdParts().Lists().FindNode(11);
     ASSERT_NE(button, nullptr);
     button->CmdList = std::to_string(cmdDVStop) + "," + std::to_string(cmdPlay);
     const size_t modesBefore = Deck()->TransportLog().size();
-    w_->CmdParts().RunCmdEvent(11, 1);
+    w_.App().CmdParts().RunCmdEvent(11, 1);
     ASSERT_TRUE(WaitFor([&] { return Deck()->TransportLog().size() > modesBefore; }));
     EXPECT_EQ(Deck()->TransportLog().back(), FindDVTransportCommand(cmdDVStop)->Mode);
     EXPECT_TRUE(WaitForTimecode(Tc(palFrames_ - 1, 25)));
@@ -486,10 +487,10 @@ TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
     auto *onOff = w_->findChild<QToolButton *>(QStringLiteral("buOnOff"));
     ASSERT_NE(onOff, nullptr);
     onOff->click();
-    ASSERT_TRUE(w_->Core().FSwitchedOff);
+    ASSERT_TRUE(w_.App().Core().FSwitchedOff);
     EXPECT_TRUE(WaitFor([&] { return Deck()->OutputFreeFor(&dummy); }));
     onOff->click();
-    EXPECT_FALSE(w_->Core().FSwitchedOff);
+    EXPECT_FALSE(w_.App().Core().FSwitchedOff);
     EXPECT_TRUE(WaitFor([&] { return !Deck()->OutputFreeFor(&dummy); }));
     // The player shows on the deck again: a step lands there.
     const long shown = Timecode();

@@ -34,11 +34,11 @@ protected:
     // The next start: a new store reads the file.
     void Restart() { UseSettingsFolder(Folder()); }
 
-    std::unique_ptr<TfmProp> Make()
+    testing::TWindowApp Make()
     {
-        return std::make_unique<TfmProp>(testing::VirtualDeckWindowOptions(dir.Path()));
+        return testing::TWindowApp(testing::VirtualDeckWindowOptions(dir.Path()));
     }
-    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    static void ExitAndDestroy(testing::TWindowApp &w)
     {
         w->TrayMenu()->findChild<QAction *>(QStringLiteral("miExit"))->trigger();
         w.reset();
@@ -105,7 +105,7 @@ TEST_F(SettingsProblemsWindow, ASaveThatFailsIsReportedWithItsCause)
     auto w = Make();
     // A hello stores the connection parameter rows.
     int32_t id = 0;
-    ASSERT_EQ(w->Core().Transport().ID("Editor", "Filter", "", 1, 0, &id), S_OK);
+    ASSERT_EQ(w.App().Core().Transport().ID("Editor", "Filter", "", 1, 0, &id), S_OK);
     ASSERT_TRUE(StatusSays(*w, "Settings not saved")) << w->laStat->text().toStdString();
     EXPECT_EQ(w->laStat->text(), "Settings not saved to \"settings.conf\": cannot create a file "
                                  "in its folder: Not a directory");
@@ -115,8 +115,8 @@ TEST_F(SettingsProblemsWindow, ASaveThatFailsIsReportedWithItsCause)
 TEST_F(SettingsProblemsWindow, TenThousandHellosWithNewDescriptionsKeepTheRowsBounded)
 {
     auto w = Make();
-    IOrvaneTransport &transport = w->Core().Transport();
-    TConnectionParameters &params = w->Core().Host().Parameters();
+    IOrvaneTransport &transport = w.App().Core().Transport();
+    TConnectionParameters &params = w.App().Core().Host().Parameters();
     int32_t id = 0;
     ASSERT_EQ(transport.ID("Mine", "Filter", "", 1, 0, &id), S_OK);
     size_t index = 0;
@@ -141,7 +141,7 @@ TEST_F(SettingsProblemsWindow, TenThousandHellosWithNewDescriptionsKeepTheRowsBo
     // The next start finds the user's row and the newest hellos.
     Restart();
     w = Make();
-    TConnectionParamsTable &table = w->Core().Host().Parameters().Table;
+    TConnectionParamsTable &table = w.App().Core().Host().Parameters().Table;
     EXPECT_LE(table.Count(), kMaxDefaultParamsRows + 1);
     ASSERT_TRUE(table.FindConnectionParams("Mine", &index));
     EXPECT_EQ(table.Row(index).TCComp, 3);

@@ -8,6 +8,7 @@
 #include "panel/TrackBarEx.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegControls.h"
+#include "platform/logging/log.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +23,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace orvane {
@@ -217,11 +222,15 @@ TEST_F(Components, CaptureFolderButton)
 }
 
 // Every option control of the settings table, built as the window's pages build it.
+// The controls are made in a state other than their row's default where the kind allows it:
+// binding gives each its default. Skip leaves one row without a control.
 class OptionFixture {
 public:
-    OptionFixture()
+    explicit OptionFixture(std::string_view Skip = {})
     {
         for (const reg::OptionControl &c : reg::OptionControls) {
+            if (c.Name == Skip)
+                continue;
             const QString name = QString::fromLatin1(c.Name.data(), qsizetype(c.Name.size()));
             QWidget *w = nullptr;
             const auto record = [this, name](const QString &value) {
@@ -236,7 +245,7 @@ public:
                                          ? static_cast<QAbstractButton *>(new QRadioButton(&Root))
                                          : new QToolButton(&Root);
                 b->setCheckable(true);
-                b->setChecked(c.Design != 0);
+                b->setChecked(c.Design == 0);
                 QObject::connect(b, &QAbstractButton::clicked,
                                  [record](bool on) { record(on ? "1" : "0"); });
                 w = b;
@@ -245,7 +254,7 @@ public:
             case reg::ControlKind::SpinEdit: {
                 auto *s = new QSpinBox(&Root);
                 s->setRange(-1000, 1000);
-                s->setValue(int(c.Design));
+                s->setValue(int(c.Design) + 5);
                 QObject::connect(s, &QSpinBox::valueChanged,
                                  [record](int v) { record(QString::number(v)); });
                 w = s;
@@ -254,15 +263,14 @@ public:
             case reg::ControlKind::ComboBox: {
                 auto *b = new QComboBox(&Root);
                 b->addItems({"a", "b", "c", "d"});
-                b->setCurrentIndex(int(c.Design));
+                b->setCurrentIndex(int(c.Design) + 1);
                 QObject::connect(b, &QComboBox::currentIndexChanged,
                                  [record](int v) { record(QString::number(v)); });
                 w = b;
                 break;
             }
             case reg::ControlKind::Edit: {
-                auto *e = new QLineEdit(
-                    QString::fromLatin1(c.Text.data(), qsizetype(c.Text.size())), &Root);
+                auto *e = new QLineEdit(QStringLiteral("not the default"), &Root);
                 QObject::connect(e, &QLineEdit::textChanged, record);
                 w = e;
                 break;
@@ -270,7 +278,7 @@ public:
             case reg::ControlKind::RadioGroup: {
                 auto *g = new TRadioGroup("Capture file type",
                                           {"Type-1 DV AVI file", "Type-2 DV AVI file"}, &Root);
-                g->SetItemIndex(int(c.Design));
+                g->SetItemIndex(int(c.Design) + 1);
                 QObject::connect(g, &TRadioGroup::OnClick,
                                  [record, g] { record(QString::number(g->ItemIndex())); });
                 w = g;
@@ -278,11 +286,13 @@ public:
             }
             }
             w->setObjectName(name);
+            Options.Bind(w);
         }
     }
     template <class T> T *Get(const char *Name) { return Root.findChild<T *>(Name); }
 
     QWidget Root;
+    TOptionBindings Options;
     std::vector<std::pair<std::string, std::string>> Fired;
 };
 
@@ -296,7 +306,7 @@ std::string DesignText(const reg::OptionControl &c)
 TEST_F(Components, FirstLoadKeepsDesignValuesAndFiresEachHandlerOnceInOrder)
 {
     OptionFixture f;
-    TOptionControlsQt controls(&f.Root);
+    TOptionBindings &controls = f.Options;
     for (const reg::OptionControl &c : reg::OptionControls)
         controls.LoadControl(c);
     ASSERT_EQ(f.Fired.size(), reg::OptionControls.size());
@@ -317,7 +327,7 @@ TEST_F(Components, OptionControlsSurviveASaveAndANewLoad)
         f.Get<QComboBox>("cbOPTPriority")->setCurrentIndex(3);
         f.Get<QLineEdit>("edDefSpAviName")->setText("");
         f.Get<TRadioGroup>("rgCapFileType")->SetItemIndex(1);
-        TOptionControlsQt controls(&f.Root);
+        TOptionBindings &controls = f.Options;
         RegBatch batch;
         for (const reg::OptionControl &c : reg::OptionControls)
             controls.SaveControl(c);
@@ -329,7 +339,7 @@ TEST_F(Components, OptionControlsSurviveASaveAndANewLoad)
     EXPECT_EQ(RegReadInteger(reg::General, "cbOPTPriority_ItemIndex", 0), 3);
 
     OptionFixture f;
-    TOptionControlsQt controls(&f.Root);
+    TOptionBindings &controls = f.Options;
     for (const reg::OptionControl &c : reg::OptionControls)
         controls.LoadControl(c);
     EXPECT_FALSE(f.Get<QCheckBox>("ckAutoSelLastActiveCon")->isChecked());
@@ -342,6 +352,100 @@ TEST_F(Components, OptionControlsSurviveASaveAndANewLoad)
     EXPECT_EQ(f.Get<QLineEdit>("edDefSpAviName")->text(), "");
     EXPECT_EQ(f.Get<TRadioGroup>("rgCapFileType")->ItemIndex(), 1);
     EXPECT_EQ(f.Fired.size(), reg::OptionControls.size());
+}
+
+// What the settings category logs, from the logging thread.
+class LoggedLines {
+public:
+    LoggedLines()
+    {
+        logging::SetLogSink(
+            [this](logging::Level L, std::string_view Category, std::string_view Message) {
+                if (L != logging::Level::Error || Category != "settings")
+                    return;
+                std::lock_guard l(FMutex);
+                FLines.emplace_back(Message);
+                FChanged.notify_all();
+            });
+    }
+    ~LoggedLines() { logging::SetLogSink(nullptr); }
+    // Waits for a line that holds Part; false when none came.
+    bool WaitFor(const std::string &Part)
+    {
+        std::unique_lock l(FMutex);
+        return FChanged.wait_for(l, std::chrono::seconds(60), [&] {
+            return std::any_of(FLines.begin(), FLines.end(), [&](const std::string &Line) {
+                return Line.find(Part) != std::string::npos;
+            });
+        });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<std::string> FLines;
+};
+
+// A stored option whose control is missing, of another kind, unknown to the table or made
+// twice is a programming error: it is logged by name, and a row left without a control is
+// reported by the check at start. The first control of a row keeps it.
+TEST_F(Components, EveryStoredOptionNeedsOneControlOfItsKind)
+{
+    using Unbound = std::vector<std::string_view>;
+    struct Case {
+        const char *Fault;
+        const char *Skip;                              // the row the fixture leaves out
+        std::function<QWidget *(QWidget &Root)> Extra; // a further control, bound after the rest
+        Unbound Missing;
+        const char *Logged;
+    };
+    const Case cases[] = {
+        {"no control",
+         "ckShowConnectionsActivity",
+         nullptr,
+         {"ckShowConnectionsActivity"},
+         "the stored option \"ckShowConnectionsActivity\" has no control"},
+        {"another kind",
+         "edSyncOffset",
+         [](QWidget &Root) { return new QLineEdit(QStringLiteral("0"), &Root); },
+         {"edSyncOffset"},
+         "\"edSyncOffset\" is not of its kind _Value"},
+        {"no row",
+         "",
+         [](QWidget &Root) { return new QCheckBox(&Root); },
+         {},
+         "the control \"ckNoSuchOption\" is bound as a stored option"},
+        {"twice",
+         "",
+         [](QWidget &Root) { return new QCheckBox(&Root); },
+         {},
+         "the stored option \"ckWin2KComp\" has a second control"},
+    };
+    const std::map<std::string, QString> extraName = {
+        {"another kind", "edSyncOffset"}, {"no row", "ckNoSuchOption"}, {"twice", "ckWin2KComp"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Fault);
+        LoggedLines logged;
+        OptionFixture f(c.Skip);
+        QWidget *extra = nullptr;
+        if (c.Extra) {
+            extra = c.Extra(f.Root);
+            extra->setObjectName(extraName.at(c.Fault));
+            f.Options.Bind(extra);
+        }
+        EXPECT_EQ(f.Options.CheckEveryRowBound(), c.Missing);
+        EXPECT_TRUE(logged.WaitFor(c.Logged));
+        // Loading and saving go on for every other row and leave the stray control alone.
+        RegWriteBool(reg::General, "ckWin2KComp_Checked", true);
+        for (const reg::OptionControl &row : reg::OptionControls)
+            f.Options.LoadControl(row);
+        EXPECT_TRUE(f.Get<QCheckBox>("ckWin2KComp")->isChecked());
+        if (auto *box = qobject_cast<QCheckBox *>(extra))
+            EXPECT_FALSE(box->isChecked());
+        for (std::string_view name : c.Missing)
+            EXPECT_FALSE(std::any_of(f.Fired.begin(), f.Fired.end(),
+                                     [&](const auto &Fired) { return Fired.first == name; }));
+    }
 }
 
 TEST_F(Components, LoadsOfWrongKindsOrOutOfRangeKeepTheControlsState)

@@ -39,21 +39,21 @@ protected:
     void SetUp() override { testing::PrepareWindowFolder(dir.Path()); }
     void TearDown() override { CloseSettingsRegistry(); }
 
-    std::unique_ptr<TfmProp> Make()
+    testing::TWindowApp Make()
     {
-        TfmProp::Options o = testing::WindowOptions(dir.Path());
-        auto w = std::make_unique<TfmProp>(std::move(o));
+        TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+        auto w = testing::TWindowApp(std::move(o));
         QCoreApplication::processEvents();
         return w;
     }
-    static void ExitAndDestroy(std::unique_ptr<TfmProp> &w)
+    static void ExitAndDestroy(testing::TWindowApp &w)
     {
         w->TrayMenu()->findChild<QAction *>(QStringLiteral("miExit"))->trigger();
         w.reset();
     }
     // A client's hello through the object the window serves on the bus. Its special AVI
     // gives nothing, so its row has the defaults.
-    static int32_t Hello(TfmProp &w, const std::string &Desc)
+    static int32_t Hello(TOrvaneApp &w, const std::string &Desc)
     {
         int32_t id = -1;
         EXPECT_EQ(w.Transport().ID(Desc, "Filter", "/nonexistent/special.avi", uint32_t(getpid()),
@@ -79,8 +79,8 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
     QTableView *vst = w->tsConn->VST;
     // The window's own client has no row.
     ASSERT_EQ(vst->model()->rowCount(), 0);
-    const int32_t a = Hello(*w, "Editor A");
-    const int32_t b = Hello(*w, "Editor B");
+    const int32_t a = Hello(w.App(), "Editor A");
+    const int32_t b = Hello(w.App(), "Editor B");
     ASSERT_EQ(vst->model()->rowCount(), 2);
     EXPECT_EQ(vst->model()->index(0, colName).data().toString(), "Editor A");
     EXPECT_EQ(vst->model()->index(1, colName).data().toString(), "Editor B");
@@ -90,7 +90,7 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
         captions << vst->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(captions, (QStringList{"Ext", "N", "Name", "Project", "Play", "Seek", "Time"}));
 
-    TConnectionsHost &host = w->Core().Host();
+    TConnectionsHost &host = w.App().Core().Host();
     // A click elsewhere in the row does not select; the Ext cell toggles.
     ClickCell(vst, 1, colName);
     EXPECT_EQ(host.Records().ExtConnID(), -1);
@@ -116,7 +116,7 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
     EXPECT_FALSE(vst->isRowHidden(1));
 
     // A bye removes the row; the parameter table keeps the names it has seen.
-    EXPECT_EQ(w->Transport().ByeBye(a), S_OK);
+    EXPECT_EQ(w.App().Transport().ByeBye(a), S_OK);
     QCoreApplication::processEvents();
     EXPECT_EQ(vst->model()->rowCount(), 1);
     EXPECT_EQ(w->tsOptConnections->VCT->model()->rowCount(), 2);
@@ -126,7 +126,7 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
 TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveARestart)
 {
     auto w = Make();
-    Hello(*w, "Editor");
+    Hello(w.App(), "Editor");
     QTableView *vst = w->tsConn->VST;
     const QModelIndex project = vst->model()->index(0, colProject);
     vst->setCurrentIndex(project);
@@ -154,7 +154,7 @@ TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveA
 
     UseSettingsFolder(dir / "settings");
     w = Make();
-    const TConnectionList &list = w->Core().Host().List();
+    const TConnectionList &list = w.App().Core().Host().List();
     EXPECT_TRUE(list.AutoSelLastNewCon());
     EXPECT_FALSE(list.AutoSelLastActiveCon());
     EXPECT_TRUE(list.ActiveWhenSeeking());
@@ -166,7 +166,7 @@ TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveA
 TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
 {
     auto w = Make();
-    Hello(*w, "Editor");
+    Hello(w.App(), "Editor");
     QTableView *vct = w->tsOptConnections->VCT;
     w->SelectPage(2);
     ASSERT_EQ(vct->model()->rowCount(), 1);
@@ -224,9 +224,9 @@ TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
     ClickCell(w->tsConn->VST, 0, colExt);
     EXPECT_EQ(info->text(), "Using custom parameters. Connection: Editor");
     EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -7);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncSensitivity, 10);
-    EXPECT_EQ(w->Core().Host().Engine().Params.TCComp, 3);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncOffset, -7);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncSensitivity, 10);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.TCComp, 3);
 
     ExitAndDestroy(w);
     UseSettingsFolder(dir / "settings"); // through the file, as the next start reads it
@@ -246,12 +246,12 @@ TEST_F(WindowConnections, TheDefaultEditsReachTheParametersUnlessARowsOwnAreInFo
 {
     auto w = Make();
     w->tsOptConnections->edSyncOffset->setValue(-2);
-    EXPECT_EQ(w->Core().Host().Parameters().DefaultOffset, -2);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -2);
-    w->Core().Host().Parameters().UseConnParams = true;
+    EXPECT_EQ(w.App().Core().Host().Parameters().DefaultOffset, -2);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncOffset, -2);
+    w.App().Core().Host().Parameters().UseConnParams = true;
     w->tsOptConnections->edSyncOffset->setValue(6);
-    EXPECT_EQ(w->Core().Host().Parameters().DefaultOffset, 6);
-    EXPECT_EQ(w->Core().Host().Engine().Params.SyncOffset, -2);
+    EXPECT_EQ(w.App().Core().Host().Parameters().DefaultOffset, 6);
+    EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncOffset, -2);
     ExitAndDestroy(w);
 }
 
@@ -261,7 +261,7 @@ TEST_F(WindowConnections, TimecodeEditsApplyWhatIsTypedAndTheLockButtonLocks)
     TTimecodePanel *tc = w->paTimeCodes;
     ASSERT_NE(tc, nullptr);
     EXPECT_TRUE(w->paMainBottom->isAncestorOf(tc));
-    TTimecodes &times = w->Core().Host().Timecodes();
+    TTimecodes &times = w.App().Core().Host().Timecodes();
     QLineEdit *shift = tc->edTimeCodeShift;
     EXPECT_EQ(shift->displayText(), " 00:00:00.00");
     EXPECT_FALSE(tc->paTimeCodeExt->isEnabled());

@@ -66,11 +66,12 @@ protected:
     TfmProp &Open(const std::string &Settings)
     {
         testing::PrepareWindowFolder(dir_.Path(), Settings);
-        TfmProp::Options o = testing::WindowOptions(dir_.Path());
-        w_ = std::make_unique<TfmProp>(std::move(o));
+        TOrvaneApp::Options o = testing::WindowOptions(dir_.Path());
+        w_ = testing::TWindowApp(std::move(o));
         QCoreApplication::processEvents();
         conn_ = bus_->Connection();
-        object_ = MakeOrvaneTransportBusObject(w_->Transport(), &w_->Core().Connections());
+        object_ =
+            MakeOrvaneTransportBusObject(w_.App().Transport(), &w_.App().Core().Connections());
         EXPECT_TRUE(object_->Register(conn_, OrvaneTransportObjectPath));
         EXPECT_EQ(automation::RequestBusName(conn_, OrvaneTransportBusName),
                   automation::BusNameResult::Owned);
@@ -82,19 +83,19 @@ protected:
         if (!w_)
             return;
         w_->TrayMenu()->findChild<QAction *>(QStringLiteral("miExit"))->trigger();
-        w_->HideVW().Flush();
+        w_.App().HideVW().Flush();
         conn_.unregisterObject(OrvaneTransportObjectPath);
         conn_.interface()->unregisterService(OrvaneTransportBusName);
         object_.reset();
         w_.reset();
         CloseSettingsRegistry();
     }
-    TConnectionsHost &Host() { return w_->Core().Host(); }
+    TConnectionsHost &Host() { return w_.App().Core().Host(); }
     // Waits for the hiding jobs started so far.
     void Settle()
     {
         QCoreApplication::processEvents();
-        w_->HideVW().Flush();
+        w_.App().HideVW().Flush();
     }
     P At(uint64_t Window)
     {
@@ -187,7 +188,7 @@ protected:
     std::unique_ptr<testing::ScopedEnv> runtime_;
     QDBusConnection conn_{QString()};
     std::unique_ptr<automation::BusObject> object_;
-    std::unique_ptr<TfmProp> w_;
+    testing::TWindowApp w_;
 };
 
 TEST_F(WindowHidingE2E, AFollowedConnectionsWindowIsOffScreenUntilItIsNoLongerFollowed)

@@ -34,7 +34,7 @@ protected:
         if (!w_)
             return;
         conn_ = bus_->Connection();
-        object_ = MakeOrvaneTransportBusObject(w_->Transport());
+        object_ = MakeOrvaneTransportBusObject(w_.App().Transport());
         ASSERT_TRUE(object_->Register(conn_, OrvaneTransportObjectPath));
         ASSERT_EQ(platform::RequestBusName(conn_, OrvaneTransportBusName),
                   platform::BusNameResult::Owned);
@@ -69,7 +69,7 @@ protected:
     TConnectionInfo *Record(int32_t ID)
     {
         TConnectionInfo *info = nullptr;
-        return w_->Core().Host().Records().FindConnection(ID, &info) ? info : nullptr;
+        return w_.App().Core().Host().Records().FindConnection(ID, &info) ? info : nullptr;
     }
     // Hello with the special AVI, a segment at 5 frames and a sample a frame in: the connection
     // is selected, its file opens and the Shift locks at the stored 10 frames, so the deck
@@ -86,7 +86,7 @@ protected:
         // A report the rewind rule drops is sent again.
         EXPECT_TRUE(WaitFor([&] {
             EXPECT_EQ(Send("receive " + ids + " " + std::to_string(kFT)), "0");
-            return w_->Core().Host().Timecodes().ShiftLocked();
+            return w_.App().Core().Host().Timecodes().ShiftLocked();
         }));
         EXPECT_TRUE(ShowsFrame(6 + kShiftFrames));
         return id;
@@ -130,7 +130,7 @@ TEST_F(WindowSyncE2E, AStopRewindsWithTheRuleOnAndStepsBackTheOffsetWithout)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.rewind ? "rewind on" : "rewind off");
         // Through the controls, as a user sets them.
-        TEditorOptionsBox *options = w_->PlayUI().EditorOptions;
+        TEditorOptionsBox *options = w_.App().PlayUI().EditorOptions;
         if (!options->ckShowRewindWhenStop->isChecked())
             options->ckShowRewindWhenStop->click();
         options->edRewindWhenStopJump->setValue(row.jump);
@@ -152,14 +152,14 @@ TEST_F(WindowSyncE2E, AStopRewindsWithTheRuleOnAndStepsBackTheOffsetWithout)
 TEST_F(WindowSyncE2E, ReopeningWhileLockedKeepsExtPlusShiftOnTheDeck)
 {
     Connect();
-    ASSERT_TRUE(w_->Core().Host().Timecodes().ShiftLocked());
+    ASSERT_TRUE(w_.App().Core().Host().Timecodes().ShiftLocked());
     const size_t mark = Deck()->ReceivedCount();
     QTest::mouseClick(w_->tsControlAVI->buStartPlayFile, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Deck()->ReceivedCount() > mark; }));
     EXPECT_TRUE(WaitFor([&] { return Play().IsPlayerReady(); }));
     EXPECT_TRUE(ShowsFrame(6 + kShiftFrames));
     EXPECT_EQ(Play().FGraphReady.PlayFile, dv_);
-    EXPECT_TRUE(w_->Core().Host().Timecodes().ShiftLocked());
+    EXPECT_TRUE(w_.App().Core().Host().Timecodes().ShiftLocked());
 }
 
 } // namespace

@@ -40,9 +40,9 @@ class WindowWiring : public testing::DeckWindow {
 protected:
     TControlAVIPage &Page() { return *w_->tsControlAVI; }
     TTimecodePanel &Timecodes() { return *w_->paTimeCodes; }
-    TConnectionsHost &Host() { return w_->Core().Host(); }
-    TSeekTimer &Timer() { return *w_->Core().FSeekTimer; }
-    TSeekTimer2 &Timer2() { return *w_->Core().FSeekTimer2; }
+    TConnectionsHost &Host() { return w_.App().Core().Host(); }
+    TSeekTimer &Timer() { return *w_.App().Core().FSeekTimer; }
+    TSeekTimer2 &Timer2() { return *w_.App().Core().FSeekTimer2; }
     bool ShuttleIdle() { return !Timer().Enabled() && !Timer2().Active(); }
     // Typed into a timecode edit and committed with Enter.
     static void Type(QLineEdit *Edit, const char *Text)
@@ -117,7 +117,7 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
          [&] {
              QTest::mouseClick(p.buStepNext, Qt::LeftButton);
              ShowsFrame(1);
-             w_->CaptureHost().EnableCaptureButtons(true);
+             w_.App().CaptureHost().EnableCaptureButtons(true);
              QTest::mouseClick(p.buStartPlayFile, Qt::LeftButton);
          },
          [&] {
@@ -146,7 +146,7 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
              deckMark = Deck()->ReceivedCount();
              QTest::mouseClick(p.buPlay, Qt::LeftButton);
              QTest::keyPress(w_->laStat, Qt::Key_1, Qt::AltModifier);
-             for (QAction *a : w_->PlayUI().miVK)
+             for (QAction *a : w_.App().PlayUI().miVK)
                  if (a->objectName() == "miVK_END")
                      a->trigger();
          },
@@ -159,7 +159,7 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
          [&] {
              deckMark = Deck()->ReceivedCount();
              QTest::mouseClick(p.buOpenStartPlayFile, Qt::LeftButton);
-             QFileDialog *dialog = w_->PlayUI().odPlayFileName();
+             QFileDialog *dialog = w_.App().PlayUI().odPlayFileName();
              dialog->selectFile(QString::fromStdString(dv_));
              QMetaObject::invokeMethod(dialog, "accept");
          },
@@ -188,7 +188,7 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
 {
     auto list = [this]() -> TConnectionList & { return Host().List(); };
     auto engine = [this]() -> TSyncEngine & { return Host().Engine(); };
-    auto editor = [this] { return w_->PlayUI().EditorOptions; };
+    auto editor = [this] { return w_.App().PlayUI().EditorOptions; };
     const std::string capFolder = dir_ / "caps";
     const Row rows[] = {
         {"ckAutoSelLastActiveCon", "uncheck", "the list no longer selects the last active",
@@ -230,7 +230,7 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
          [&] { return engine().Rewind.RewindJump == 2; }},
         {"ckVDTShowAllCapDev", "check", "the device list shows every capture device",
          [&] { w_->tsOptDVTransport->ckVDTShowAllCapDev->click(); },
-         [&] { return w_->PlayUI().DeviceList().ShowAll(); }},
+         [&] { return w_.App().PlayUI().DeviceList().ShowAll(); }},
         {"edSyncOffset", "3", "the engine leads by 3 frames",
          [&] { w_->tsOptConnections->edSyncOffset->setValue(3); },
          [&] { return engine().Params.SyncOffset == 3; }},
@@ -251,7 +251,8 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
         {"edDefSpAviName", "*_edit", "special AVI names follow the pattern",
          [&] { w_->tsOptGeneral->edDefSpAviName->setText(QStringLiteral("*_edit")); },
          [&] {
-             return w_->AVIGen().MakeSpecialAVIName("/clips/reel.avi").rfind("reel_edit", 0) == 0;
+             return w_.App().AVIGen().MakeSpecialAVIName("/clips/reel.avi").rfind("reel_edit", 0) ==
+                    0;
          }},
         {"ckWin2KComp", "check", "the player repeats the shown frame",
          [&] { editor()->ckWin2KComp->click(); }, [&] { return Play().Win2KComp(); }},
@@ -260,13 +261,13 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
              w_->tsOptCature->rgCapFileType->SetItemIndex(1);
              emit w_->tsOptCature->rgCapFileType->OnClick();
          },
-         [&] { return w_->CapturePage().FCapFileType == 1; }},
+         [&] { return w_.App().CapturePage().FCapFileType == 1; }},
         {"edDefCapFolder", "a folder", "captures are named in that folder",
          [&] { w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(capFolder)); },
-         [&] { return w_->CaptureHost().CaptureNameInputs().DefCapFolder == capFolder; }},
+         [&] { return w_.App().CaptureHost().CaptureNameInputs().DefCapFolder == capFolder; }},
         {"edDefCapName", "Reel", "captures are named Reel",
          [&] { w_->tsOptCature->edDefCapName->setText(QStringLiteral("Reel")); },
-         [&] { return w_->CaptureHost().CaptureNameInputs().DefCapName == "Reel"; }},
+         [&] { return w_.App().CaptureHost().CaptureNameInputs().DefCapName == "Reel"; }},
         {"buOnTop", "click down", "the window stays on top", [&] { w_->paTop->buOnTop->click(); },
          [&] { return w_->OnTop().KTop(); }},
     };

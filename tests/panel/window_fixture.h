@@ -2,12 +2,14 @@
 // video decoder, and the options of a window that shows itself and has a notification area.
 #pragma once
 
+#include "panel/OrvaneApp.h"
 #include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace orvane::testing {
 
@@ -22,9 +24,9 @@ inline void PrepareWindowFolder(const std::filesystem::path &Folder,
 }
 
 // Options of a shown window with a tray; the program's own files are looked for in Folder.
-inline TfmProp::Options WindowOptions(const std::filesystem::path &Folder)
+inline TOrvaneApp::Options WindowOptions(const std::filesystem::path &Folder)
 {
-    TfmProp::Options o;
+    TOrvaneApp::Options o;
     o.Params = {"/show"};
     o.FilterCatalog = Folder / "filters";
     o.ProgramFolder = Folder.string();
@@ -33,13 +35,34 @@ inline TfmProp::Options WindowOptions(const std::filesystem::path &Folder)
 }
 
 // Those options with only the virtual decks of Folder/virtual-devices, publishing nothing.
-inline TfmProp::Options VirtualDeckWindowOptions(const std::filesystem::path &Folder)
+inline TOrvaneApp::Options VirtualDeckWindowOptions(const std::filesystem::path &Folder)
 {
-    TfmProp::Options o = WindowOptions(Folder);
+    TOrvaneApp::Options o = WindowOptions(Folder);
     o.Devices.virtualFolder = Folder / "virtual-devices";
     o.Devices.publishDir.clear();
     o.Devices.fireWire = false;
     return o;
 }
+
+// The program as a window test holds it: made from its options, its window and controls
+// reached as before (w->laStat, *w), its features through App() (w.App().Core()).
+class TWindowApp {
+public:
+    TWindowApp() = default;
+    explicit TWindowApp(TOrvaneApp::Options Opts)
+        : FApp(std::make_unique<TOrvaneApp>(std::move(Opts)))
+    {
+    }
+    TfmProp *operator->() const { return &FApp->Window(); }
+    TfmProp &operator*() const { return FApp->Window(); }
+    TfmProp *get() const { return FApp ? &FApp->Window() : nullptr; }
+    TOrvaneApp &App() const { return *FApp; }
+    explicit operator bool() const { return FApp != nullptr; }
+    // Frees the program: its Exit steps run if nobody ran them.
+    void reset() { FApp.reset(); }
+
+private:
+    std::unique_ptr<TOrvaneApp> FApp;
+};
 
 } // namespace orvane::testing

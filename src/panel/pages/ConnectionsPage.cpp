@@ -1,5 +1,7 @@
 #include "panel/pages/ConnectionsPage.h"
 
+#include "panel/unOrvane_RegControls.h"
+
 #include "connections/ConnectionsHost.h"
 #include "panel/ConnectionTableModel.h"
 
@@ -73,7 +75,7 @@ public:
 
 } // namespace
 
-TConnectionsPage::TConnectionsPage(QWidget *Parent) : QWidget(Parent)
+TConnectionsPage::TConnectionsPage(TOptionBindings &Options, QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsConn"));
     auto *layout = new QVBoxLayout(this);
@@ -98,8 +100,7 @@ TConnectionsPage::TConnectionsPage(QWidget *Parent) : QWidget(Parent)
     auto *buttons = new QHBoxLayout;
     buShowConnOptions = new QToolButton(this);
     buShowConnOptions->setObjectName(QStringLiteral("buShowConnOptions"));
-    buShowConnOptions->setCheckable(true);
-    buShowConnOptions->setChecked(true);
+    Options.Bind(buShowConnOptions);
     buttons->addWidget(buShowConnOptions);
     buttons->addStretch(1);
     buVSTHide = new QPushButton(QStringLiteral("Hide all"), this);
@@ -117,20 +118,23 @@ TConnectionsPage::TConnectionsPage(QWidget *Parent) : QWidget(Parent)
     ckAutoSelLastNewCon =
         new QCheckBox(QStringLiteral("Select last active new connection"), paConnOptions);
     ckAutoSelLastNewCon->setObjectName(QStringLiteral("ckAutoSelLastNewCon"));
+    Options.Bind(ckAutoSelLastNewCon);
     ckAutoSelLastActiveCon =
         new QCheckBox(QStringLiteral("Select last active connection"), paConnOptions);
     ckAutoSelLastActiveCon->setObjectName(QStringLiteral("ckAutoSelLastActiveCon"));
-    ckAutoSelLastActiveCon->setChecked(true);
+    Options.Bind(ckAutoSelLastActiveCon);
     ckVSTOnlyActive = new QCheckBox(QStringLiteral("Show only active"), paConnOptions);
     ckVSTOnlyActive->setObjectName(QStringLiteral("ckVSTOnlyActive"));
+    Options.Bind(ckVSTOnlyActive);
     auto *becomeActive =
         new QGroupBox(QStringLiteral("Connection become active when"), paConnOptions);
     auto *becomeLayout = new QHBoxLayout(becomeActive);
     ckAutoSelSeeking = new QRadioButton(QStringLiteral("Seeking"), becomeActive);
     ckAutoSelSeeking->setObjectName(QStringLiteral("ckAutoSelSeeking"));
+    Options.Bind(ckAutoSelSeeking);
     ckAutoSelPlaying = new QRadioButton(QStringLiteral("Playing"), becomeActive);
     ckAutoSelPlaying->setObjectName(QStringLiteral("ckAutoSelPlaying"));
-    ckAutoSelPlaying->setChecked(true);
+    Options.Bind(ckAutoSelPlaying);
     becomeLayout->addWidget(ckAutoSelSeeking);
     becomeLayout->addWidget(ckAutoSelPlaying);
     becomeLayout->addStretch(1);

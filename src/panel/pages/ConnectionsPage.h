@@ -15,12 +15,15 @@ class QToolButton;
 
 namespace orvane {
 
+class TOptionBindings;
+
 class TConnectionsHost;
 class TConnectionTableModel;
 
 class TConnectionsPage : public QWidget {
 public:
-    explicit TConnectionsPage(QWidget *Parent = nullptr);
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TConnectionsPage(TOptionBindings &Options, QWidget *Parent = nullptr);
     ~TConnectionsPage() override;
 
     // Shows the host's list and forwards the controls to it; the host outlives the page's

@@ -1,5 +1,7 @@
 #include "panel/pages/ControlAVIPage.h"
 
+#include "panel/unOrvane_RegControls.h"
+
 #include "panel/TrackBarEx.h"
 #include "panel/unOrvane_PlayState.h"
 
@@ -34,7 +36,7 @@ QToolButton *GlyphButton(QWidget *Parent, const char *Name, QStyle::StandardPixm
 
 } // namespace
 
-TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
+TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsControlAVI"));
     auto *layout = new QVBoxLayout(this);
@@ -90,7 +92,7 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     ckStopWhenRelease = new QCheckBox(paPlayCtrls);
     ckStopWhenRelease->setObjectName(QStringLiteral("ckStopWhenRelease"));
     ckStopWhenRelease->setToolTip(QStringLiteral("Stop when release mouse button"));
-    ckStopWhenRelease->setChecked(true);
+    Options.Bind(ckStopWhenRelease);
     grid->addWidget(speedCaption, 0, 0, Qt::AlignTop);
     // The markers of -20, -1, 0, 1 and 20 under the bar; the window places them.
     static constexpr const char *Ticks[5][2] = {{"paTickM20", "-20"},
@@ -133,7 +135,7 @@ TControlAVIPage::TControlAVIPage(QWidget *Parent) : QWidget(Parent)
     // Outside the play controls: the rule acts while the Shift is locked, which disables them.
     ckRewindWhenStop = new QCheckBox(QStringLiteral("Rewind when stop"), this);
     ckRewindWhenStop->setObjectName(QStringLiteral("ckRewindWhenStop"));
-    ckRewindWhenStop->setChecked(false);
+    Options.Bind(ckRewindWhenStop);
     ckRewindWhenStop->setVisible(false);
     layout->addWidget(ckRewindWhenStop);
     layout->addStretch(1);

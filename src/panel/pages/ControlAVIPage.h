@@ -11,11 +11,14 @@ class QToolButton;
 
 namespace orvane {
 
+class TOptionBindings;
+
 class TTrackBarEx;
 
 class TControlAVIPage : public QWidget {
 public:
-    explicit TControlAVIPage(QWidget *Parent = nullptr);
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TControlAVIPage(TOptionBindings &Options, QWidget *Parent = nullptr);
 
     QPushButton *buOpenStartPlayFile;
     QPushButton *buStartPlayFile;

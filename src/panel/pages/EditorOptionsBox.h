@@ -2,6 +2,8 @@
 // "Windows 2000 compatibility".
 #pragma once
 
+#include "panel/unOrvane_RegControls.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +15,9 @@ namespace orvane {
 
 class TEditorOptionsBox : public QWidget {
 public:
-    explicit TEditorOptionsBox(QWidget *Parent = nullptr) : QWidget(Parent)
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TEditorOptionsBox(TOptionBindings &Options, QWidget *Parent = nullptr)
+        : QWidget(Parent)
     {
         setObjectName(QStringLiteral("paEditorOptions"));
         auto *layout = new QVBoxLayout(this);
@@ -24,12 +28,13 @@ public:
         ckShowRewindWhenStop =
             new QCheckBox(QStringLiteral("Show 'Rewind when stop' checkbox"), gbEditorOptions);
         ckShowRewindWhenStop->setObjectName(QStringLiteral("ckShowRewindWhenStop"));
+        Options.Bind(ckShowRewindWhenStop);
         grid->addWidget(ckShowRewindWhenStop, 0, 0, 1, 4);
         grid->addWidget(
             new QLabel(QStringLiteral("When 'Rewind when stop' is checked:"), gbEditorOptions), 1,
             0, 1, 4);
-        edRewindWhenStopSkip = Spin("edRewindWhenStopSkip");
-        edRewindWhenStopJump = Spin("edRewindWhenStopJump");
+        edRewindWhenStopSkip = Options.Bind(Spin("edRewindWhenStopSkip"));
+        edRewindWhenStopJump = Options.Bind(Spin("edRewindWhenStopJump"));
         grid->addWidget(
             new QLabel(QStringLiteral("Max number of frames\nto skip before rewind"), this), 2, 0);
         grid->addWidget(edRewindWhenStopSkip, 2, 1);
@@ -40,6 +45,7 @@ public:
         layout->addWidget(gbEditorOptions);
         ckWin2KComp = new QCheckBox(QStringLiteral("Windows 2000 compatibility"), this);
         ckWin2KComp->setObjectName(QStringLiteral("ckWin2KComp"));
+        Options.Bind(ckWin2KComp);
         layout->addWidget(ckWin2KComp);
     }
 
@@ -55,7 +61,6 @@ private:
         auto *s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(Name));
         s->setRange(0, 10);
-        s->setValue(1);
         return s;
     }
 };

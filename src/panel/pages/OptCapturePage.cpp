@@ -1,5 +1,7 @@
 #include "panel/pages/OptCapturePage.h"
 
+#include "panel/unOrvane_RegControls.h"
+
 #include "panel/RadioGroup.h"
 
 #include <QAction>
@@ -10,7 +12,7 @@
 
 namespace orvane {
 
-TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
+TOptCapturePage::TOptCapturePage(TOptionBindings &Options, QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsOptCature"));
     auto *layout = new QVBoxLayout(this);
@@ -19,7 +21,7 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
         QStringLiteral("Capture file type"),
         {QStringLiteral("Type-1 DV AVI file"), QStringLiteral("Type-2 DV AVI file")}, this);
     rgCapFileType->setObjectName(QStringLiteral("rgCapFileType"));
-    rgCapFileType->SetItemIndex(0);
+    Options.Bind(rgCapFileType);
     type->addWidget(rgCapFileType);
     meCapFileType = new QPlainTextEdit(this);
     meCapFileType->setObjectName(QStringLiteral("meCapFileType"));
@@ -33,8 +35,9 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
     layout->addLayout(type);
     auto *label = new QLabel(QStringLiteral("Default folder for capture files"), this);
     layout->addWidget(label);
-    edDefCapFolder = new QLineEdit(QStringLiteral("Capture"), this);
+    edDefCapFolder = new QLineEdit(this);
     edDefCapFolder->setObjectName(QStringLiteral("edDefCapFolder"));
+    Options.Bind(edDefCapFolder);
     label->setBuddy(edDefCapFolder);
     QAction *browse = edDefCapFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                                 QLineEdit::TrailingPosition);
@@ -44,8 +47,9 @@ TOptCapturePage::TOptCapturePage(QWidget *Parent) : QWidget(Parent)
     layout->addWidget(edDefCapFolder);
     auto *nameLabel = new QLabel(QStringLiteral("Default name for capture files"), this);
     layout->addWidget(nameLabel);
-    edDefCapName = new QLineEdit(QStringLiteral("DV"), this);
+    edDefCapName = new QLineEdit(this);
     edDefCapName->setObjectName(QStringLiteral("edDefCapName"));
+    Options.Bind(edDefCapName);
     nameLabel->setBuddy(edDefCapName);
     layout->addWidget(edDefCapName);
     layout->addStretch(1);

@@ -9,11 +9,14 @@
 
 namespace orvane {
 
+class TOptionBindings;
+
 class TRadioGroup;
 
 class TOptCapturePage : public QWidget {
 public:
-    explicit TOptCapturePage(QWidget *Parent = nullptr);
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TOptCapturePage(TOptionBindings &Options, QWidget *Parent = nullptr);
 
     // The folder button of edDefCapFolder.
     void edDefCapFolderButtonClick();

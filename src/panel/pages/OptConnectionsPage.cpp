@@ -1,5 +1,7 @@
 #include "panel/pages/OptConnectionsPage.h"
 
+#include "panel/unOrvane_RegControls.h"
+
 #include "connections/ConnectionParams.h"
 #include "panel/ConnectionParamsModel.h"
 
@@ -106,7 +108,8 @@ public:
 
 } // namespace
 
-TOptConnectionsPage::TOptConnectionsPage(QWidget *Parent) : QWidget(Parent)
+TOptConnectionsPage::TOptConnectionsPage(TOptionBindings &Options, QWidget *Parent)
+    : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsOptConnections"));
     auto *layout = new QVBoxLayout(this);
@@ -134,13 +137,13 @@ TOptConnectionsPage::TOptConnectionsPage(QWidget *Parent) : QWidget(Parent)
     edSyncOffset = new QSpinBox(gbDefault);
     edSyncOffset->setObjectName(QStringLiteral("edSyncOffset"));
     edSyncOffset->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    edSyncOffset->setValue(0);
+    Options.Bind(edSyncOffset);
     edSyncOffset->setToolTip(QStringLiteral("How many frames will be skipped when play starts"));
     form->addRow(QStringLiteral("Sync offset, frames"), edSyncOffset);
     edSyncSensitivity = new QSpinBox(gbDefault);
     edSyncSensitivity->setObjectName(QStringLiteral("edSyncSensitivity"));
     edSyncSensitivity->setRange(1, 10);
-    edSyncSensitivity->setValue(2);
+    Options.Bind(edSyncSensitivity);
     edSyncSensitivity->setToolTip(
         QStringLiteral("How many frames will be played before skip frames when play starts.\n"
                        "This frames are used to determine start of play event."));

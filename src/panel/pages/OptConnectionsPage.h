@@ -17,12 +17,15 @@ class QTableView;
 
 namespace orvane {
 
+class TOptionBindings;
+
 class TConnectionParameters;
 class TConnectionParamsModel;
 
 class TOptConnectionsPage : public QWidget {
 public:
-    explicit TOptConnectionsPage(QWidget *Parent = nullptr);
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TOptConnectionsPage(TOptionBindings &Options, QWidget *Parent = nullptr);
     ~TOptConnectionsPage() override;
 
     // SelectedName gives the selected connection's Name, or nothing. Unbind before the

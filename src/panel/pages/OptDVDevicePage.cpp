@@ -1,5 +1,7 @@
 #include "panel/pages/OptDVDevicePage.h"
 
+#include "panel/unOrvane_RegControls.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -123,7 +125,7 @@ QVariant TDVDeviceModel::headerData(int Section, Qt::Orientation Orientation, in
     return Section >= 0 && Section < 3 ? QString::fromLatin1(Captions[Section]) : QVariant();
 }
 
-TOptDVDevicePage::TOptDVDevicePage(QWidget *Parent) : QWidget(Parent)
+TOptDVDevicePage::TOptDVDevicePage(TOptionBindings &Options, QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("tsOptDVTransport"));
     auto *layout = new QVBoxLayout(this);
@@ -146,6 +148,7 @@ TOptDVDevicePage::TOptDVDevicePage(QWidget *Parent) : QWidget(Parent)
     auto *bottom = new QHBoxLayout;
     ckVDTShowAllCapDev = new QCheckBox(QStringLiteral("Show All"), this);
     ckVDTShowAllCapDev->setObjectName(QStringLiteral("ckVDTShowAllCapDev"));
+    Options.Bind(ckVDTShowAllCapDev);
     buVDTRefresh = new QToolButton(this);
     buVDTRefresh->setObjectName(QStringLiteral("buVDTRefresh"));
     buVDTRefresh->setText(QStringLiteral("Refresh"));

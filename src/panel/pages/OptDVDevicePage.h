@@ -14,6 +14,8 @@ class QTreeView;
 
 namespace orvane {
 
+class TOptionBindings;
+
 class TDVDeviceModel : public QAbstractTableModel {
 public:
     explicit TDVDeviceModel(QObject *Parent = nullptr) : QAbstractTableModel(Parent) {}
@@ -36,7 +38,8 @@ private:
 
 class TOptDVDevicePage : public QWidget {
 public:
-    explicit TOptDVDevicePage(QWidget *Parent = nullptr);
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TOptDVDevicePage(TOptionBindings &Options, QWidget *Parent = nullptr);
 
     QTreeView *VDT;
     TDVDeviceModel *VDTModel;

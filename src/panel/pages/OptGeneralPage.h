@@ -2,6 +2,7 @@
 // the connections' activity flashes are drawn.
 #pragma once
 
+#include "panel/unOrvane_RegControls.h"
 #include "panel/unOrvane_Shell.h"
 
 #include <QCheckBox>
@@ -18,7 +19,8 @@ namespace orvane {
 
 class TOptGeneralPage : public QWidget {
 public:
-    explicit TOptGeneralPage(QWidget *Parent = nullptr) : QWidget(Parent)
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TOptGeneralPage(TOptionBindings &Options, QWidget *Parent = nullptr) : QWidget(Parent)
     {
         setObjectName(QStringLiteral("tsOptGeneral"));
         auto *layout = new QVBoxLayout(this);
@@ -28,15 +30,16 @@ public:
         cbOPTPriority->setObjectName(QStringLiteral("cbOPTPriority"));
         for (std::string_view item : PriorityItems)
             cbOPTPriority->addItem(QString::fromLatin1(item.data(), qsizetype(item.size())));
-        cbOPTPriority->setCurrentIndex(1);
+        Options.Bind(cbOPTPriority);
         form->addRow(QStringLiteral("Orvane process priority"), cbOPTPriority);
         layout->addLayout(form);
 
         auto *spAvi = new QGroupBox(QStringLiteral("Default Special AVI file name"), this);
         auto *spAviLayout = new QVBoxLayout(spAvi);
         auto *nameRow = new QHBoxLayout;
-        edDefSpAviName = new QLineEdit(QStringLiteral("*_vnq"), spAvi);
+        edDefSpAviName = new QLineEdit(spAvi);
         edDefSpAviName->setObjectName(QStringLiteral("edDefSpAviName"));
+        Options.Bind(edDefSpAviName);
         nameRow->addWidget(edDefSpAviName);
         nameRow->addWidget(new QLabel(QStringLiteral(".avi"), spAvi));
         nameRow->addStretch(1);
@@ -52,7 +55,7 @@ public:
         auto *cpuLayout = new QVBoxLayout(cpu);
         ckShowConnectionsActivity = new QCheckBox(QStringLiteral("Show connections activity"), cpu);
         ckShowConnectionsActivity->setObjectName(QStringLiteral("ckShowConnectionsActivity"));
-        ckShowConnectionsActivity->setChecked(true);
+        Options.Bind(ckShowConnectionsActivity);
         cpuLayout->addWidget(ckShowConnectionsActivity);
         cpuLayout->addStretch(1);
         row->addWidget(cpu, 1);

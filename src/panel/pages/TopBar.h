@@ -1,6 +1,8 @@
 // The row above the pages: the window's own buttons.
 #pragma once
 
+#include "panel/unOrvane_RegControls.h"
+
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QWidget>
@@ -9,7 +11,8 @@ namespace orvane {
 
 class TTopBar : public QWidget {
 public:
-    explicit TTopBar(QWidget *Parent = nullptr) : QWidget(Parent)
+    // Binds its stored options' controls in Options as it creates them.
+    explicit TTopBar(TOptionBindings &Options, QWidget *Parent = nullptr) : QWidget(Parent)
     {
         setObjectName(QStringLiteral("paTop"));
         Layout = new QHBoxLayout(this);
@@ -18,7 +21,7 @@ public:
         buOnTop = new QToolButton(this);
         buOnTop->setObjectName(QStringLiteral("buOnTop"));
         buOnTop->setText(QStringLiteral("Stay on top"));
-        buOnTop->setCheckable(true); // latching, up at start
+        Options.Bind(buOnTop); // latching
         Layout->addWidget(buOnTop);
         buHide = new QToolButton(this);
         buHide->setObjectName(QStringLiteral("buHide"));
