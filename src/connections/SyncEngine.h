@@ -42,9 +42,10 @@ public:
     // The play state is ready, the Shift locked and the connection selected.
     bool DrivesPlayer(const TConnectionInfo &Info);
 
-    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate) override;
-    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart,
-                 int64_t TEnd) override;
+    // A client's report, for the record its ID names.
+    void Serve(TConnectionInfo &Info, const TSyncCall &Call) override;
+    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate);
+    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart, int64_t TEnd);
     void SetExtStateToStop_AfterNewSegment(TConnectionInfo &Info, RefTime Time);
     // Play detection for one report at absolute time T, with the stop action when playing ends.
     void CheckExtState(TConnectionInfo &Info, RefTime T);

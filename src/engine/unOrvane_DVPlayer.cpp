@@ -138,6 +138,13 @@ void TDVPlayer::WndProc(uint32_t Msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void TDVPlayer::ReportPosition(const TDVPlayerFileInfo &Request, int64_t Position)
+{
+    if (OnPosition)
+        OnPosition(Request, Position);
+    FPositions.Publish(Position);
+}
+
 void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
@@ -161,13 +168,12 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
         // After a successful open the terminal already stands on the start frame.
         std::shared_ptr<TDVTerminal> terminal = Terminal();
         const int64_t position = result == 0 && terminal ? terminal->FPosition.load() : 0;
-        if (OnPosition)
-            OnPosition(Current, position);
+        ReportPosition(Current, position);
         break;
     }
     case WM_TERMPOSITION:
-        if (State == PLAYER_READY && OnPosition)
-            OnPosition(Current, MakeInt64(wParam, static_cast<uint64_t>(lParam)));
+        if (State == PLAYER_READY)
+            ReportPosition(Current, MakeInt64(wParam, static_cast<uint64_t>(lParam)));
         break;
     case WM_TERMENDED: {
         State = PLAYER_NONE;
@@ -195,8 +201,8 @@ void TDVPlayer::HandleMessage(uint32_t Msg, WPARAM wParam, LPARAM lParam)
                 OnOpened(0, request);
             // As after an open: the real position, also when the move clamped it or found the
             // player already there (then the terminal reports nothing).
-            if (OnPosition && State == PLAYER_READY)
-                OnPosition(request, GetPosition());
+            if (State == PLAYER_READY)
+                ReportPosition(request, GetPosition());
         }
         break;
     case WM_PLAYERCLOSED:

@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     TExitRequests exitRequests([&window] { window.Exit(); });
 
     std::unique_ptr<automation::BusObject> server =
-        MakeOrvaneTransportBusObject(window.Transport(), &window.Core().Connections());
+        MakeOrvaneTransportBusObject(window.Core().Host(), TPeerRule::Owned);
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);

@@ -38,7 +38,8 @@ long FrameIndex(const std::vector<uint8_t> &Data)
 }
 
 // The window's play state, reduced to what the connections use: a connection's file opens in
-// the player, and the player's events reach the host once the state has taken them.
+// the player, and the player's "opened" answers reach the host once the state has taken them
+// (the host follows the positions itself).
 class PlayState : public IConnectionPlayState {
 public:
     PlayState(TDVPlayer &Player, FilterPtr Device) : player(Player), device(std::move(Device))
@@ -49,9 +50,6 @@ public:
             ready = Code == 0;
             ++opened;
             host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
         };
     }
     bool IsPlayerReady() override { return ready; }
@@ -260,9 +258,8 @@ protected:
                            .PlayState = state,
                            .TimecodeView = view,
                            .ParamsStorage = storage}};
-    TOrvaneTransport transport{host.Handlers()};
     std::unique_ptr<platform::BusObject> object =
-        MakeOrvaneTransportBusObject(transport, &host.Records());
+        MakeOrvaneTransportBusObject(host, TPeerRule::Owned);
 };
 
 TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)

@@ -8,7 +8,8 @@
 namespace orvane {
 namespace {
 
-struct FakeHandlers : IConnectionHandlers {
+// What the host would be served, as text; any other call is noted by its member name.
+struct FakeHandlers : IOrvaneTransportCalls {
     std::string calls;
     bool fail = false;
     void Note(const std::string &s)
@@ -17,35 +18,40 @@ struct FakeHandlers : IConnectionHandlers {
         if (fail)
             throw std::runtime_error("boom");
     }
-    HRESULT Hallo(const std::string &Desc, const std::string &ConnType, const std::string &AVI,
-                  uint32_t PID, uint64_t VideoWindow, int32_t &ID) override
+    HRESULT Serve(TOrvaneTransportCall &Call, const TCallPeer &) override
     {
-        Note("Hallo " + Desc + "," + ConnType + "," + AVI + "," + std::to_string(PID) + "," +
-             std::to_string(VideoWindow));
-        ID = 77;
-        return S_OK;
+        return std::visit(
+            TCallVisitor{[&](THalloCall &c) {
+                             Note("Hallo " + c.Desc + "," + c.ConnType + "," + c.AVIFileName + "," +
+                                  std::to_string(c.PID) + "," + std::to_string(c.VideoWindow));
+                             c.ID = 77;
+                             return S_OK;
+                         },
+                         [&](THalloAgainCall &c) {
+                             Note("HalloAgain " + c.Desc + "," + std::to_string(c.ID));
+                             return S_OK;
+                         },
+                         [&](TByeByeCall &c) {
+                             Note("ByeBye " + std::to_string(c.ID));
+                             return S_OK;
+                         },
+                         [&](TNewSegmentCall &c) {
+                             Note("NewSegment " + std::to_string(c.ID) + "," +
+                                  std::to_string(c.Start));
+                             return S_FALSE;
+                         },
+                         [&](TReceiveCall &c) {
+                             Note("Receive " + std::to_string(c.ID) + "," + c.LinkID + "," +
+                                  std::to_string(c.pTimeStart));
+                             return S_FALSE;
+                         },
+                         [&]<typename R>(R &) {
+                             Note(R::Row.name);
+                             return S_OK;
+                         }},
+            Call);
     }
-    HRESULT HalloAgain(const std::string &Desc, const std::string &, const std::string &, uint32_t,
-                       uint64_t, int32_t ID) override
-    {
-        Note("HalloAgain " + Desc + "," + std::to_string(ID));
-        return S_OK;
-    }
-    HRESULT ByeBye(int32_t ID) override
-    {
-        Note("ByeBye " + std::to_string(ID));
-        return S_OK;
-    }
-    HRESULT NewSegment(int32_t ID, int64_t Start, int64_t, double) override
-    {
-        Note("NewSegment " + std::to_string(ID) + "," + std::to_string(Start));
-        return S_FALSE;
-    }
-    HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart, int64_t) override
-    {
-        Note("Receive " + std::to_string(ID) + "," + LinkID + "," + std::to_string(pTimeStart));
-        return S_FALSE;
-    }
+    void PeerLeft(const std::string &) override {}
 };
 
 TEST(TOrvaneTransport, ForwardsTheUsefulMethodsAndIgnoresTheRest)

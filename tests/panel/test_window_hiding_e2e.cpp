@@ -70,7 +70,7 @@ protected:
         w_ = std::make_unique<TfmProp>(std::move(o));
         QCoreApplication::processEvents();
         conn_ = bus_->Connection();
-        object_ = MakeOrvaneTransportBusObject(w_->Transport(), &w_->Core().Connections());
+        object_ = MakeOrvaneTransportBusObject(w_->Core().Host(), TPeerRule::Owned);
         EXPECT_TRUE(object_->Register(conn_, OrvaneTransportObjectPath));
         EXPECT_EQ(automation::RequestBusName(conn_, OrvaneTransportBusName),
                   automation::BusNameResult::Owned);

@@ -1,5 +1,6 @@
 // What stands around a connections host where no window does: a play state that opens a
-// connection's file in the real player and passes the player's events on, a timecode view and
+// connection's file in the real player and passes the player's "opened" answers on (the host
+// follows the positions itself), a timecode view and
 // a parameter store that ignore everything, and one call of the automation interface as an
 // editor's process makes it on the bus.
 #pragma once
@@ -20,9 +21,6 @@ public:
         player.OnOpened = [this](int32_t Code, TDVPlayerFileInfo Request) {
             ready = Code == 0;
             host->PlayerOpened(Code, Request);
-        };
-        player.OnPosition = [this](TDVPlayerFileInfo, int64_t Position) {
-            host->PlayerPosition(Position);
         };
     }
     bool IsPlayerReady() override { return ready; }
