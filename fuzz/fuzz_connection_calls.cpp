@@ -42,7 +42,8 @@ struct Parts : IConnectionSync, IDeferredCalls, IConnectionCommandEvents {
                                     Info.Pos = c.pTimeStart;
                                     list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval,
                                                              clActivityPlay);
-                                }},
+                                },
+                                [](const auto &) {}},
                    Call);
     }
     void ExtStopTimer(int32_t) override {}

@@ -92,7 +92,8 @@ struct FakeWindow : IShiftExtTimecodes,
                                     Info.Pos = c.pTimeStart;
                                     list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval,
                                                              clActivityPlay);
-                                }},
+                                },
+                                [](const auto &) {}},
                    Call);
     }
     void ExtStopTimer(int32_t) override {}

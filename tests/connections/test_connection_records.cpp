@@ -123,7 +123,8 @@ struct RecordingHooks : IConnectionFileFacts,
                                     }).join();
                                     log.push_back(free ? "receive unlocked" : "receive locked");
                                     Info.Pos = c.pTimeStart;
-                                }},
+                                },
+                                [](const auto &) {}},
                    Call);
         Maybe();
     }
