@@ -1,6 +1,6 @@
 // The connection records of the main window: IDs, hello, hello-again and goodbye, the record
 // list in list order, and the liveness probe that removes a client whose process has gone
-// without a goodbye. The window owns one and forwards to it.
+// without a goodbye. The connections host owns one and routes the automation calls to it.
 //
 // Main thread only: automation calls, the records' timers and the window's own handlers all
 // arrive on the thread that made the records, so nothing here takes a lock of its own (the

@@ -4,10 +4,11 @@
 // plays the picture leads by the sync offset, and when it stops the picture goes back by the
 // offset or, with the rewind rule, to the segment start.
 //
-// The window owns one TSyncEngine; it is the connection records' sync part, which call
-// NewSegment and Receive with the record's lock held, and whose stop and idle timers call
-// ExtStopTimer and ExtIdleTimer. The connection list serves what it needs of the rows. Everything
-// runs on the main thread; the engine owns no thread and no timer (the timers are the records').
+// The connections host owns one TSyncEngine; it is the connection records' sync part, which hand
+// it a client's reports (Serve: NewSegment, Receive) with the record's lock held, and whose stop
+// and idle timers call ExtStopTimer and ExtIdleTimer. The connection list serves what it needs of
+// the rows. Everything runs on the main thread; the engine owns no thread and no timer (the timers
+// are the records').
 #pragma once
 
 #include "connections/ConnectionInfo.h"

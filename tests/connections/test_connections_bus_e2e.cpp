@@ -344,6 +344,31 @@ TEST_F(ConnectionsBusTest, WhatWaitsForAnOpeningGoesOnAfterTheShiftLock)
     EXPECT_EQ(lockedWhenResumed.size(), 2u);
 }
 
+// The host follows the player's positions itself, after the player's own handler, and no longer
+// from Exit on.
+TEST_F(ConnectionsBusTest, TheHostFollowsThePlayersPositionsUntilExit)
+{
+    Client client(*this);
+    Connect(client);
+    std::vector<std::pair<int64_t, RefTime>> seen; // position, DV time the host had then
+    player.OnPosition = [&](TDVPlayerFileInfo, int64_t Position) {
+        seen.emplace_back(Position, host.Timecodes().DVTime);
+    };
+    player.Seek(kSeekAbsolute, 12 * FT);
+    ASSERT_TRUE(PumpUntil([&] { return host.Timecodes().DVTime == 12 * FT; }));
+    // The player's own handler came first: the first report of the seek found the host
+    // still where it was.
+    const auto first =
+        std::find_if(seen.begin(), seen.end(), [](const auto &s) { return s.first == 12 * FT; });
+    ASSERT_NE(first, seen.end());
+    EXPECT_NE(first->second, 12 * FT);
+
+    host.BeginShutdown();
+    player.Seek(kSeekAbsolute, 14 * FT);
+    ASSERT_TRUE(PumpUntil([&] { return seen.back().first == 14 * FT; }));
+    EXPECT_EQ(host.Timecodes().DVTime, 12 * FT);
+}
+
 TEST_F(ConnectionsBusTest, ShiftAndProjectEditsReachTheLinkedFileAndEveryConnectionOfIt)
 {
     const std::string vnq = LinkedProjectConfigFileName(dv_);
