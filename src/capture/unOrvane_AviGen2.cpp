@@ -208,13 +208,9 @@ bool TAVIGen2::Generate()
         ::close(dir);
     }
     // The file stands complete whatever the hook makes of it.
-    if (FOnGenerated) {
-        try {
-            FOnGenerated(FFileName);
-        } catch (...) {
-            logging::CurrentException(logging::Category("avigen"), "after generating " + FFileName);
-        }
-    }
+    if (FOnGenerated)
+        logging::GuardBoundary(logging::Category("avigen"), "after generating " + FFileName,
+                               [this] { FOnGenerated(FFileName); });
     return true;
 }
 

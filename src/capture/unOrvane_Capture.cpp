@@ -6,6 +6,7 @@
 #include "platform/media/avi_capture_mux.h"
 #include "platform/media/dv_splitter.h"
 
+#include <exception>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -100,26 +101,17 @@ void TDVCapture::Execute()
 {
     // As high as the system lets a user go; a capture must not starve behind the interface.
     ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), -2);
-    bool built = false;
-    try {
-        FPrepared = false;
+    FPrepared = false;
+    const bool built = logging::GuardBoundary(kLog, "building the capture graph", [this] {
         const HRESULT hr = BuildGraph();
         FPrepared = hr == S_OK;
         PostMessage(FWnd, WM_CAPTUREPREPARED, WPARAM(uint32_t(hr)), 0);
         PostMessage(FWnd, WM_CAPTURETIMECODEPAL, 0, 0);
-        built = true;
-    } catch (...) {
+    });
+    if (!built)
         FPrepared = false; // no report of the building; the teardown still runs
-        logging::CurrentException(kLog, "building the capture graph");
-    }
-    if (built && FPrepared) {
-        try {
-            Serve();
-        } catch (...) {
-            fault_ = E_UNEXPECTED; // the file is still closed below
-            logging::CurrentException(kLog, "capturing");
-        }
-    }
+    if (built && FPrepared && !logging::GuardBoundary(kLog, "capturing", [this] { Serve(); }))
+        fault_ = E_UNEXPECTED; // the file is still closed below
     TearDown();
     const LPARAM captured = mux_ && mux_->Frames() > 0 ? 1 : 0;
     const LPARAM lParam = LPARAM(uint64_t(uint32_t(fault_)) << 32 | uint64_t(captured));
@@ -174,7 +166,7 @@ HRESULT TDVCapture::BuildGraph()
     if (Failed(hr)) {
         try {
             FGraph.Clear();
-        } catch (...) {
+        } catch (const std::exception &) {
             logging::CurrentException(kLog, "clearing the failed capture graph");
         }
         return hr;
@@ -185,7 +177,9 @@ HRESULT TDVCapture::BuildGraph()
         try {
             FGraph.Stop();
             FGraph.Clear();
-        } catch (...) {
+        } catch (const std::exception &) {
+            logging::CurrentException(kLog,
+                                      "clearing the capture graph the device could not start");
         }
         return hr;
     }

@@ -9,11 +9,7 @@ namespace orvane::connection_step {
 
 template <typename F> void Step(F &&f)
 {
-    try {
-        f();
-    } catch (...) {
-        logging::CurrentException(logging::Category("connections"), "a connection step");
-    }
+    logging::GuardBoundary(logging::Category("connections"), "a connection step", f);
 }
 
 // A step of a part that may be left out.

@@ -511,19 +511,22 @@ template <class Tokenizer> void TXMLItem::Load(TStream &Stream)
     TXMLItemChanged changed;
     if (parser)
         changed = std::exchange(parser->XMLItemChanged, nullptr);
-    try {
+    {
+        // The change event comes back however the reading ends.
+        struct TRestoreChanged {
+            TECXMLParser *Parser;
+            TXMLItemChanged &Changed;
+            ~TRestoreChanged()
+            {
+                if (Parser)
+                    Parser->XMLItemChanged = std::move(Changed);
+            }
+        } restore{parser, changed};
         Tokenizer tokenizer(Stream);
         ReadTokens(tokenizer);
-    } catch (...) {
-        if (parser)
-            parser->XMLItemChanged = std::move(changed);
-        throw;
     }
-    if (parser) {
-        parser->XMLItemChanged = std::move(changed);
-        if (parser->OnLoaded)
-            parser->OnLoaded(*parser);
-    }
+    if (parser && parser->OnLoaded)
+        parser->OnLoaded(*parser);
 }
 
 void TXMLItem::LoadFromStream(TStream &Stream)

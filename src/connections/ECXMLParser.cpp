@@ -3,6 +3,7 @@
 #include "connections/ECXMLParser.h"
 
 #include "platform/files/replace_file.h"
+#include "platform/logging/on_unwind.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -128,16 +129,16 @@ void TECXMLParser::SaveToFile(const std::string &FileName)
     TFileStream stream(fd);
     bool saved = false;
     FSavedEventOn = false;
-    try {
+    {
+        logging::OnUnwind removeTemp([&] {
+            FSavedEventOn = true;
+            stream.Close();
+            ::unlink(temp.c_str());
+        });
         saved = DoSaveToStream(stream, UpperExtension(FileName) == ".XSL");
         // The data must be on disk before the new name points at it.
         if (saved && ::fsync(fd) != 0)
             throw EWriteError("Stream write error");
-    } catch (...) {
-        FSavedEventOn = true;
-        stream.Close();
-        ::unlink(temp.c_str());
-        throw;
     }
     FSavedEventOn = true;
     if (!saved) {

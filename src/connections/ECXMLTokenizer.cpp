@@ -1,8 +1,10 @@
 #include "connections/ECXMLTokenizer.h"
 
 #include "platform/logging/log.h"
+#include "platform/logging/on_unwind.h"
 
 #include <cstring>
+#include <exception>
 
 namespace orvane {
 
@@ -62,13 +64,9 @@ void TXMLTokenizer::Init(size_t BufferSize)
 {
     FBuffer.assign(BufferSize + 1, 0);
     FBufferEnd = BufferSize;
-    try {
-        NextToken();
-    } catch (...) {
-        // The destructor does not run for a constructor that fails: put the stream back here.
-        RestoreStream();
-        throw;
-    }
+    // The destructor does not run for a constructor that fails: put the stream back here.
+    logging::OnUnwind restore([this]() noexcept { RestoreStream(); });
+    NextToken();
 }
 
 TXMLTokenizer::~TXMLTokenizer()
@@ -82,7 +80,7 @@ void TXMLTokenizer::RestoreStream() noexcept
         return;
     try {
         FStream.Seek(-int64_t(FDataEnd - FTokenStart), TSeekOrigin::soCurrent);
-    } catch (...) {
+    } catch (const std::exception &) {
         logging::CurrentException(logging::Category("xml"), "putting the stream back");
     }
     FBuffer.clear();

@@ -4,6 +4,7 @@
 #include "engine/unOrvane_DSF_Util.h"
 #include "platform/logging/log.h"
 
+#include <exception>
 #include <sys/stat.h>
 
 namespace orvane {
@@ -65,7 +66,7 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
         ProjectName = project;
         SpecialAVI = special;
         return true;
-    } catch (...) {
+    } catch (const std::exception &) {
         logging::CurrentException(kLog, "reading " + fileName, logging::Level::Warning);
         return false;
     }
@@ -98,7 +99,7 @@ void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
         if (SpecialAVI)
             config->ItemByPath("SpecialAVI")->SetText(kGenerated);
         parser.SaveToFile(fileName);
-    } catch (...) {
+    } catch (const std::exception &) {
         logging::CurrentException(kLog, "writing " + fileName);
     }
 }

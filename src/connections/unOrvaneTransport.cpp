@@ -2,7 +2,6 @@
 
 #include "platform/logging/log.h"
 
-#include <exception>
 
 namespace orvane {
 
@@ -13,12 +12,9 @@ HRESULT ServeTransportCall(IOrvaneTransportCalls &Calls, TOrvaneTransportCall &C
         [](const auto &call) { return IsIgnoredCall<std::remove_cvref_t<decltype(call)>>; }, Call);
     if (ignored)
         return S_OK;
-    try {
-        return Calls.Serve(Call, Peer);
-    } catch (...) {
-        logging::CurrentException(logging::Category("automation"), "automation call");
-        return E_UNEXPECTED;
-    }
+    return logging::GuardBoundary(logging::Category("automation"), "automation call",
+                                  [&] { return Calls.Serve(Call, Peer); })
+        .value_or(E_UNEXPECTED);
 }
 
 HRESULT TOrvaneTransport::Play(int32_t ID)

@@ -211,14 +211,12 @@ bool TOrvaneBuffer::HandOver(const SamplePtr &Sample)
         FHandingOver = true;
         handOver = FHandOver;
     }
-    bool delivered = false;
-    try {
-        delivered = handOver(Sample) == S_OK;
-    } catch (...) {
-        delivered = false; // queued instead: the taker meets the failure itself
-        logging::CurrentException(logging::Category("buffer"), "handing a sample over",
-                                  logging::Level::Warning);
-    }
+    // A hand-over that throws counts as not delivered: the sample is queued instead, and the
+    // taker meets the failure itself.
+    const bool delivered = logging::GuardBoundary(
+                               logging::Category("buffer"), "handing a sample over",
+                               [&] { return handOver(Sample) == S_OK; }, logging::Level::Warning)
+                               .value_or(false);
     {
         std::lock_guard<std::mutex> l(FSamplesLock);
         FHandingOver = false;

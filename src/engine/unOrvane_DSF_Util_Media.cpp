@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace orvane {
@@ -98,7 +99,7 @@ bool ReadAVIFileTag(const std::string &FileName, std::string &Tag)
     Tag.clear();
     try {
         return ReadTag(FileName, Tag);
-    } catch (...) {
+    } catch (const std::exception &) {
         logging::CurrentException(logging::Category("engine"), "reading the tag of " + FileName);
         return !Tag.empty();
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <future>
 
@@ -94,12 +95,8 @@ void TDVTerminal::Execute()
         FCommandsWaiting = !FCommands.empty();
         FRunning = true;
         l.unlock();
-        try {
-            command.Run();
-        } catch (...) {
-            // A failing command must not end the terminal.
-            logging::CurrentException(kLog, "a terminal command");
-        }
+        // A failing command must not end the terminal.
+        logging::GuardBoundary(kLog, "a terminal command", [&] { command.Run(); });
         l.lock();
         FRunning = false;
         FCommandCv.notify_all();
@@ -335,7 +332,7 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
                     FPosition = pos;
                 }
             }
-        } catch (...) {
+        } catch (const std::exception &) {
             logging::CurrentException(kLog, "opening " + FileName);
             result = E_UNEXPECTED;
         }
@@ -448,7 +445,7 @@ int32_t TDVTerminal::DoStartOutput(const FilterPtr &Device,
                     reseek = FLoaded;
                 }
             }
-        } catch (...) {
+        } catch (const std::exception &) {
             logging::CurrentException(kLog, "starting the output");
             result = E_UNEXPECTED;
         }
@@ -462,7 +459,7 @@ int32_t TDVTerminal::DoStartOutput(const FilterPtr &Device,
         try {
             int64_t pos = FPosition;
             Seek(pos, AM_SEEKING_AbsolutePositioning, true);
-        } catch (...) {
+        } catch (const std::exception &) {
             logging::CurrentException(kLog, "seeking the output's first frame");
         }
     }

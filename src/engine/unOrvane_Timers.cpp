@@ -192,13 +192,10 @@ void TSeekTimer2::DoTick(TRun *Run)
 {
     if (!Run->Active)
         return;
-    try {
-        ApplyShuttleRule(FSpeed, FPlayer);
-    } catch (...) {
-        // A failing step must not end the shuttle.
-        logging::CurrentException(logging::Category("timers"), "shuttle step",
-                                  logging::Level::Warning);
-    }
+    // A failing step must not end the shuttle.
+    logging::GuardBoundary(
+        logging::Category("timers"), "shuttle step", [this] { ApplyShuttleRule(FSpeed, FPlayer); },
+        logging::Level::Warning);
 }
 
 } // namespace orvane

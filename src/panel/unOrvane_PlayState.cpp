@@ -117,16 +117,17 @@ void TPlayControl::StartFormatCheck(const std::string &FileName)
         double rate = 0;
         bool ok = false;
         bool rateRead = false;
-        try {
-            rate = -1;
-            ok = ReadFileVideoFormat(FileName, standard, rate);
-            rateRead = rate != -1;
-        } catch (...) {
-            ok = false; // an unreadable file plays as PAL
-            logging::CurrentException(logging::Category("play"),
-                                      "checking the frame rate of " + FileName,
-                                      logging::Level::Warning);
-        }
+        // An unreadable file plays as PAL.
+        ok = logging::GuardBoundary(
+                 logging::Category("play"), "checking the frame rate of " + FileName,
+                 [&] {
+                     rate = -1;
+                     const bool read = ReadFileVideoFormat(FileName, standard, rate);
+                     rateRead = rate != -1;
+                     return read;
+                 },
+                 logging::Level::Warning)
+                 .value_or(false);
         {
             std::lock_guard l(check->m);
             check->generation = generation;

@@ -4,7 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <exception>
+#include <string>
 
 namespace orvane::automation {
 
@@ -50,18 +50,13 @@ bool BusObject::Serve(const QString &Member, const QString &Signature, const QLi
                 QStringLiteral("%1 takes (%2), not (%3)").arg(m.name, m.inSignature, Signature);
             return true;
         }
-        try {
-            Out.reply = m.call(Args, Sender);
-        } catch (const std::exception &e) {
-            logging::CurrentException(kLog, "method " + m.name.toStdString());
+        std::string what;
+        if (!logging::GuardBoundary(
+                kLog, "method " + m.name.toStdString(), [&] { Out.reply = m.call(Args, Sender); },
+                logging::Level::Error, &what)) {
             Out.failed = true;
             Out.error = QDBusError::Failed;
-            Out.message = QString::fromUtf8(e.what());
-        } catch (...) {
-            logging::CurrentException(kLog, "method " + m.name.toStdString());
-            Out.failed = true;
-            Out.error = QDBusError::Failed;
-            Out.message = QStringLiteral("failed");
+            Out.message = QString::fromStdString(what);
         }
         return true;
     }

@@ -1,11 +1,16 @@
 #include "platform/desktop/qt_message_loop.h"
 
+#include "platform/logging/log.h"
+
 #include <QCoreApplication>
 #include <QObject>
+#include <string>
 
 namespace orvane::desktop {
 
 namespace {
+
+const logging::Category kLog("desktop");
 
 class MessageEvent : public QEvent {
 public:
@@ -49,7 +54,8 @@ public:
         }
         if (!proc)
             return QObject::event(e);
-        proc(msg, w, l);
+        // Nothing may leave an event handler into Qt's loop.
+        logging::GuardBoundary(kLog, "message " + std::to_string(msg), [&] { proc(msg, w, l); });
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/dv/serial_worker.h"
 
+#include "platform/logging/log.h"
+
 namespace orvane::dv {
 
 SerialWorker::SerialWorker() : thread_([this] { Run(); }) {}
@@ -40,7 +42,8 @@ void SerialWorker::Run()
         jobs_.pop_front();
         busy_ = true;
         l.unlock();
-        job();
+        // A job that fails is logged; the jobs after it still run.
+        logging::GuardBoundary(logging::Category("dv"), "a device job", job);
         l.lock();
         busy_ = false;
         if (jobs_.empty())

@@ -1,6 +1,7 @@
 // An ordered worker: one thread that runs posted jobs one after another, in the order they
 // were posted. Blocking device transactions run here, off the main thread. The owner joins
-// the thread when it destroys the worker; jobs still queued then are run first.
+// the thread when it destroys the worker; jobs still queued then are run first. What a job
+// throws is logged and ends only that job.
 #pragma once
 
 #include <condition_variable>

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace orvane::logging {
 
@@ -28,6 +29,20 @@ State &TheState()
 }
 
 thread_local bool t_inSink = false;
+
+// The one catch of any exception type: runs Fn and gives the text of what escaped it, or
+// nothing when it returned.
+template <typename F> std::optional<std::string> Contain(F &&Fn)
+{
+    try {
+        Fn();
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string("unknown exception");
+    }
+}
 
 } // namespace
 
@@ -69,29 +84,39 @@ void Write(Level L, std::string_view Category, std::string_view Message)
     State &s = TheState();
     std::lock_guard<std::mutex> l(s.m);
     t_inSink = true;
-    try {
-        s.sink(L, Category, Message);
-    } catch (...) {
-        // A sink that fails cannot report it anywhere but the default place.
+    // A sink that fails cannot report it anywhere but the default place.
+    if (Contain([&] { s.sink(L, Category, Message); }))
         WriteToStderr(Level::Error, "log", "the log sink failed");
-    }
     t_inSink = false;
 }
 
 void CurrentException(const Category &Where, std::string_view Context, Level L)
 {
     std::string text(Context);
-    try {
-        const std::exception_ptr e = std::current_exception();
-        if (e)
-            std::rethrow_exception(e);
+    const std::exception_ptr e = std::current_exception();
+    if (!e)
         text += ": no exception";
-    } catch (const std::exception &e) {
-        text.append(": ").append(e.what());
-    } catch (...) {
-        text += ": unknown exception";
-    }
+    else
+        text.append(": ").append(*Contain([&] { std::rethrow_exception(e); }));
     Write(L, Where.Name(), text);
 }
+
+namespace detail {
+
+bool RunGuarded(const Category &Log, std::string_view Where, Level L, std::string *What,
+                void (*Call)(void *), void *Fn)
+{
+    std::optional<std::string> escaped = Contain([&] { Call(Fn); });
+    if (!escaped)
+        return true;
+    std::string text(Where);
+    text.append(": ").append(*escaped);
+    Write(L, Log.Name(), text);
+    if (What)
+        *What = std::move(*escaped);
+    return false;
+}
+
+} // namespace detail
 
 } // namespace orvane::logging

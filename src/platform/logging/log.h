@@ -9,8 +9,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace orvane::logging {
 
@@ -46,5 +49,38 @@ private:
 // Inside a catch block: logs the exception being handled, with what() when it has one, as
 // "<Context>: <what>". For the places that must not let an error go on but must not lose it.
 void CurrentException(const Category &Where, std::string_view Context, Level L = Level::Error);
+
+namespace detail {
+// Runs Call(Fn); on an exception of any kind logs "<Where>: <what>" (or "unknown exception")
+// to Log, stores the what in What when given, and returns false.
+bool RunGuarded(const Category &Log, std::string_view Where, Level L, std::string *What,
+                void (*Call)(void *), void *Fn);
+} // namespace detail
+
+// The edge no exception may cross: a thread's body, a job of a worker, a posted message, a
+// bus method, a hook that calls into another part. Fn runs; whatever it throws is logged with
+// Where and its text, goes no further, and leaves its text in What when asked.
+//
+// A Fn returning nothing gives true when it returned; one returning a value gives that value,
+// or nothing when it threw (`GuardBoundary(...).value_or(E_UNEXPECTED)`). This is the only
+// place that catches an exception of any type: code inside a layer catches the types it
+// handles, and lets the rest reach the edge.
+template <typename F>
+auto GuardBoundary(const Category &Log, std::string_view Where, F &&Fn, Level L = Level::Error,
+                   std::string *What = nullptr)
+{
+    using R = std::invoke_result_t<F &>;
+    if constexpr (std::is_void_v<R>) {
+        auto call = [&] { Fn(); };
+        return detail::RunGuarded(
+            Log, Where, L, What, [](void *c) { (*static_cast<decltype(call) *>(c))(); }, &call);
+    } else {
+        std::optional<R> result;
+        auto call = [&] { result.emplace(Fn()); };
+        detail::RunGuarded(
+            Log, Where, L, What, [](void *c) { (*static_cast<decltype(call) *>(c))(); }, &call);
+        return result;
+    }
+}
 
 } // namespace orvane::logging

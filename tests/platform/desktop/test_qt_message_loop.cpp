@@ -3,10 +3,13 @@
 // gone.
 #include "platform/desktop/qt_message_loop.h"
 
+#include "support/log_lines.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -100,6 +103,27 @@ TEST_F(QtMessageLoopTest, AProcedureMayDestroyItsOwnWindow)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
+}
+
+// Nothing a procedure throws reaches Qt's loop (which would end the program): it is logged
+// with the message, and the messages after it are still delivered.
+TEST_F(QtMessageLoopTest, AProcedureThatThrowsIsLoggedAndTheNextMessageArrives)
+{
+    test::LogLines log;
+    QtMessageLoop loop;
+    std::vector<uint32_t> seen;
+    HWND wnd = loop.CreateWindow([&](uint32_t msg, WPARAM, LPARAM) {
+        seen.push_back(msg);
+        if (msg == 1025)
+            throw std::runtime_error("no such frame");
+    });
+    ASSERT_TRUE(PostMessage(wnd, 1025, 0, 0));
+    ASSERT_TRUE(PostMessage(wnd, 1026, 0, 0));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1025, 1026}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"error desktop: message 1025: no such frame"}));
+    loop.DestroyWindow(wnd);
 }
 
 TEST_F(QtMessageLoopTest, PostsRacingADestroyNeverReachAGoneWindow)

@@ -3,8 +3,10 @@
 #include "platform/logging/log.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -76,6 +78,51 @@ TEST(Log, AnExceptionBeingHandledIsLoggedWithItsText)
     EXPECT_EQ(c.Lines(),
               (std::vector<Line>{{Level::Error, "test", "saving the list: disk full"},
                                  {Level::Warning, "test", "a hook: unknown exception"}}));
+}
+
+// Whatever crosses the boundary is logged with the place and its text, and goes no further;
+// a function that returns passes its result through and logs nothing.
+TEST(Log, TheBoundaryLogsWhatEscapesWithItsPlace)
+{
+    struct Nonstandard {};
+    const struct {
+        const char *where;
+        std::function<int()> fn;
+        std::optional<int> result;
+        std::string what; // the text handed back; the log line is "<where>: <what>"
+    } cases[] = {
+        {"a job", [] { return 7; }, 7, ""},
+        {"a job", []() -> int { throw std::runtime_error("disk full"); }, std::nullopt,
+         "disk full"},
+        {"message 1025", []() -> int { throw std::out_of_range("List index out of bounds (3)"); },
+         std::nullopt, "List index out of bounds (3)"},
+        {"a hook", []() -> int { throw Nonstandard{}; }, std::nullopt, "unknown exception"},
+        {"a hook", []() -> int { throw 42; }, std::nullopt, "unknown exception"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Collect log;
+        std::string what = "untouched";
+        EXPECT_EQ(GuardBoundary(kTest, c.where, c.fn, Level::Warning, &what), c.result);
+        if (c.result) {
+            EXPECT_EQ(what, "untouched");
+            EXPECT_TRUE(log.Lines().empty());
+        } else {
+            EXPECT_EQ(what, c.what);
+            EXPECT_EQ(log.Lines(), (std::vector<Line>{{Level::Warning, "test",
+                                                       std::string(c.where) + ": " + c.what}}));
+        }
+    }
+    // Without a result: whether the function returned; errors by default.
+    Collect log;
+    int ran = 0;
+    EXPECT_TRUE(GuardBoundary(kTest, "step", [&] { ++ran; }));
+    EXPECT_FALSE(GuardBoundary(kTest, "step", [&] {
+        ++ran;
+        throw std::runtime_error("boom");
+    }));
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(log.Lines(), (std::vector<Line>{{Level::Error, "test", "step: boom"}}));
 }
 
 TEST(Log, ASinkThatLogsOrThrowsDoesNotLoopOrEscape)
