@@ -2,7 +2,6 @@
 
 #include "platform/logging/log.h"
 
-
 namespace orvane {
 
 HRESULT ServeTransportCall(IOrvaneTransportCalls &Calls, TOrvaneTransportCall &Call,
