@@ -77,8 +77,7 @@ void BM_ReceiveToFrame(benchmark::State &state)
                            .TimecodeView = view,
                            .ParamsStorage = storage}};
     play.host = &host;
-    TOrvaneTransport transport{host.Handlers()};
-    auto object = MakeOrvaneTransportBusObject(transport);
+    auto object = MakeOrvaneTransportBusObject(host, TPeerRule::Open);
     QDBusConnection server = bus.Connection();
     object->Register(server, OrvaneTransportObjectPath);
     platform::RequestBusName(server, OrvaneTransportBusName);

@@ -143,8 +143,7 @@ void BM_CallToDeck(benchmark::State &state)
                            .ParamsStorage = storage,
                            .MutexExists = [](const std::string &) { return true; }}};
     play.host = &host;
-    TOrvaneTransport transport{host.Handlers()};
-    auto object = MakeOrvaneTransportBusObject(transport);
+    auto object = MakeOrvaneTransportBusObject(host, TPeerRule::Open);
     QDBusConnection server = bus.Connection();
     object->Register(server, OrvaneTransportObjectPath);
     platform::RequestBusName(server, OrvaneTransportBusName);

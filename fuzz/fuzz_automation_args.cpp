@@ -11,55 +11,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 using namespace orvane;
 
 namespace {
 
-// Records the last call with its arguments, flattened to text.
-class Recorder : public IOrvaneTransport {
+// Records each call that reaches it with its arguments, flattened to text.
+class Recorder : public IOrvaneTransportCalls {
 public:
     std::vector<std::string> calls;
-    HRESULT Play(int32_t ID) override { return Note("Play", {std::to_string(ID)}); }
-    HRESULT Pause(int32_t ID) override { return Note("Pause", {std::to_string(ID)}); }
-    HRESULT Stop(int32_t ID) override { return Note("Stop", {std::to_string(ID)}); }
-    HRESULT Run(int32_t ID, int64_t T) override
+    HRESULT Serve(TOrvaneTransportCall &Call, const TCallPeer &) override
     {
-        return Note("Run", {std::to_string(ID), std::to_string(T)});
+        std::visit(
+            [&]<typename R>(R &c) {
+                std::string s = R::Row.name;
+                std::apply([&](const auto &...arg) { ((s += "|" + Text(c.*arg.Member)), ...); },
+                           R::In);
+                calls.push_back(s);
+                if constexpr (std::is_same_v<R, THalloCall>)
+                    c.ID = 7;
+            },
+            Call);
+        return S_OK;
     }
-    HRESULT SetPositions(int32_t ID, int64_t C, uint32_t CF, int64_t S, uint32_t SF) override
-    {
-        return Note("SetPositions", {std::to_string(ID), std::to_string(C), std::to_string(CF),
-                                     std::to_string(S), std::to_string(SF)});
-    }
-    HRESULT put_CurrentPosition(int32_t ID, double T) override
-    {
-        return Note("put_CurrentPosition", {std::to_string(ID), Double(T)});
-    }
-    HRESULT ID(const std::string &D, const std::string &C, const std::string &A, uint32_t P,
-               uint64_t W, int32_t *Id) override
-    {
-        *Id = 7;
-        return Note("ID", {D, C, A, std::to_string(P), std::to_string(W)});
-    }
-    HRESULT HalloAgain(const std::string &D, const std::string &C, const std::string &A, uint32_t P,
-                       uint64_t W, int32_t Id) override
-    {
-        return Note("HalloAgain",
-                    {D, C, A, std::to_string(P), std::to_string(W), std::to_string(Id)});
-    }
-    HRESULT ByeBye(int32_t ID) override { return Note("ByeBye", {std::to_string(ID)}); }
-    HRESULT EndOfStream(int32_t ID) override { return Note("EndOfStream", {std::to_string(ID)}); }
-    HRESULT NewSegment(int32_t ID, int64_t S, int64_t E, double R) override
-    {
-        return Note("NewSegment",
-                    {std::to_string(ID), std::to_string(S), std::to_string(E), Double(R)});
-    }
-    HRESULT Receive(int32_t ID, int64_t S, int64_t E, const std::string &L) override
-    {
-        return Note("Receive", {std::to_string(ID), std::to_string(S), std::to_string(E), L});
-    }
+    void PeerLeft(const std::string &) override {}
 
     static std::string Double(double V)
     {
@@ -69,15 +47,15 @@ public:
     }
 
 private:
-    HRESULT Note(const char *Name, std::vector<std::string> Args)
-    {
-        std::string s = Name;
-        for (const auto &a : Args)
-            s.append("|").append(a);
-        calls.push_back(s);
-        return S_OK;
-    }
+    static std::string Text(const std::string &V) { return V; }
+    static std::string Text(double V) { return Double(V); }
+    template <typename T> static std::string Text(T V) { return std::to_string(V); }
 };
+
+template <typename... R> bool IsIgnoredMember(std::string_view Name, std::variant<R...> *)
+{
+    return ((IsIgnoredCall<R> && Name == R::Row.name) || ...);
+}
 
 struct Input {
     const uint8_t *p;
@@ -155,7 +133,7 @@ QVariant MakeArg(char Type, Input &In, std::string &Text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Recorder transport;
-    const auto object = MakeOrvaneTransportBusObject(transport);
+    const auto object = MakeOrvaneTransportBusObject(transport, TPeerRule::Open);
     Input in{data, size};
     const uint8_t mode = in.Byte();
 
@@ -192,9 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool matches =
         name == QString::fromLatin1(member.name) && signature == member.inSignature;
     if (matches) {
-        // Every argument reaches the transport as it was sent; the reply is the result.
-        if (out.failed || transport.calls != std::vector<std::string>{expected} ||
-            out.reply.isEmpty() || out.reply[0].toInt() != 0)
+        // Every argument reaches the host as it was sent; the reply is the result. The
+        // notifications without effect succeed without reaching it.
+        const bool ignored =
+            IsIgnoredMember(member.name, static_cast<TOrvaneTransportCall *>(nullptr));
+        const std::vector<std::string> reached =
+            ignored ? std::vector<std::string>{} : std::vector<std::string>{expected};
+        if (out.failed || transport.calls != reached || out.reply.isEmpty() ||
+            out.reply[0].toInt() != 0)
             std::abort();
     } else if (name == QString::fromLatin1(member.name)) {
         if (!out.failed || out.error != QDBusError::InvalidArgs || !transport.calls.empty())

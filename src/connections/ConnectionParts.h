@@ -21,6 +21,7 @@
 #pragma once
 
 #include "connections/ConnectionInfo.h"
+#include "connections/Orvane_Config_TLB.h"
 
 #include <functional>
 #include <string>
@@ -78,10 +79,9 @@ protected:
 
 class IConnectionSync {
 public:
-    // Called with the record's lock held.
-    virtual void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate) = 0;
-    virtual void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t pTimeStart,
-                         int64_t pTimeEnd) = 0;
+    // A client's report (NewSegment, Receive) for its record, called with the record's lock
+    // held.
+    virtual void Serve(TConnectionInfo &Info, const TSyncCall &Call) = 0;
     // The record's timers, by the record's ID.
     virtual void ExtStopTimer(int32_t ID) = 0;
     virtual void ExtIdleTimer(int32_t ID) = 0;

@@ -188,29 +188,29 @@ void TConnectionRecords::PeerLeft(const std::string &Peer)
             row->PeerGone = true;
 }
 
-HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
+HRESULT TConnectionRecords::ServeSync(const TSyncCall &Call)
 {
     AssertMainThread();
     // Held for the call: a re-entrant goodbye must not free the record or its lock under it.
-    const std::shared_ptr<TConnectionInfo> info = Find(ID);
+    const std::shared_ptr<TConnectionInfo> info =
+        Find(std::visit([](const auto &call) { return call.ID; }, Call));
     if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
-    Step(Parts.Sync, [&](IConnectionSync &sync) { sync.NewSegment(*info, Start, Stop, Rate); });
+    Step(Parts.Sync, [&](IConnectionSync &sync) { sync.Serve(*info, Call); });
     return S_OK;
+}
+
+HRESULT TConnectionRecords::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
+{
+    return ServeSync(TNewSegmentCall{.ID = ID, .Start = Start, .Stop = Stop, .Rate = Rate});
 }
 
 HRESULT TConnectionRecords::Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
                                     int64_t pTimeEnd)
 {
-    AssertMainThread();
-    const std::shared_ptr<TConnectionInfo> info = Find(ID);
-    if (!info)
-        return S_FALSE;
-    std::lock_guard guard(info->Lock);
-    Step(Parts.Sync,
-         [&](IConnectionSync &sync) { sync.Receive(*info, LinkID, pTimeStart, pTimeEnd); });
-    return S_OK;
+    return ServeSync(
+        TReceiveCall{.ID = ID, .pTimeStart = pTimeStart, .pTimeEnd = pTimeEnd, .LinkID = LinkID});
 }
 
 void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,

@@ -1,6 +1,6 @@
 // The connection records of the main window: IDs, hello, hello-again and goodbye, the record
 // list in list order, and the liveness probe that removes a client whose process has gone
-// without a goodbye. The window owns one and forwards to it.
+// without a goodbye. The connections host owns one and routes the automation calls to it.
 //
 // Main thread only: automation calls, the records' timers and the window's own handlers all
 // arrive on the thread that made the records, so nothing here takes a lock of its own (the
@@ -9,10 +9,10 @@
 // modal loop); records stay alive for the call that serves them.
 #pragma once
 
-#include "connections/ConnectionHandlers.h"
 #include "connections/ConnectionInfo.h"
 #include "connections/ConnectionParts.h"
 #include "platform/automation/timer.h"
+#include "platform/graph/hresult.h"
 
 #include <functional>
 #include <memory>
@@ -30,13 +30,13 @@ std::string ConnectionMutexName(int32_t ID);
 // Longer ones are refused with E_INVALIDARG and change nothing.
 inline constexpr size_t kMaxConnectionText = 4096;
 
-class TConnectionRecords : public IConnectionHandlers, public IConnectionPeers {
+class TConnectionRecords {
 public:
     // MutexExists answers whether a named mutex is held; by default the platform's lock files,
     // which the records then also remove when their connections go.
     TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts = {},
                        std::function<bool(const std::string &)> MutexExists = {});
-    ~TConnectionRecords() override;
+    ~TConnectionRecords();
     TConnectionRecords(const TConnectionRecords &) = delete;
     TConnectionRecords &operator=(const TConnectionRecords &) = delete;
 
@@ -44,20 +44,32 @@ public:
     void SetParts(const TConnectionParts &Parts);
     const TConnectionParts &GetParts() const { return Parts; }
 
+    // The registration calls. A hello with texts longer than kMaxConnectionText is refused
+    // with E_INVALIDARG; the system's own client gets ID 0 and no record.
     HRESULT Hallo(const std::string &Desc, const std::string &ConnType,
-                  const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
-                  int32_t &ID) override;
+                  const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow, int32_t &ID);
     HRESULT HalloAgain(const std::string &Desc, const std::string &ConnType,
                        const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow,
-                       int32_t ID) override;
-    HRESULT ByeBye(int32_t ID) override;
-    bool IsForeignCall(int32_t ID, const std::string &Peer) const override;
-    bool MayClaim(int32_t ID, const std::string &Peer) const override;
-    void BindPeer(int32_t ID, const std::string &Peer) override;
-    void PeerLeft(const std::string &Peer) override;
-    HRESULT NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate) override;
-    HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart,
-                    int64_t pTimeEnd) override;
+                       int32_t ID);
+    HRESULT ByeBye(int32_t ID);
+
+    // Which bus peer each connection belongs to: IDs travel in every call, so without this any
+    // peer could act on another's connection.
+    // The ID names a connection that another peer said hello with.
+    bool IsForeignCall(int32_t ID, const std::string &Peer) const;
+    // Peer may take the ID over with a hello again: the ID names no connection, or one that is
+    // Peer's already, or one whose peer has left the bus (a client back on a new connection).
+    bool MayClaim(int32_t ID, const std::string &Peer) const;
+    // The connection of this ID belongs to Peer from now on.
+    void BindPeer(int32_t ID, const std::string &Peer);
+    // Peer has left the bus; its connections stay until their clients go.
+    void PeerLeft(const std::string &Peer);
+
+    // A call of the sync engine for the connection its ID names, served with the record's lock
+    // held: S_OK when a record has that ID, S_FALSE when none has.
+    HRESULT ServeSync(const TSyncCall &Call);
+    HRESULT NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate);
+    HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart, int64_t pTimeEnd);
 
     void AddConnection(int32_t ID, const std::string &Desc, const std::string &ConnType,
                        const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow);

@@ -39,15 +39,62 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
     // The stored rows come before the window's settings: a row without an offset takes the
     // default edit's start value, not the stored one.
     FParameters.LoadConnectionParams();
+    FPositions = Parts.Player.Positions().SubscribePositions(
+        [this](int64_t Position) { PlayerPosition(Position); });
 }
 
 TConnectionsHost::~TConnectionsHost()
 {
     // No record outlives the parts its timers and calls reach.
-    FRecords.BeginShutdown();
+    BeginShutdown();
     FRecords.Clear();
     FRecords.SetParts({});
     FLoop.DestroyWindow(FWindow);
+}
+
+void TConnectionsHost::BeginShutdown()
+{
+    FRecords.BeginShutdown();
+    FPositions.Reset();
+}
+
+HRESULT TConnectionsHost::Serve(TOrvaneTransportCall &Call, const TCallPeer &Peer)
+{
+    // A call for another peer's connection is answered as one for an ID that names none.
+    const auto foreign = [&](int32_t ID) { return Peer && FRecords.IsForeignCall(ID, *Peer); };
+    const auto bind = [&](int32_t ID) {
+        if (Peer && ID != 0)
+            FRecords.BindPeer(ID, *Peer);
+    };
+    return std::visit(
+        TCallVisitor{[&](THalloCall &c) {
+                         const HRESULT hr = FRecords.Hallo(c.Desc, c.ConnType, c.AVIFileName, c.PID,
+                                                           c.VideoWindow, c.ID);
+                         bind(c.ID);
+                         return hr;
+                     },
+                     // A client that comes back over a new bus connection brings the ID it holds;
+                     // the connection is its own from then on. Another peer's connection is not
+                     // taken over while that peer is still on the bus.
+                     [&](THalloAgainCall &c) {
+                         if (Peer && !FRecords.MayClaim(c.ID, *Peer))
+                             return S_FALSE;
+                         const HRESULT hr = FRecords.HalloAgain(c.Desc, c.ConnType, c.AVIFileName,
+                                                                c.PID, c.VideoWindow, c.ID);
+                         if (hr == S_OK && c.ConnType != SelfServConnType)
+                             bind(c.ID);
+                         return hr;
+                     },
+                     [&](TByeByeCall &c) { return foreign(c.ID) ? S_OK : FRecords.ByeBye(c.ID); },
+                     [&]<typename R>(R &c) {
+                         if constexpr (IsCallOf<R, TSyncCall>)
+                             return foreign(c.ID) ? S_FALSE : FRecords.ServeSync(c);
+                         else if constexpr (IsIgnoredCall<R>)
+                             return S_OK;
+                         else
+                             static_assert(IsIgnoredCall<R>, "every automation call has a route");
+                     }},
+        Call);
 }
 
 void TConnectionsHost::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)

@@ -1,9 +1,10 @@
 // The main window's connection side, made and wired in one place: the connection records, the
 // linked project file, what a connection learns from its files, the connection list, the DV,
 // Ext and Shift timecodes, the sync engine and the connection parameters. The window owns one,
-// hands it the player, its play state, its views and its timer clock, and forwards to it: the
-// automation calls (Handlers), the player's "opened" and position events, the Exit, and its
-// controls' handlers to the parts (Records, List, Timecodes, Engine, Parameters). The list's
+// hands it the player, its play state, its views and its timer clock. The automation calls come
+// straight here (Serve) and are routed to the records and the sync engine; the host follows the
+// player's positions itself. The window forwards the player's "opened" answers, the Exit, and
+// its controls' handlers to the parts (Records, List, Timecodes, Engine, Parameters). The list's
 // view is the window's table model, which makes itself the view of List().
 //
 // Main thread only, like every part it holds. It owns no thread; the player's terminal thread
@@ -18,6 +19,7 @@
 #include "connections/SyncEngine.h"
 #include "connections/SyncPlayerAdapter.h"
 #include "connections/Timecodes.h"
+#include "connections/unOrvaneTransport.h"
 #include "engine/unOrvane_DVPlayer.h"
 
 #include <functional>
@@ -55,7 +57,9 @@ struct TConnectionsHostParts {
     std::function<bool(const std::string &)> MutexExists = {};
 };
 
-class TConnectionsHost : private ILinkedProjectHost, private IProjectNameStore {
+class TConnectionsHost : public IOrvaneTransportCalls,
+                         private ILinkedProjectHost,
+                         private IProjectNameStore {
 public:
     // Makes the parts in the window's start-up order and loads the stored parameter rows (before
     // the window loads its settings, whose default edits then reach Parameters()). The window
@@ -65,21 +69,27 @@ public:
     TConnectionsHost(const TConnectionsHost &) = delete;
     TConnectionsHost &operator=(const TConnectionsHost &) = delete;
 
-    // What the automation object forwards to.
-    IConnectionHandlers &Handlers() { return FRecords; }
+    // The automation calls: the hellos and the goodbye go to the records, the reports to the
+    // sync engine through the record their ID names. With a Peer, a connection belongs to the
+    // peer that said hello with its ID, and another peer's calls for it are answered as calls
+    // for an ID that names no connection.
+    HRESULT Serve(TOrvaneTransportCall &Call, const TCallPeer &Peer) override;
+    void PeerLeft(const std::string &Peer) override { FRecords.PeerLeft(Peer); }
 
-    // The player's events, from the window's handlers once its play state has taken them.
-    // The Shift locks at the opened connection's start once the player stands there: a file
-    // that was already open only repositions, and its "opened" event can come before the
-    // position report of that move.
+    // The player's "opened" answers, from the window's handlers once its play state has taken
+    // them, and its positions, which the host takes from the player itself until Exit. The
+    // Shift locks at the opened connection's start once the player stands there: a file that
+    // was already open only repositions, and its "opened" event can come before the position
+    // report of that move.
     void PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request);
     void PlayerPosition(int64_t Position);
     // Runs Then once the Shift of the connection just opened is locked: at once, unless that
     // lock waits for the position report (then only the newest waiting call is kept).
     void AfterShiftLock(std::function<void()> Then);
-    // Start-up's last connection step, and Exit: removals are ignored from then on.
+    // Start-up's last connection step, and Exit: removals and the player's positions are
+    // ignored from then on.
     void ApplyConnectionParams() { FParameters.ApplyConnectionParams(); }
-    void BeginShutdown() { FRecords.BeginShutdown(); }
+    void BeginShutdown();
 
     TConnectionRecords &Records() { return FRecords; }
     TConnectionList &List() { return FList; }
@@ -114,6 +124,8 @@ private:
     // An "opened" event waiting for the position report of its move.
     std::optional<TDVPlayerFileInfo> FOpenedPending;
     std::function<void()> FAfterLock;
+    // Last: no position reaches a part being freed.
+    TPlayerPositionSubscription FPositions;
 };
 
 } // namespace orvane

@@ -3,96 +3,88 @@
 #include "connections/Orvane_Config_TLB.h"
 
 #include <string>
+#include <type_traits>
 
 namespace orvane {
 
 namespace {
 
-std::string Str(const QVariant &v)
+// Argument types are checked against the member's signature before a call gets here.
+template <typename T> T FromVariant(const QVariant &v)
 {
-    return v.toString().toStdString();
+    if constexpr (std::is_same_v<T, std::string>)
+        return v.toString().toStdString();
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return int32_t(v.toInt());
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return uint32_t(v.toUInt());
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return int64_t(v.toLongLong());
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return uint64_t(v.toULongLong());
+    else
+        return v.toDouble();
 }
 
-QList<QVariant> Hr(HRESULT hr)
+template <typename Record> TOrvaneTransportCall Unpack(const QList<QVariant> &Args)
 {
-    return {QVariant(int(hr))};
+    TOrvaneTransportCall call{std::in_place_type<Record>};
+    Record &record = std::get<Record>(call);
+    int n = 0;
+    std::apply(
+        [&](const auto &...arg) {
+            ((record.*arg.Member =
+                  FromVariant<std::remove_cvref_t<decltype(record.*arg.Member)>>(Args[n++])),
+             ...);
+        },
+        Record::In);
+    return call;
+}
+
+// The HRESULT, then the record's out fields.
+template <typename Record> QList<QVariant> Reply(HRESULT hr, const TOrvaneTransportCall &Call)
+{
+    QList<QVariant> reply{QVariant(int(hr))};
+    const Record &record = std::get<Record>(Call);
+    // The only out field is the hello's ID.
+    std::apply([&](const auto &...arg) { (reply.append(QVariant(int(record.*arg.Member))), ...); },
+               Record::Out);
+    return reply;
+}
+
+template <typename Record>
+automation::BusMethod Method(IOrvaneTransportCalls &Calls, TPeerRule Rule)
+{
+    return {QString::fromLatin1(Record::Row.name),
+            QString::fromLatin1(tlb_detail::kSignature<Record>.data()),
+            [&Calls, Rule](const QList<QVariant> &Args, const QString &Sender) {
+                TOrvaneTransportCall call = Unpack<Record>(Args);
+                const TCallPeer peer =
+                    Rule == TPeerRule::Owned ? TCallPeer(Sender.toStdString()) : std::nullopt;
+                const HRESULT hr = ServeTransportCall(Calls, call, peer);
+                return Reply<Record>(hr, call);
+            }};
+}
+
+template <typename... Records>
+std::vector<automation::BusMethod> Methods(IOrvaneTransportCalls &Calls, TPeerRule Rule,
+                                           std::variant<Records...> *)
+{
+    return {Method<Records>(Calls, Rule)...};
 }
 
 } // namespace
 
-std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransport &T,
-                                                                    IConnectionPeers *Peers)
+std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransportCalls &Calls,
+                                                                    TPeerRule Rule)
 {
-    using Args = QList<QVariant>;
-    // Argument types are checked against the signature before a call gets here.
-    auto i = [](const Args &a, int n) { return int32_t(a[n].toInt()); };
-    auto u = [](const Args &a, int n) { return uint32_t(a[n].toUInt()); };
-    auto x = [](const Args &a, int n) { return int64_t(a[n].toLongLong()); };
-    auto t = [](const Args &a, int n) { return uint64_t(a[n].toULongLong()); };
-    auto d = [](const Args &a, int n) { return a[n].toDouble(); };
-    // A call for another peer's connection is answered as one for an ID that names none.
-    auto foreign = [Peers](int32_t ID, const QString &Sender) {
-        return Peers && Peers->IsForeignCall(ID, Sender.toStdString());
-    };
-    auto bind = [Peers](int32_t ID, const QString &Sender) {
-        if (Peers && ID != 0)
-            Peers->BindPeer(ID, Sender.toStdString());
-    };
-
-    std::vector<automation::BusMethod> methods;
-    auto add = [&](const char *name,
-                   std::function<QList<QVariant>(const Args &, const QString &)> call) {
-        for (const TTypeLibMember &m : OrvaneTransportMembers())
-            if (std::string(m.name) == name)
-                methods.push_back({QString::fromLatin1(name), QString::fromLatin1(m.inSignature),
-                                   std::move(call)});
-    };
-    add("Play", [&T, i](const Args &a, const QString &) { return Hr(T.Play(i(a, 0))); });
-    add("Pause", [&T, i](const Args &a, const QString &) { return Hr(T.Pause(i(a, 0))); });
-    add("Stop", [&T, i](const Args &a, const QString &) { return Hr(T.Stop(i(a, 0))); });
-    add("Run", [&T, i, x](const Args &a, const QString &) { return Hr(T.Run(i(a, 0), x(a, 1))); });
-    add("SetPositions", [&T, i, x, u](const Args &a, const QString &) {
-        return Hr(T.SetPositions(i(a, 0), x(a, 1), u(a, 2), x(a, 3), u(a, 4)));
-    });
-    add("put_CurrentPosition", [&T, i, d](const Args &a, const QString &) {
-        return Hr(T.put_CurrentPosition(i(a, 0), d(a, 1)));
-    });
-    add("ID", [&T, u, t, bind](const Args &a, const QString &sender) {
-        int32_t id = 0;
-        const HRESULT hr = T.ID(Str(a[0]), Str(a[1]), Str(a[2]), u(a, 3), t(a, 4), &id);
-        bind(id, sender);
-        return QList<QVariant>{QVariant(int(hr)), QVariant(int(id))};
-    });
-    // A client that comes back over a new bus connection brings the ID it holds; the
-    // connection is its own from then on. Another peer's connection is not taken over while
-    // that peer is still on the bus.
-    add("HalloAgain", [&T, i, u, t, bind, Peers](const Args &a, const QString &sender) {
-        if (Peers && !Peers->MayClaim(i(a, 5), sender.toStdString()))
-            return Hr(S_FALSE);
-        const HRESULT hr = T.HalloAgain(Str(a[0]), Str(a[1]), Str(a[2]), u(a, 3), t(a, 4), i(a, 5));
-        if (hr == S_OK && Str(a[1]) != SelfServConnType)
-            bind(i(a, 5), sender);
-        return Hr(hr);
-    });
-    add("ByeBye", [&T, i, foreign](const Args &a, const QString &sender) {
-        return Hr(foreign(i(a, 0), sender) ? S_OK : T.ByeBye(i(a, 0)));
-    });
-    add("EndOfStream",
-        [&T, i](const Args &a, const QString &) { return Hr(T.EndOfStream(i(a, 0))); });
-    add("NewSegment", [&T, i, x, d, foreign](const Args &a, const QString &sender) {
-        return Hr(foreign(i(a, 0), sender) ? S_FALSE
-                                           : T.NewSegment(i(a, 0), x(a, 1), x(a, 2), d(a, 3)));
-    });
-    add("Receive", [&T, i, x, foreign](const Args &a, const QString &sender) {
-        return Hr(foreign(i(a, 0), sender) ? S_FALSE
-                                           : T.Receive(i(a, 0), x(a, 1), x(a, 2), Str(a[3])));
-    });
     auto object = std::make_unique<automation::BusObject>(
         QString::fromLatin1(OrvaneTransportInterface),
-        QString::fromStdString(OrvaneTransportInterfaceXml()), std::move(methods));
-    if (Peers)
+        QString::fromStdString(OrvaneTransportInterfaceXml()),
+        Methods(Calls, Rule, static_cast<TOrvaneTransportCall *>(nullptr)));
+    if (Rule == TPeerRule::Owned)
         object->SetOnPeerGone(
-            [Peers](const QString &peer) { Peers->PeerLeft(peer.toStdString()); });
+            [&Calls](const QString &peer) { Calls.PeerLeft(peer.toStdString()); });
     return object;
 }
 

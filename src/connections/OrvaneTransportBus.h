@@ -1,5 +1,5 @@
-// IOrvaneTransport on the session bus: the object at /OrvaneTransport whose calls are served
-// by an IOrvaneTransport on the thread that made it (the main thread), and the bus name.
+// IOrvaneTransport on the session bus: the object at /OrvaneTransport whose calls are served,
+// on the thread that made it (the main thread), by the connections host, and the bus name.
 #pragma once
 
 #include "connections/unOrvaneTransport.h"
@@ -9,11 +9,18 @@
 
 namespace orvane {
 
-// The bus object serving Transport; its introspection is the type library's interface. With
-// Peers, every connection belongs to the bus peer that said hello with its ID, and calls of
-// other peers for it are answered as calls for an ID that names no connection. Without Peers
-// (harnesses that drive the transport alone) every caller may act on every ID.
-std::unique_ptr<automation::BusObject>
-MakeOrvaneTransportBusObject(IOrvaneTransport &Transport, IConnectionPeers *Peers = nullptr);
+// Whose connection an ID is, for the calls that carry one.
+enum class TPeerRule {
+    // Every connection belongs to the bus peer that said hello with its ID, and calls of other
+    // peers for it are answered as calls for an ID that names no connection: the program.
+    Owned,
+    // Every caller may act on every ID: harnesses that drive the calls alone.
+    Open,
+};
+
+// The bus object serving Calls, one method per member of the type library, which is also its
+// introspection.
+std::unique_ptr<automation::BusObject> MakeOrvaneTransportBusObject(IOrvaneTransportCalls &Calls,
+                                                                    TPeerRule Rule);
 
 } // namespace orvane

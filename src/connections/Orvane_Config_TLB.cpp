@@ -4,37 +4,6 @@ namespace orvane {
 
 namespace {
 
-constexpr TTypeLibArg kHr[] = {{"hr", "i"}};
-constexpr TTypeLibArg kHrId[] = {{"hr", "i"}, {"ID", "i"}};
-constexpr TTypeLibArg kId[] = {{"ID", "i"}};
-constexpr TTypeLibArg kRun[] = {{"ID", "i"}, {"tStart", "x"}};
-constexpr TTypeLibArg kSetPositions[] = {
-    {"ID", "i"}, {"pCurrent", "x"}, {"dwCurrentFlags", "u"}, {"pStop", "x"}, {"dwStopFlags", "u"}};
-constexpr TTypeLibArg kPutCurrentPosition[] = {{"ID", "i"}, {"llTime", "d"}};
-constexpr TTypeLibArg kHallo[] = {
-    {"Desc", "s"}, {"ConnType", "s"}, {"AVIFileName", "s"}, {"PID", "u"}, {"VideoWindow", "t"}};
-constexpr TTypeLibArg kHalloAgain[] = {{"Desc", "s"}, {"ConnType", "s"},    {"AVIFileName", "s"},
-                                       {"PID", "u"},  {"VideoWindow", "t"}, {"ID", "i"}};
-constexpr TTypeLibArg kNewSegment[] = {{"ID", "i"}, {"Start", "x"}, {"Stop", "x"}, {"Rate", "d"}};
-constexpr TTypeLibArg kReceive[] = {
-    {"ID", "i"}, {"pTimeStart", "x"}, {"pTimeEnd", "x"}, {"LinkID", "s"}};
-
-// Member ids do not follow the slot order; both are part of the contract.
-constexpr TTypeLibMember kMembers[] = {
-    {3, "Play", 1, false, "i", kId, kHr},
-    {4, "Pause", 2, false, "i", kId, kHr},
-    {5, "Stop", 3, false, "i", kId, kHr},
-    {6, "Run", 4, false, "ix", kRun, kHr},
-    {7, "SetPositions", 5, false, "ixuxu", kSetPositions, kHr},
-    {8, "put_CurrentPosition", 6, false, "id", kPutCurrentPosition, kHr},
-    {9, "ID", 8, true, "sssut", kHallo, kHrId},
-    {10, "HalloAgain", 12, false, "sssuti", kHalloAgain, kHr},
-    {11, "ByeBye", 9, false, "i", kId, kHr},
-    {12, "EndOfStream", 7, false, "i", kId, kHr},
-    {13, "NewSegment", 10, false, "ixxd", kNewSegment, kHr},
-    {14, "Receive", 11, false, "ixxs", kReceive, kHr},
-};
-
 void Annotation(std::string &xml, const char *indent, const std::string &name,
                 const std::string &value)
 {
@@ -43,11 +12,6 @@ void Annotation(std::string &xml, const char *indent, const std::string &name,
 }
 
 } // namespace
-
-std::span<const TTypeLibMember> OrvaneTransportMembers()
-{
-    return kMembers;
-}
 
 std::string OrvaneTransportInterfaceXml()
 {
@@ -67,7 +31,7 @@ std::string OrvaneTransportInterfaceXml()
     Annotation(xml, in, "CoClass", "OrvaneTransport");
     Annotation(xml, in, "CoClass.CLSID", CLASS_OrvaneTransport);
     Annotation(xml, in, "CoClass.DocString", "OrvaneTransport");
-    for (const TTypeLibMember &m : kMembers) {
+    for (const TTypeLibMember &m : OrvaneTransportMembers()) {
         xml += "    <method name=\"" + std::string(m.name) + "\">\n";
         Annotation(xml, "      ", "MemberId", std::to_string(m.memberId));
         Annotation(xml, "      ", "Slot", std::to_string(m.slot));

@@ -51,6 +51,15 @@ void TSyncEngine::UpdateExtTime(TConnectionInfo &Info)
     PostMessage(FMainWindow, TUpdateTimecode{tcExt});
 }
 
+void TSyncEngine::Serve(TConnectionInfo &Info, const TSyncCall &Call)
+{
+    std::visit(
+        TCallVisitor{
+            [&](const TNewSegmentCall &c) { NewSegment(Info, c.Start, c.Stop, c.Rate); },
+            [&](const TReceiveCall &c) { Receive(Info, c.LinkID, c.pTimeStart, c.pTimeEnd); }},
+        Call);
+}
+
 void TSyncEngine::NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, double)
 {
     Restart(Info.IdleTimer);

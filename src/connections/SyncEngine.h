@@ -4,10 +4,11 @@
 // plays the picture leads by the sync offset, and when it stops the picture goes back by the
 // offset or, with the rewind rule, to the segment start.
 //
-// The window owns one TSyncEngine; it is the connection records' sync part, which call
-// NewSegment and Receive with the record's lock held, and whose stop and idle timers call
-// ExtStopTimer and ExtIdleTimer. The connection list serves what it needs of the rows. Everything
-// runs on the main thread; the engine owns no thread and no timer (the timers are the records').
+// The connections host owns one TSyncEngine; it is the connection records' sync part, which hand
+// it a client's reports (Serve: NewSegment, Receive) with the record's lock held, and whose stop
+// and idle timers call ExtStopTimer and ExtIdleTimer. The connection list serves what it needs of
+// the rows. Everything runs on the main thread; the engine owns no thread and no timer (the timers
+// are the records').
 #pragma once
 
 #include "connections/ConnectionInfo.h"
@@ -42,9 +43,10 @@ public:
     // The play state is ready, the Shift locked and the connection selected.
     bool DrivesPlayer(const TConnectionInfo &Info);
 
-    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate) override;
-    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart,
-                 int64_t TEnd) override;
+    // A client's report, for the record its ID names.
+    void Serve(TConnectionInfo &Info, const TSyncCall &Call) override;
+    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t Stop, double Rate);
+    void Receive(TConnectionInfo &Info, const std::string &LinkID, int64_t TStart, int64_t TEnd);
     void SetExtStateToStop_AfterNewSegment(TConnectionInfo &Info, RefTime Time);
     // Play detection for one report at absolute time T, with the stop action when playing ends.
     void CheckExtState(TConnectionInfo &Info, RefTime T);

@@ -2,49 +2,58 @@
 
 #include "platform/logging/log.h"
 
-#include <exception>
-
 namespace orvane {
 
-namespace {
-
-// Nothing a handler throws may reach the client: the call fails with E_UNEXPECTED instead.
-template <typename F> HRESULT Guarded(F &&f)
+HRESULT ServeTransportCall(IOrvaneTransportCalls &Calls, TOrvaneTransportCall &Call,
+                           const TCallPeer &Peer)
 {
-    return logging::GuardBoundary(logging::Category("automation"), "automation call", f)
+    const bool ignored = std::visit(
+        [](const auto &call) { return IsIgnoredCall<std::remove_cvref_t<decltype(call)>>; }, Call);
+    if (ignored)
+        return S_OK;
+    return logging::GuardBoundary(logging::Category("automation"), "automation call",
+                                  [&] { return Calls.Serve(Call, Peer); })
         .value_or(E_UNEXPECTED);
 }
 
-} // namespace
+HRESULT TOrvaneTransport::Play(int32_t ID)
+{
+    return Serve(TPlayCall{.ID = ID});
+}
 
-// The transport notifications carry nothing the system uses; they succeed and change nothing.
-HRESULT TOrvaneTransport::Play(int32_t)
+HRESULT TOrvaneTransport::Pause(int32_t ID)
 {
-    return S_OK;
+    return Serve(TPauseCall{.ID = ID});
 }
-HRESULT TOrvaneTransport::Pause(int32_t)
+
+HRESULT TOrvaneTransport::Stop(int32_t ID)
 {
-    return S_OK;
+    return Serve(TStopCall{.ID = ID});
 }
-HRESULT TOrvaneTransport::Stop(int32_t)
+
+HRESULT TOrvaneTransport::Run(int32_t ID, int64_t tStart)
 {
-    return S_OK;
+    return Serve(TRunCall{.ID = ID, .tStart = tStart});
 }
-HRESULT TOrvaneTransport::Run(int32_t, int64_t)
+
+HRESULT TOrvaneTransport::SetPositions(int32_t ID, int64_t pCurrent, uint32_t dwCurrentFlags,
+                                       int64_t pStop, uint32_t dwStopFlags)
 {
-    return S_OK;
+    return Serve(TSetPositionsCall{.ID = ID,
+                                   .pCurrent = pCurrent,
+                                   .dwCurrentFlags = dwCurrentFlags,
+                                   .pStop = pStop,
+                                   .dwStopFlags = dwStopFlags});
 }
-HRESULT TOrvaneTransport::SetPositions(int32_t, int64_t, uint32_t, int64_t, uint32_t)
+
+HRESULT TOrvaneTransport::put_CurrentPosition(int32_t ID, double llTime)
 {
-    return S_OK;
+    return Serve(TPutCurrentPositionCall{.ID = ID, .llTime = llTime});
 }
-HRESULT TOrvaneTransport::put_CurrentPosition(int32_t, double)
+
+HRESULT TOrvaneTransport::EndOfStream(int32_t ID)
 {
-    return S_OK;
-}
-HRESULT TOrvaneTransport::EndOfStream(int32_t)
-{
-    return S_OK;
+    return Serve(TEndOfStreamCall{.ID = ID});
 }
 
 HRESULT TOrvaneTransport::ID(const std::string &Desc, const std::string &ConnType,
@@ -53,36 +62,43 @@ HRESULT TOrvaneTransport::ID(const std::string &Desc, const std::string &ConnTyp
 {
     if (!ID)
         return E_POINTER;
-    return Guarded([&] {
-        int32_t id = 0;
-        HRESULT hr = handlers_.Hallo(Desc, ConnType, AVIFileName, PID, VideoWindow, id);
-        *ID = id;
-        return hr;
-    });
+    TOrvaneTransportCall call = THalloCall{.Desc = Desc,
+                                           .ConnType = ConnType,
+                                           .AVIFileName = AVIFileName,
+                                           .PID = PID,
+                                           .VideoWindow = VideoWindow};
+    const HRESULT hr = ServeTransportCall(FCalls, call, {});
+    *ID = std::get<THalloCall>(call).ID;
+    return hr;
 }
 
 HRESULT TOrvaneTransport::HalloAgain(const std::string &Desc, const std::string &ConnType,
                                      const std::string &AVIFileName, uint32_t PID,
                                      uint64_t VideoWindow, int32_t ID)
 {
-    return Guarded(
-        [&] { return handlers_.HalloAgain(Desc, ConnType, AVIFileName, PID, VideoWindow, ID); });
+    return Serve(THalloAgainCall{.Desc = Desc,
+                                 .ConnType = ConnType,
+                                 .AVIFileName = AVIFileName,
+                                 .PID = PID,
+                                 .VideoWindow = VideoWindow,
+                                 .ID = ID});
 }
 
 HRESULT TOrvaneTransport::ByeBye(int32_t ID)
 {
-    return Guarded([&] { return handlers_.ByeBye(ID); });
+    return Serve(TByeByeCall{.ID = ID});
 }
 
 HRESULT TOrvaneTransport::NewSegment(int32_t ID, int64_t Start, int64_t Stop, double Rate)
 {
-    return Guarded([&] { return handlers_.NewSegment(ID, Start, Stop, Rate); });
+    return Serve(TNewSegmentCall{.ID = ID, .Start = Start, .Stop = Stop, .Rate = Rate});
 }
 
 HRESULT TOrvaneTransport::Receive(int32_t ID, int64_t pTimeStart, int64_t pTimeEnd,
                                   const std::string &LinkID)
 {
-    return Guarded([&] { return handlers_.Receive(ID, LinkID, pTimeStart, pTimeEnd); });
+    return Serve(
+        TReceiveCall{.ID = ID, .pTimeStart = pTimeStart, .pTimeEnd = pTimeEnd, .LinkID = LinkID});
 }
 
 } // namespace orvane

@@ -137,6 +137,12 @@ void TDVPlayer::WndProc(const Message &M)
     }
 }
 
+void TDVPlayer::ReportPosition(const TDVPlayerFileInfo &Request, int64_t Position)
+{
+    Events.Deliver(TPlayerPosition{Request, Position});
+    FPositions.Publish(Position);
+}
+
 void TDVPlayer::HandleMessage(const Message &M)
 {
     if (const auto *opened = M.As<TTermOpened>()) {
@@ -158,10 +164,10 @@ void TDVPlayer::HandleMessage(const Message &M)
         // After a successful open the terminal already stands on the start frame.
         std::shared_ptr<TDVTerminal> terminal = Terminal();
         const int64_t position = result == 0 && terminal ? terminal->FPosition.load() : 0;
-        Events.Deliver(TPlayerPosition{Current, position});
+        ReportPosition(Current, position);
     } else if (const auto *moved = M.As<TTermPosition>()) {
         if (State == PLAYER_READY)
-            Events.Deliver(TPlayerPosition{Current, moved->Position});
+            ReportPosition(Current, moved->Position);
     } else if (M.As<TTermEnded>()) {
         State = PLAYER_NONE;
         std::shared_ptr<TDVTerminal> ended;
@@ -184,7 +190,7 @@ void TDVPlayer::HandleMessage(const Message &M)
             // As after an open: the real position, also when the move clamped it or found the
             // player already there (then the terminal reports nothing).
             if (State == PLAYER_READY)
-                Events.Deliver(TPlayerPosition{request, GetPosition()});
+                ReportPosition(request, GetPosition());
         }
     } else if (M.As<TPlayerClosedMsg>()) {
         if (!FDeferredClosed.empty()) {

@@ -8,6 +8,7 @@
 // SetOutput, which waits for the output start (not for the frame it then reads).
 #pragma once
 
+#include "engine/PlayerPositionFeed.h"
 #include "engine/unOrvane_DSF_Consts.h"
 #include "engine/unOrvane_Terminal.h"
 #include "engine/unOrvane_Timers.h"
@@ -96,6 +97,8 @@ public:
 
     // The terminal; shared so that a shuttle step in progress keeps it alive.
     std::shared_ptr<TDVTerminal> Terminal();
+    // Every position the player reports, for the parts that follow the player themselves.
+    IPlayerPositionSource &Positions() { return FPositions; }
 
 private:
     void WndProc(const Message &M);
@@ -103,6 +106,7 @@ private:
     void ProcessRequest();
     void DoClose();
     void CreateTerminal(TDVStandard Standard);
+    void ReportPosition(const TDVPlayerFileInfo &Request, int64_t Position);
 
     MessageLoop &FLoop;
     mutable std::mutex FTerminalMutex;
@@ -111,6 +115,7 @@ private:
     std::deque<TDVPlayerFileInfo> FDeferredOpened;
     // Closes whose "closed" waits for the terminal to have stopped the output.
     std::deque<TDVPlayerFileInfo> FDeferredClosed;
+    TPlayerPositionFeed FPositions;
 };
 
 } // namespace orvane

@@ -258,12 +258,6 @@ void TOrvaneApp::BindConnections()
     QObject::connect(w.tsConn->Model(), &QAbstractItemModel::rowsInserted,
                      w.tsOptConnections->Model(),
                      [this] { FWindow.tsOptConnections->Model()->Refresh(); });
-    // The play state hands the host its "opened" answers itself, before a waiting command
-    // list goes on.
-    FEvents.On<TPlayerPosition>([this](const TPlayerPosition &e) {
-        if (!FCore.ShuttingDown())
-            FCore.Host().PlayerPosition(e.Position);
-    });
 }
 
 void TOrvaneApp::UnbindConnections()

@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     TExitRequests exitRequests([&program] { program.Exit(); });
 
     std::unique_ptr<automation::BusObject> server =
-        MakeOrvaneTransportBusObject(program.Transport(), &program.Core().Connections());
+        MakeOrvaneTransportBusObject(program.Core().Host(), TPeerRule::Owned);
     if (!bus.isConnected()) {
         std::fprintf(stderr, "%s: no session bus; the automation interface is off\n",
                      ApplicationTitle);

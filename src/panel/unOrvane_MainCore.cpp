@@ -49,7 +49,7 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
                               .Events = &Hooks,
                               .Hiding = views.Hiding,
                               .ShowError = std::move(views.ShowError)});
-    SelfTransport = std::make_unique<TOrvaneTransport>(FHost->Handlers());
+    SelfTransport = std::make_unique<TOrvaneTransport>(*FHost);
 
     Hooks.ResetDeviceAndRewind();
 

@@ -141,7 +141,8 @@ private:
     TConnectionParamsRegStorage FParamsStorage;
     // Made after the player it drives, freed before it.
     std::unique_ptr<TConnectionsHost> FHost;
-    // The window's own client: it calls the handlers in-process and is never on the bus.
+    // The window's own client: it serves its calls through the host in-process and is never
+    // on the bus.
     std::unique_ptr<TOrvaneTransport> SelfTransport;
     std::unique_ptr<TDVPlayer> FPlayer;
 };

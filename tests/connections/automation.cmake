@@ -1,7 +1,7 @@
 orvane_add_test(test_connection_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_connection_records.cpp
   LIBS orvane_connections_core THREADED)
 orvane_add_test(test_orvane_transport SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvane_transport.cpp
-  LIBS orvane_connections_core)
+  LIBS orvane_connections_bus)
 
 # A client of the automation interface in its own process, as the filters are.
 # It can open a window of its own on $DISPLAY, as an editor's video window.

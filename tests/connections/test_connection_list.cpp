@@ -81,15 +81,20 @@ struct FakeWindow : IShiftExtTimecodes,
     void RowChanged(size_t) override {}
     void ListChanged() override {}
     void EndEdit() override { viewLog.push_back("end edit"); }
-    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, double) override
+    void Serve(TConnectionInfo &Info, const TSyncCall &Call) override
     {
-        Info.SegStart = Start;
-        list->ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval, clActivitySeek);
-    }
-    void Receive(TConnectionInfo &Info, const std::string &, int64_t Start, int64_t) override
-    {
-        Info.Pos = Start;
-        list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval, clActivityPlay);
+        std::visit(TCallVisitor{[&](const TNewSegmentCall &c) {
+                                    Info.SegStart = c.Start;
+                                    list->ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval,
+                                                             clActivitySeek);
+                                },
+                                [&](const TReceiveCall &c) {
+                                    Info.Pos = c.pTimeStart;
+                                    list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval,
+                                                             clActivityPlay);
+                                },
+                                [](const auto &) {}},
+                   Call);
     }
     void ExtStopTimer(int32_t) override {}
     void ExtIdleTimer(int32_t) override {}

@@ -109,22 +109,23 @@ struct RecordingHooks : IConnectionFileFacts,
         log.push_back("apply");
         Maybe();
     }
-    void NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, double) override
+    void Serve(TConnectionInfo &Info, const TSyncCall &Call) override
     {
-        Info.SegStart = Start;
-        Maybe();
-    }
-    void Receive(TConnectionInfo &Info, const std::string &, int64_t pTimeStart, int64_t) override
-    {
-        // The sync engine runs under the record's lock: another thread cannot take it now.
-        bool free = true;
-        std::thread([&] {
-            free = Info.Lock.try_lock();
-            if (free)
-                Info.Lock.unlock();
-        }).join();
-        log.push_back(free ? "receive unlocked" : "receive locked");
-        Info.Pos = pTimeStart;
+        std::visit(TCallVisitor{[&](const TNewSegmentCall &c) { Info.SegStart = c.Start; },
+                                [&](const TReceiveCall &c) {
+                                    // The sync engine runs under the record's lock: another
+                                    // thread cannot take it now.
+                                    bool free = true;
+                                    std::thread([&] {
+                                        free = Info.Lock.try_lock();
+                                        if (free)
+                                            Info.Lock.unlock();
+                                    }).join();
+                                    log.push_back(free ? "receive unlocked" : "receive locked");
+                                    Info.Pos = c.pTimeStart;
+                                },
+                                [](const auto &) {}},
+                   Call);
         Maybe();
     }
     TConnectionParts Parts() { return {this, this, this, this, this, this, this}; }
@@ -376,8 +377,7 @@ TEST_F(ConnectionRecordsTest, RecordTimersFireTheSyncEngineWithTheirId)
 {
     struct SyncHooks : IConnectionSync {
         std::vector<std::string> fired;
-        void NewSegment(TConnectionInfo &, int64_t, int64_t, double) override {}
-        void Receive(TConnectionInfo &, const std::string &, int64_t, int64_t) override {}
+        void Serve(TConnectionInfo &, const TSyncCall &) override {}
         void ExtStopTimer(int32_t ID) override { fired.push_back("stop " + std::to_string(ID)); }
         void ExtIdleTimer(int32_t ID) override { fired.push_back("idle " + std::to_string(ID)); }
     } sync;
@@ -398,11 +398,12 @@ TEST_F(ConnectionRecordsTest, GoodbyeFromInsideASampleReport)
     // A call arriving re-entrantly (through a modal loop) can remove the record being served.
     struct ReentrantHooks : IConnectionSync {
         TConnectionRecords *records = nullptr;
-        void NewSegment(TConnectionInfo &, int64_t, int64_t, double) override {}
         void ExtStopTimer(int32_t) override {}
         void ExtIdleTimer(int32_t) override {}
-        void Receive(TConnectionInfo &Info, const std::string &, int64_t, int64_t) override
+        void Serve(TConnectionInfo &Info, const TSyncCall &Call) override
         {
+            if (!std::holds_alternative<TReceiveCall>(Call))
+                return;
             records->ByeBye(Info.ID);
             Info.Pos = 1; // still a live record until the call returns
         }

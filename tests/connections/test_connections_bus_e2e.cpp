@@ -38,7 +38,8 @@ long FrameIndex(const std::vector<uint8_t> &Data)
 }
 
 // The window's play state, reduced to what the connections use: a connection's file opens in
-// the player, and the player's events reach the host once the state has taken them.
+// the player, and the player's "opened" answers reach the host once the state has taken them
+// (the host follows the positions itself).
 class PlayState : public IConnectionPlayState {
 public:
     PlayState(TDVPlayer &Player, FilterPtr Device) : player(Player), device(std::move(Device))
@@ -50,8 +51,6 @@ public:
             ++opened;
             host->PlayerOpened(e.Code, e.Request);
         });
-        player.Events.On<TPlayerPosition>(
-            [this](const TPlayerPosition &e) { host->PlayerPosition(e.Position); });
     }
     bool IsPlayerReady() override { return ready; }
     TDVStandard PlayStandard() override { return standard; }
@@ -259,9 +258,8 @@ protected:
                            .PlayState = state,
                            .TimecodeView = view,
                            .ParamsStorage = storage}};
-    TOrvaneTransport transport{host.Handlers()};
     std::unique_ptr<platform::BusObject> object =
-        MakeOrvaneTransportBusObject(transport, &host.Records());
+        MakeOrvaneTransportBusObject(host, TPeerRule::Owned);
 };
 
 TEST_F(ConnectionsBusTest, AHelloAndReportsSelectOpenLockAndShowExtPlusShift)
@@ -344,6 +342,31 @@ TEST_F(ConnectionsBusTest, WhatWaitsForAnOpeningGoesOnAfterTheShiftLock)
     // Nothing pending: at once.
     host.AfterShiftLock([&] { lockedWhenResumed.push_back(true); });
     EXPECT_EQ(lockedWhenResumed.size(), 2u);
+}
+
+// The host follows the player's positions itself, after the player's own handler, and no longer
+// from Exit on.
+TEST_F(ConnectionsBusTest, TheHostFollowsThePlayersPositionsUntilExit)
+{
+    Client client(*this);
+    Connect(client);
+    std::vector<std::pair<int64_t, RefTime>> seen; // position, DV time the host had then
+    player.Events.On<TPlayerPosition>([&](const TPlayerPosition &e) {
+        seen.emplace_back(e.Position, host.Timecodes().DVTime);
+    });
+    player.Seek(kSeekAbsolute, 12 * FT);
+    ASSERT_TRUE(PumpUntil([&] { return host.Timecodes().DVTime == 12 * FT; }));
+    // The player's own handler came first: the first report of the seek found the host
+    // still where it was.
+    const auto first =
+        std::find_if(seen.begin(), seen.end(), [](const auto &s) { return s.first == 12 * FT; });
+    ASSERT_NE(first, seen.end());
+    EXPECT_NE(first->second, 12 * FT);
+
+    host.BeginShutdown();
+    player.Seek(kSeekAbsolute, 14 * FT);
+    ASSERT_TRUE(PumpUntil([&] { return seen.back().first == 14 * FT; }));
+    EXPECT_EQ(host.Timecodes().DVTime, 12 * FT);
 }
 
 TEST_F(ConnectionsBusTest, ShiftAndProjectEditsReachTheLinkedFileAndEveryConnectionOfIt)

@@ -1,14 +1,18 @@
+#include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/unOrvaneTransport.h"
 #include "platform/logging/log.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace orvane {
 namespace {
 
-struct FakeHandlers : IConnectionHandlers {
+// What the host would be served, as text; any other call is noted by its member name.
+struct FakeHandlers : IOrvaneTransportCalls {
     std::string calls;
     bool fail = false;
     void Note(const std::string &s)
@@ -17,35 +21,40 @@ struct FakeHandlers : IConnectionHandlers {
         if (fail)
             throw std::runtime_error("boom");
     }
-    HRESULT Hallo(const std::string &Desc, const std::string &ConnType, const std::string &AVI,
-                  uint32_t PID, uint64_t VideoWindow, int32_t &ID) override
+    HRESULT Serve(TOrvaneTransportCall &Call, const TCallPeer &) override
     {
-        Note("Hallo " + Desc + "," + ConnType + "," + AVI + "," + std::to_string(PID) + "," +
-             std::to_string(VideoWindow));
-        ID = 77;
-        return S_OK;
+        return std::visit(
+            TCallVisitor{[&](THalloCall &c) {
+                             Note("Hallo " + c.Desc + "," + c.ConnType + "," + c.AVIFileName + "," +
+                                  std::to_string(c.PID) + "," + std::to_string(c.VideoWindow));
+                             c.ID = 77;
+                             return S_OK;
+                         },
+                         [&](THalloAgainCall &c) {
+                             Note("HalloAgain " + c.Desc + "," + std::to_string(c.ID));
+                             return S_OK;
+                         },
+                         [&](TByeByeCall &c) {
+                             Note("ByeBye " + std::to_string(c.ID));
+                             return S_OK;
+                         },
+                         [&](TNewSegmentCall &c) {
+                             Note("NewSegment " + std::to_string(c.ID) + "," +
+                                  std::to_string(c.Start));
+                             return S_FALSE;
+                         },
+                         [&](TReceiveCall &c) {
+                             Note("Receive " + std::to_string(c.ID) + "," + c.LinkID + "," +
+                                  std::to_string(c.pTimeStart));
+                             return S_FALSE;
+                         },
+                         [&]<typename R>(R &) {
+                             Note(R::Row.name);
+                             return S_OK;
+                         }},
+            Call);
     }
-    HRESULT HalloAgain(const std::string &Desc, const std::string &, const std::string &, uint32_t,
-                       uint64_t, int32_t ID) override
-    {
-        Note("HalloAgain " + Desc + "," + std::to_string(ID));
-        return S_OK;
-    }
-    HRESULT ByeBye(int32_t ID) override
-    {
-        Note("ByeBye " + std::to_string(ID));
-        return S_OK;
-    }
-    HRESULT NewSegment(int32_t ID, int64_t Start, int64_t, double) override
-    {
-        Note("NewSegment " + std::to_string(ID) + "," + std::to_string(Start));
-        return S_FALSE;
-    }
-    HRESULT Receive(int32_t ID, const std::string &LinkID, int64_t pTimeStart, int64_t) override
-    {
-        Note("Receive " + std::to_string(ID) + "," + LinkID + "," + std::to_string(pTimeStart));
-        return S_FALSE;
-    }
+    void PeerLeft(const std::string &) override {}
 };
 
 TEST(TOrvaneTransport, ForwardsTheUsefulMethodsAndIgnoresTheRest)
@@ -103,6 +112,88 @@ TEST(TOrvaneTransport, AFailedCallLeavesALogLine)
     logging::SetLogSink(std::move(previous));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "error automation automation call: boom");
+}
+
+// The bus edge: whatever the host throws, every member is answered with its HRESULT and its out
+// arguments (never a bus error), the failure is logged with its cause, and the notifications
+// without effect do not reach the host at all.
+TEST(TOrvaneTransportBus, EveryMemberAnswersWithItsResultWhenTheHostThrows)
+{
+    std::vector<std::string> lines;
+    logging::Sink previous =
+        logging::SetLogSink([&](logging::Level, std::string_view, std::string_view M) {
+            lines.push_back(std::string(M));
+        });
+    FakeHandlers h;
+    h.fail = true;
+    const auto object = MakeOrvaneTransportBusObject(h, TPeerRule::Owned);
+    const std::set<std::string> served = {"ID", "HalloAgain", "ByeBye", "NewSegment", "Receive"};
+    for (const TTypeLibMember &m : OrvaneTransportMembers()) {
+        QList<QVariant> args;
+        for (const TTypeLibArg &a : m.inArgs)
+            switch (a.type[0]) {
+            case 's':
+                args << QVariant(QString("text"));
+                break;
+            case 'u':
+                args << QVariant(uint(3));
+                break;
+            case 'x':
+                args << QVariant(qlonglong(4));
+                break;
+            case 't':
+                args << QVariant(qulonglong(5));
+                break;
+            case 'd':
+                args << QVariant(1.5);
+                break;
+            default:
+                args << QVariant(int(6));
+            }
+        lines.clear();
+        h.calls.clear();
+        automation::BusObject::Outcome out;
+        ASSERT_TRUE(object->Serve(m.name, m.inSignature, args, out, ":1.9")) << m.name;
+        EXPECT_FALSE(out.failed) << m.name << ": " << out.message.toStdString();
+        ASSERT_EQ(out.reply.size(), qsizetype(m.outArgs.size())) << m.name;
+        if (served.count(m.name)) {
+            EXPECT_EQ(out.reply[0].toInt(), E_UNEXPECTED) << m.name;
+            EXPECT_EQ(lines, std::vector<std::string>{"automation call: boom"}) << m.name;
+        } else {
+            EXPECT_EQ(out.reply[0].toInt(), S_OK) << m.name;
+            EXPECT_EQ(h.calls, "") << m.name;
+        }
+    }
+    logging::SetLogSink(std::move(previous));
+}
+
+// The argument names are part of the published contract, as the introspection shows them.
+TEST(Orvane_ConfigTypeLibrary, ArgumentNamesInOrder)
+{
+    const std::map<std::string, std::string> expected = {
+        {"Play", "ID"},
+        {"Pause", "ID"},
+        {"Stop", "ID"},
+        {"Run", "ID tStart"},
+        {"SetPositions", "ID pCurrent dwCurrentFlags pStop dwStopFlags"},
+        {"put_CurrentPosition", "ID llTime"},
+        {"ID", "Desc ConnType AVIFileName PID VideoWindow -> hr ID"},
+        {"HalloAgain", "Desc ConnType AVIFileName PID VideoWindow ID"},
+        {"ByeBye", "ID"},
+        {"EndOfStream", "ID"},
+        {"NewSegment", "ID Start Stop Rate"},
+        {"Receive", "ID pTimeStart pTimeEnd LinkID"},
+    };
+    ASSERT_EQ(OrvaneTransportMembers().size(), expected.size());
+    for (const TTypeLibMember &m : OrvaneTransportMembers()) {
+        std::string names;
+        for (const TTypeLibArg &a : m.inArgs)
+            names += (names.empty() ? "" : " ") + std::string(a.name);
+        if (m.outArgs.size() > 1)
+            for (const TTypeLibArg &a : m.outArgs)
+                names += (a.name == std::string("hr") ? " -> " : " ") + std::string(a.name);
+        EXPECT_EQ(names, expected.at(m.name)) << m.name;
+    }
 }
 
 TEST(Orvane_ConfigTypeLibrary, MembersInSlotOrderWithTheirIds)

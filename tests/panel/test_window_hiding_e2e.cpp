@@ -70,8 +70,7 @@ protected:
         w_ = testing::TWindowApp(std::move(o));
         QCoreApplication::processEvents();
         conn_ = bus_->Connection();
-        object_ =
-            MakeOrvaneTransportBusObject(w_.App().Transport(), &w_.App().Core().Connections());
+        object_ = MakeOrvaneTransportBusObject(w_.App().Core().Host(), TPeerRule::Owned);
         EXPECT_TRUE(object_->Register(conn_, OrvaneTransportObjectPath));
         EXPECT_EQ(automation::RequestBusName(conn_, OrvaneTransportBusName),
                   automation::BusNameResult::Owned);

@@ -34,7 +34,7 @@ protected:
         if (!w_)
             return;
         conn_ = bus_->Connection();
-        object_ = MakeOrvaneTransportBusObject(w_.App().Transport());
+        object_ = MakeOrvaneTransportBusObject(w_.App().Core().Host(), TPeerRule::Open);
         ASSERT_TRUE(object_->Register(conn_, OrvaneTransportObjectPath));
         ASSERT_EQ(platform::RequestBusName(conn_, OrvaneTransportBusName),
                   platform::BusNameResult::Owned);

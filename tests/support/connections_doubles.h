@@ -1,5 +1,6 @@
 // What stands around a connections host where no window does: a play state that opens a
-// connection's file in the real player and passes the player's events on, a timecode view and
+// connection's file in the real player and passes the player's "opened" answers on (the host
+// follows the positions itself), a timecode view and
 // a parameter store that ignore everything, and one call of the automation interface as an
 // editor's process makes it on the bus.
 #pragma once
@@ -21,8 +22,6 @@ public:
             ready = e.Code == 0;
             host->PlayerOpened(e.Code, e.Request);
         });
-        player.Events.On<TPlayerPosition>(
-            [this](const TPlayerPosition &e) { host->PlayerPosition(e.Position); });
     }
     bool IsPlayerReady() override { return ready; }
     TDVStandard PlayStandard() override { return standard; }
