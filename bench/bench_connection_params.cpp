@@ -1,7 +1,7 @@
 // What loading the stored connection parameter rows costs at start-up, by the number of rows:
 // listing the row keys, reading each row's values from the settings and building the sorted
 // table (the work grows as N log N); and a hello that adds a row and stores the whole table.
-#include "panel/ConnectionParamsReg.h"
+#include "panel/ConnectionParamsRegStorage.h"
 #include "panel/unOrvane_RegUtils.h"
 
 #include <benchmark/benchmark.h>

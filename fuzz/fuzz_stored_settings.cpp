@@ -6,9 +6,9 @@
 // or a status text that says what is wrong with it.
 //
 // Input: the settings file.
-#include "capture/unOrvane_CaptureFileName.h"
-#include "panel/ConnectionParamsReg.h"
-#include "panel/unOrvane_CmdLists.h"
+#include "capture/CaptureFileName.h"
+#include "panel/CmdLists.h"
+#include "panel/ConnectionParamsRegStorage.h"
 #include "panel/unOrvane_RegUtils.h"
 
 #include <QApplication>

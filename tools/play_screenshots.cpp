@@ -3,11 +3,11 @@
 // of its own (scripts/play-screenshots.sh uses Xvfb) with scratch XDG folders.
 #include "panel/ButtonTabs.h"
 #include "panel/OrvaneApp.h"
+#include "panel/fmProp.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
-#include "panel/unOrvane_Main.h"
 #include "screenshot_util.h"
 
 #include <QApplication>

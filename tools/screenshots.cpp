@@ -2,10 +2,10 @@
 // the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
 // XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
 #include "panel/OrvaneApp.h"
+#include "panel/fmProp.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
-#include "panel/unOrvane_Main.h"
 #include "screenshot_util.h"
 
 #include "panel/ButtonTabs.h"

@@ -47,23 +47,23 @@ HRESULT RenderStream(FilterGraph &Graph, BaseFilter *Source, BaseFilter *Rendere
 TDVCapture::TDVCapture(std::string FileName, FilterPtr Device, uint8_t FileType, HWND Wnd,
                        TDVCaptureOptions Options)
     : FFileName(std::move(FileName)), FDevice(std::move(Device)), FWnd(Wnd), FFileType(FileType),
-      options_(Options)
+      FOptions(Options)
 {
-    thread_ = std::thread([this] { Execute(); });
+    FThread = std::thread([this] { Execute(); });
 }
 
 TDVCapture::~TDVCapture()
 {
     Finish();
-    if (thread_.joinable())
-        thread_.join();
+    if (FThread.joinable())
+        FThread.join();
 }
 
 void TDVCapture::Post(Request R)
 {
-    std::lock_guard<std::mutex> l(m_);
-    requests_.push_back(R);
-    cv_.notify_all();
+    std::lock_guard<std::mutex> l(FLock);
+    FRequests.push_back(R);
+    FWake.notify_all();
 }
 
 void TDVCapture::Run()
@@ -88,14 +88,14 @@ void TDVCapture::Finish()
 
 bool TDVCapture::WaitFinished(std::chrono::milliseconds Timeout)
 {
-    std::unique_lock<std::mutex> l(m_);
-    return cv_.wait_for(l, Timeout, [this] { return finished_; });
+    std::unique_lock<std::mutex> l(FLock);
+    return FWake.wait_for(l, Timeout, [this] { return FFinished; });
 }
 
 std::vector<std::pair<std::string, std::string>> TDVCapture::Connections()
 {
-    std::lock_guard<std::mutex> l(m_);
-    return connections_;
+    std::lock_guard<std::mutex> l(FLock);
+    return FConnections;
 }
 
 void TDVCapture::Execute()
@@ -112,17 +112,17 @@ void TDVCapture::Execute()
     if (!built)
         FPrepared = false; // no report of the building; the teardown still runs
     if (built && FPrepared && !logging::GuardBoundary(kLog, "capturing", [this] { Serve(); }))
-        fault_ = E_UNEXPECTED; // the file is still closed below
+        FFault = E_UNEXPECTED; // the file is still closed below
     TearDown();
-    const bool captured = mux_ && mux_->Frames() > 0;
-    mux_.reset();
+    const bool captured = FMux && FMux->Frames() > 0;
+    FMux.reset();
     {
-        std::lock_guard<std::mutex> l(m_);
-        finished_ = true;
-        connections_.clear();
-        cv_.notify_all();
+        std::lock_guard<std::mutex> l(FLock);
+        FFinished = true;
+        FConnections.clear();
+        FWake.notify_all();
     }
-    PostMessage(FWnd, TCaptureFinished{int32_t(FDropped), captured, int32_t(fault_)});
+    PostMessage(FWnd, TCaptureFinished{int32_t(FDropped), captured, int32_t(FFault)});
 }
 
 HRESULT TDVCapture::BuildGraph()
@@ -134,18 +134,18 @@ HRESULT TDVCapture::BuildGraph()
     GetFilterPinByMajorType(FDevice.get(), PinDirection::Output, MEDIATYPE_Interleaved, devicePin);
 
     HRESULT hr = media::AviCaptureMux::Create(
-        FFileName, mux_,
-        options_.RiffLimit ? options_.RiffLimit : media::AviWriter::kDefaultRiffLimit,
-        options_.QueueLimit ? options_.QueueLimit : media::CaptureQueue::kDefaultLimit);
+        FFileName, FMux,
+        FOptions.RiffLimit ? FOptions.RiffLimit : media::AviWriter::kDefaultRiffLimit,
+        FOptions.QueueLimit ? FOptions.QueueLimit : media::CaptureQueue::kDefaultLimit);
     if (Failed(hr))
         return hr;
-    FGraph.AddFilter(mux_, "AVI Mux");
+    FGraph.AddFilter(FMux, "AVI Mux");
 
     FFilter = TDVCaptureTC::Create(FWnd);
     // Frames the disk could not take in time count as dropped, as frames the device lost do.
-    mux_->SetDropReport([tc = FFilter.get()] { tc->AddDiskDropped(); });
-    if (options_.BeforeWrite)
-        mux_->SetBeforeWrite(options_.BeforeWrite);
+    FMux->SetDropReport([tc = FFilter.get()] { tc->AddDiskDropped(); });
+    if (FOptions.BeforeWrite)
+        FMux->SetBeforeWrite(FOptions.BeforeWrite);
     FGraph.AddFilter(FFilter, "DVCapTC");
     BasePin *tcIn = nullptr;
     GetFilterPin(FFilter.get(), PinDirection::Input, false, tcIn);
@@ -153,7 +153,7 @@ HRESULT TDVCapture::BuildGraph()
         FGraph.Connect(devicePin, tcIn); // a failure shows in the next step
 
     if (FFileType == 0) {
-        hr = RenderStream(FGraph, FFilter.get(), mux_.get());
+        hr = RenderStream(FGraph, FFilter.get(), FMux.get());
     } else {
         FilterPtr splitter;
         FGraph.CreateFilter(media::CLSID_DVSplitter, splitter);
@@ -161,7 +161,7 @@ HRESULT TDVCapture::BuildGraph()
             FGraph.AddFilter(splitter, "DV Splitter");
         hr = RenderStream(FGraph, FFilter.get(), splitter.get());
         if (Succeeded(hr))
-            hr = RenderStream(FGraph, splitter.get(), mux_.get());
+            hr = RenderStream(FGraph, splitter.get(), FMux.get());
     }
     if (Failed(hr)) {
         try {
@@ -188,8 +188,8 @@ HRESULT TDVCapture::BuildGraph()
         for (BasePin *pin : f->EnumPins())
             if (pin->Direction() == PinDirection::Output && pin->GetConnected())
                 connections.emplace_back(f->Name(), pin->GetConnected()->Filter()->Name());
-    std::lock_guard<std::mutex> l(m_);
-    connections_ = std::move(connections);
+    std::lock_guard<std::mutex> l(FLock);
+    FConnections = std::move(connections);
     return S_OK;
 }
 
@@ -202,11 +202,11 @@ void TDVCapture::Serve()
         Request request;
         bool have = false;
         {
-            std::unique_lock<std::mutex> l(m_);
-            cv_.wait_for(l, kWatchInterval, [this] { return !requests_.empty(); });
-            if (!requests_.empty()) {
-                request = requests_.front();
-                requests_.pop_front();
+            std::unique_lock<std::mutex> l(FLock);
+            FWake.wait_for(l, kWatchInterval, [this] { return !FRequests.empty(); });
+            if (!FRequests.empty()) {
+                request = FRequests.front();
+                FRequests.pop_front();
                 have = true;
             }
         }
@@ -217,13 +217,13 @@ void TDVCapture::Serve()
             case Request::Run:
                 if (FGraph.GetState() == FilterState::Running)
                     break;
-                if (!everRun_)
+                if (!FEverRun)
                     FFilter->ResetCounters();
                 else
                     FFilter->NewBaseline();
-                everRun_ = true;
+                FEverRun = true;
                 if (HRESULT hr = FGraph.Run(); Failed(hr)) {
-                    fault_ = hr;
+                    FFault = hr;
                     return;
                 }
                 lastChange = Clock::now();
@@ -242,20 +242,20 @@ void TDVCapture::Serve()
         intptr_t p1, p2;
         while (FGraph.GetEvent(code, p1, p2)) {
             if (code == EC_DEVICE_LOST)
-                fault_ = dv::VFW_E_DEVICE_LOST;
-            else if (code == EC_ERRORABORT && fault_ == S_OK)
-                fault_ = Failed(HRESULT(p1)) ? HRESULT(p1) : E_FAIL;
+                FFault = dv::VFW_E_DEVICE_LOST;
+            else if (code == EC_ERRORABORT && FFault == S_OK)
+                FFault = Failed(HRESULT(p1)) ? HRESULT(p1) : E_FAIL;
         }
-        if (Failed(mux_->Fault()))
-            fault_ = mux_->Fault();
-        if (Failed(fault_))
+        if (Failed(FMux->Fault()))
+            FFault = FMux->Fault();
+        if (Failed(FFault))
             return;
         const uint64_t frames = FFilter->Frames();
         if (frames != lastFrames || FGraph.GetState() != FilterState::Running) {
             lastFrames = frames;
             lastChange = Clock::now();
-        } else if (Clock::now() - lastChange >= options_.SilenceLimit) {
-            fault_ = VFW_E_TIMEOUT;
+        } else if (Clock::now() - lastChange >= FOptions.SilenceLimit) {
+            FFault = VFW_E_TIMEOUT;
             return;
         }
     }
@@ -277,12 +277,12 @@ void TDVCapture::TearDown()
         FLastEnd = FFilter->LastEnd();
         FDropped = FFilter->Dropped();
     }
-    if (mux_) {
-        mux_->Drain(); // what the device delivered goes into the file first
-        if (mux_->Frames() > 0)
-            mux_->Close();
+    if (FMux) {
+        FMux->Drain(); // what the device delivered goes into the file first
+        if (FMux->Frames() > 0)
+            FMux->Close();
         else
-            mux_->Discard(); // nothing captured; only ever a file this capture made
+            FMux->Discard(); // nothing captured; only ever a file this capture made
     }
     FGraph.Clear();
     FFilter.reset();

@@ -100,22 +100,22 @@ private:
     FilterPtr FDevice;
     const HWND FWnd;
     const uint8_t FFileType;
-    const TDVCaptureOptions options_;
+    const TDVCaptureOptions FOptions;
     FilterGraph FGraph{media::CaptureFilterClasses()};
     bool FPrepared = false; // the capture thread's
     std::shared_ptr<TDVCaptureTC> FFilter;
-    std::shared_ptr<media::AviCaptureMux> mux_;
+    std::shared_ptr<media::AviCaptureMux> FMux;
     int64_t FLastEnd = 0;
     int32_t FDropped = 0;
-    HRESULT fault_ = S_OK;
-    bool everRun_ = false;
+    HRESULT FFault = S_OK;
+    bool FEverRun = false;
 
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<Request> requests_;
-    bool finished_ = false;
-    std::vector<std::pair<std::string, std::string>> connections_;
-    std::thread thread_;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<Request> FRequests;
+    bool FFinished = false;
+    std::vector<std::pair<std::string, std::string>> FConnections;
+    std::thread FThread;
 };
 
 } // namespace orvane

@@ -31,12 +31,12 @@ void TDVCaptureTC::ResetCounters()
 {
     FPrevStart = 0;
     FDropped = 0;
-    baseline_ = true;
+    FBaseline = true;
 }
 
 void TDVCaptureTC::NewBaseline()
 {
-    baseline_ = true;
+    FBaseline = true;
 }
 
 void TDVCaptureTC::AddDiskDropped()
@@ -46,7 +46,7 @@ void TDVCaptureTC::AddDiskDropped()
 
 HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
 {
-    ++frames_;
+    ++FFrames;
     REFERENCE_TIME start = 0, end = 0;
     if (Sample->GetTime(&start, &end) != S_OK)
         return S_OK;
@@ -67,7 +67,7 @@ HRESULT TDVCaptureTC::Transform(const SamplePtr &Sample)
 
     const int64_t frameTime = FFrameTime;
     int64_t gap = 0;
-    if (baseline_.exchange(false)) {
+    if (FBaseline.exchange(false)) {
         gap = 0; // nothing to measure against
     } else if (frameTime > 0) {
         gap = start - FPrevStart - frameTime;

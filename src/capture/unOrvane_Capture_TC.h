@@ -45,7 +45,7 @@ public:
     int32_t Dropped() const { return FDropped.load(); }
     int64_t FrameTime() const { return FFrameTime.load(); }
     // Frames that passed since creation (for the capture's silence watch).
-    uint64_t Frames() const { return frames_.load(); }
+    uint64_t Frames() const { return FFrames.load(); }
 
 private:
     explicit TDVCaptureTC(HWND Wnd);
@@ -55,8 +55,8 @@ private:
     std::atomic<int32_t> FDropped{0};
     std::atomic<int64_t> FFrameTime{0};
     std::atomic<int64_t> FLastEnd{0};
-    std::atomic<bool> baseline_{true};
-    std::atomic<uint64_t> frames_{0};
+    std::atomic<bool> FBaseline{true};
+    std::atomic<uint64_t> FFrames{0};
 };
 
 } // namespace orvane

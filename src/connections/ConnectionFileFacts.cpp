@@ -52,7 +52,7 @@ bool CheckFileVideoFormat(const std::string &FileName, TDVStandard &Standard, st
 
 TConnectionFileFacts::TConnectionFileFacts(const TLinkedProjectFile &Linked,
                                            std::function<void(const std::string &)> ShowError)
-    : Linked(Linked), ShowError(std::move(ShowError))
+    : FLinked(Linked), ShowError(std::move(ShowError))
 {
 }
 
@@ -68,7 +68,7 @@ bool TConnectionFileFacts::LoadLinkedProjectConfig(const std::string &DVFile, st
                                                    std::string &Shift)
 {
     bool specialAVI = false;
-    return Linked.LoadLinkedProjectConfig(DVFile, Project, Shift, specialAVI);
+    return FLinked.LoadLinkedProjectConfig(DVFile, Project, Shift, specialAVI);
 }
 
 TDVStandard TConnectionFileFacts::GetFileVideoFormat(const std::string &DVFile)

@@ -30,7 +30,7 @@ public:
     TDVStandard GetFileVideoFormat(const std::string &DVFile) override;
 
 private:
-    const TLinkedProjectFile &Linked;
+    const TLinkedProjectFile &FLinked;
     std::function<void(const std::string &)> ShowError;
 };
 

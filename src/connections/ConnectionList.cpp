@@ -43,70 +43,70 @@ public:
 
 TConnectionList::TConnectionList(TConnectionRecords &Records, platform::TimerClock &Clock,
                                  const TConnectionListParts &Parts)
-    : Records(Records), Clock(Clock), Parts(Parts)
+    : FRecords(Records), Clock(Clock), FParts(Parts)
 {
 }
 
 TConnectionList::~TConnectionList()
 {
-    TConnectionParts parts = Records.GetParts();
+    TConnectionParts parts = FRecords.GetParts();
     if (parts.Rows == this) {
         parts.Rows = nullptr;
-        Records.SetParts(parts);
+        FRecords.SetParts(parts);
     }
 }
 
 TConnectionInfo *TConnectionList::Find(int32_t ID) const
 {
     TConnectionInfo *info = nullptr;
-    return Records.FindConnection(ID, &info) ? info : nullptr;
+    return FRecords.FindConnection(ID, &info) ? info : nullptr;
 }
 
 TConnectionInfo *TConnectionList::RecordAt(size_t Row) const
 {
-    return Row < Rows.size() ? Find(Rows[Row].ID) : nullptr;
+    return Row < FRows.size() ? Find(FRows[Row].ID) : nullptr;
 }
 
 size_t TConnectionList::RowOf(int32_t ID) const
 {
-    const auto it = std::find_if(Rows.begin(), Rows.end(),
+    const auto it = std::find_if(FRows.begin(), FRows.end(),
                                  [&](const TRow &row) { return row.ID == ID && ID != 0; });
-    return size_t(it - Rows.begin());
+    return size_t(it - FRows.begin());
 }
 
 void TConnectionList::RowChanged(size_t Row)
 {
-    if (Row < Rows.size())
-        Step(Parts.View, [&](IConnectionListView &view) { view.RowChanged(Row); });
+    if (Row < FRows.size())
+        Step(FParts.View, [&](IConnectionListView &view) { view.RowChanged(Row); });
 }
 
 void TConnectionList::ListChanged()
 {
-    Step(Parts.View, [&](IConnectionListView &view) { view.ListChanged(); });
+    Step(FParts.View, [&](IConnectionListView &view) { view.ListChanged(); });
 }
 
 void TConnectionList::ConnectionAdded(TConnectionInfo &Info)
 {
-    const size_t row = Rows.size();
-    Step(Parts.View, [&](IConnectionListView &view) { view.RowAboutToBeInserted(row); });
+    const size_t row = FRows.size();
+    Step(FParts.View, [&](IConnectionListView &view) { view.RowAboutToBeInserted(row); });
     TRow added;
     added.ID = Info.ID;
     added.Visible = !FOnlyActive;
-    Rows.push_back(added);
-    Step(Parts.View, [&](IConnectionListView &view) { view.RowInserted(); });
+    FRows.push_back(added);
+    Step(FParts.View, [&](IConnectionListView &view) { view.RowInserted(); });
 }
 
 void TConnectionList::RemovingConnection(TConnectionInfo &Info)
 {
     // Its client has left: a window hidden for it would be lost to the user.
-    Step(Parts.Hiding, [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(Info); });
-    Step(Parts.View, [&](IConnectionListView &view) { view.EndEdit(); });
+    Step(FParts.Hiding, [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(Info); });
+    Step(FParts.View, [&](IConnectionListView &view) { view.EndEdit(); });
     const size_t row = RowOf(Info.ID);
-    if (row >= Rows.size())
+    if (row >= FRows.size())
         return;
-    Step(Parts.View, [&](IConnectionListView &view) { view.RowAboutToBeRemoved(row); });
-    Rows.erase(Rows.begin() + std::ptrdiff_t(row));
-    Step(Parts.View, [&](IConnectionListView &view) { view.RowRemoved(); });
+    Step(FParts.View, [&](IConnectionListView &view) { view.RowAboutToBeRemoved(row); });
+    FRows.erase(FRows.begin() + std::ptrdiff_t(row));
+    Step(FParts.View, [&](IConnectionListView &view) { view.RowRemoved(); });
 }
 
 std::string TConnectionList::Text(size_t Row, int Column) const
@@ -136,9 +136,9 @@ bool TConnectionList::IsSelected(size_t Row) const
 
 TConnectionList::TFlash TConnectionList::Flash(size_t Row, int Column) const
 {
-    if (Row >= Rows.size() || (Column != colPlay && Column != colSeek))
+    if (Row >= FRows.size() || (Column != colPlay && Column != colSeek))
         return {};
-    return Rows[Row].Flashes[FlashIndex(Column)];
+    return FRows[Row].Flashes[FlashIndex(Column)];
 }
 
 void TConnectionList::SetProjectText(size_t Row, const std::string &Text)
@@ -151,11 +151,11 @@ void TConnectionList::SetProjectText(size_t Row, const std::string &Text)
     // A connection without a DV file has no linked project file, and shares it with no one:
     // an empty name would stand for the selected connection's file instead.
     if (!dvFile.empty()) {
-        Step(Parts.Projects,
+        Step(FParts.Projects,
              [&](IProjectNameStore &store) { store.SaveProjectNameForFile(dvFile, Text); });
-        for (size_t i = 0; i < Records.Count(); ++i)
-            if (Records.Row(i).DVFile == dvFile)
-                Records.Row(i).Project = Text;
+        for (size_t i = 0; i < FRecords.Count(); ++i)
+            if (FRecords.Row(i).DVFile == dvFile)
+                FRecords.Row(i).Project = Text;
     }
     ListChanged();
 }
@@ -175,7 +175,8 @@ void TConnectionList::ConnectionActivity(int32_t ID, int Column, uint32_t Interv
         if (!(info = Find(ID)))
             return;
     }
-    if (FAutoSelLastNewCon && !Rows.empty() && Rows.back().ID == ID && info->AutoSelNew && active) {
+    if (FAutoSelLastNewCon && !FRows.empty() && FRows.back().ID == ID && info->AutoSelNew &&
+        active) {
         info->AutoSelNew = false;
         SelectConnection(*info, TSelectAction::Select);
         if (!(info = Find(ID)))
@@ -196,8 +197,8 @@ void TConnectionList::StartFlash(int32_t ID, int Column, uint32_t Interval, uint
     timer->Timer->SetInterval(Interval);
     timer->Timer->SetOnTimer([this, timer] { FlashEnded(timer); });
     const size_t row = RowOf(ID);
-    if (row < Rows.size()) {
-        TFlash &cell = Rows[row].Flashes[FlashIndex(Column)];
+    if (row < FRows.size()) {
+        TFlash &cell = FRows[row].Flashes[FlashIndex(Column)];
         ++cell.Count;
         cell.Color = Color;
         RowChanged(row);
@@ -209,8 +210,8 @@ void TConnectionList::StartFlash(int32_t ID, int Column, uint32_t Interval, uint
 void TConnectionList::FlashEnded(TFlashTimer *Timer)
 {
     const size_t row = RowOf(Timer->ConnID);
-    if (row < Rows.size()) {
-        TFlash &cell = Rows[row].Flashes[FlashIndex(Timer->Column)];
+    if (row < FRows.size()) {
+        TFlash &cell = FRows[row].Flashes[FlashIndex(Timer->Column)];
         cell.Count = std::max(0, cell.Count - 1);
         RowChanged(row);
     }
@@ -228,30 +229,30 @@ void TConnectionList::SelectConnection(TConnectionInfo &Info, TSelectAction Acti
         (Action == TSelectAction::Deselect && !wasSelected))
         return;
     const int32_t id = Info.ID;
-    IShiftExtTimecodes *timecodes = Parts.Timecodes;
+    IShiftExtTimecodes *timecodes = FParts.Timecodes;
     if (!wasSelected) {
-        const int32_t previous = Records.ExtConnID();
-        Records.SetSelectedConnection(&Info);
+        const int32_t previous = FRecords.ExtConnID();
+        FRecords.SetSelectedConnection(&Info);
         const RefTime ext = Info.SegStart + Info.Pos;
         Step(timecodes, [&](IShiftExtTimecodes &tc) { tc.SetExtTime(ext); });
         if (TConnectionInfo *info = Find(id))
-            Step(Parts.Playback, [&](IConnectionPlayback &p) { p.PlayConnectionFile(*info); });
+            Step(FParts.Playback, [&](IConnectionPlayback &p) { p.PlayConnectionFile(*info); });
         if (TConnectionInfo *info = Find(id))
-            Step(Parts.Hiding,
+            Step(FParts.Hiding,
                  [&](IConnectionWindowHiding &h) { h.ApplyHideForConnection(*info); });
         // After the new connection's hide: a window the two share (two timelines of one
         // editor) is then held by the new one and stays off screen instead of flickering.
         if (TConnectionInfo *info = Find(previous); info && previous != id)
-            Step(Parts.Hiding,
+            Step(FParts.Hiding,
                  [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(*info); });
     } else {
-        Records.SetSelectedConnection(nullptr);
+        FRecords.SetSelectedConnection(nullptr);
         Step(timecodes, [&](IShiftExtTimecodes &tc) { tc.SetExtTime(0); });
         if (TConnectionInfo *info = Find(id))
-            Step(Parts.Hiding,
+            Step(FParts.Hiding,
                  [&](IConnectionWindowHiding &h) { h.RestoreHideForConnection(*info); });
     }
-    Step(Parts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
+    Step(FParts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
     Step(timecodes, [&](IShiftExtTimecodes &tc) {
         if (tc.IsShiftLocked())
             tc.ApplyShiftFromEdit();
@@ -268,7 +269,7 @@ void TConnectionList::ToggleRow(size_t Row)
 
 void TConnectionList::DeselectExt()
 {
-    if (TConnectionInfo *info = Find(Records.ExtConnID()))
+    if (TConnectionInfo *info = Find(FRecords.ExtConnID()))
         SelectConnection(*info, TSelectAction::Deselect);
 }
 
@@ -278,28 +279,28 @@ void TConnectionList::PlayerOpened(int32_t ConnID)
         return;
     if (const TConnectionInfo *info = Find(ConnID)) {
         const RefTime start = info->TCStart;
-        Step(Parts.Timecodes, [&](IShiftExtTimecodes &tc) { tc.LockShiftAt(start); });
+        Step(FParts.Timecodes, [&](IShiftExtTimecodes &tc) { tc.LockShiftAt(start); });
     }
 }
 
 void TConnectionList::SetVisible(size_t Row, bool Visible)
 {
-    if (Row < Rows.size() && Rows[Row].Visible != Visible) {
-        Rows[Row].Visible = Visible;
+    if (Row < FRows.size() && FRows[Row].Visible != Visible) {
+        FRows[Row].Visible = Visible;
         RowChanged(Row);
     }
 }
 
 void TConnectionList::HideAll()
 {
-    for (size_t row = 0; row < Rows.size(); ++row)
-        Rows[row].Visible = IsSelected(row);
+    for (size_t row = 0; row < FRows.size(); ++row)
+        FRows[row].Visible = IsSelected(row);
     ListChanged();
 }
 
 void TConnectionList::ShowAll()
 {
-    for (TRow &row : Rows)
+    for (TRow &row : FRows)
         row.Visible = true;
     ListChanged();
 }

@@ -103,22 +103,22 @@ public:
     ~TConnectionList();
     TConnectionList(const TConnectionList &) = delete;
     TConnectionList &operator=(const TConnectionList &) = delete;
-    void SetParts(const TConnectionListParts &Parts) { this->Parts = Parts; }
-    void SetView(IConnectionListView *View) { Parts.View = View; }
+    void SetParts(const TConnectionListParts &Parts) { this->FParts = Parts; }
+    void SetView(IConnectionListView *View) { FParts.View = View; }
 
     // IConnectionListRows, called by the records.
     void ConnectionAdded(TConnectionInfo &Info) override;
     void RemovingConnection(TConnectionInfo &Info) override;
 
-    size_t RowCount() const { return Rows.size(); }
+    size_t RowCount() const { return FRows.size(); }
     // The record of a row; null when it is gone.
     TConnectionInfo *RecordAt(size_t Row) const;
-    int32_t IDAt(size_t Row) const { return Row < Rows.size() ? Rows[Row].ID : 0; }
+    int32_t IDAt(size_t Row) const { return Row < FRows.size() ? FRows[Row].ID : 0; }
     // The row of a connection, RowCount() when it has none.
     size_t RowOf(int32_t ID) const;
     // Column texts; colCmd, colExt, colPlay and colSeek have none.
     std::string Text(size_t Row, int Column) const;
-    bool IsVisible(size_t Row) const { return Row < Rows.size() && Rows[Row].Visible; }
+    bool IsVisible(size_t Row) const { return Row < FRows.size() && FRows[Row].Visible; }
     // The Ext mark; the selected row's texts are drawn black, the others grey.
     bool IsSelected(size_t Row) const;
     TFlash Flash(size_t Row, int Column) const;
@@ -132,7 +132,7 @@ public:
     void ConnectionActivity(int32_t ID, int Column, uint32_t Interval, uint32_t Color) override;
     // ISyncConnections: the records' lookup and Ext connection, and a row's repaint.
     TConnectionInfo *FindConnection(int32_t ID) override { return Find(ID); }
-    int32_t ExtConnID() override { return Records.ExtConnID(); }
+    int32_t ExtConnID() override { return FRecords.ExtConnID(); }
     void RepaintConnection(const TConnectionInfo &Info) override { RowChanged(RowOf(Info.ID)); }
     void SelectConnection(TConnectionInfo &Info, TSelectAction Action);
     // The user's toggle on a row (a click in the Ext cell, Space on the focused row).
@@ -180,10 +180,10 @@ private:
     void SetVisible(size_t Row, bool Visible);
     void RowChanged(size_t Row);
 
-    TConnectionRecords &Records;
+    TConnectionRecords &FRecords;
     platform::TimerClock &Clock;
-    TConnectionListParts Parts;
-    std::vector<TRow> Rows;
+    TConnectionListParts FParts;
+    std::vector<TRow> FRows;
     std::list<std::unique_ptr<TFlashTimer>> FlashTimers;
     bool FAutoSelLastNewCon = false;
     bool FAutoSelLastActiveCon = true;

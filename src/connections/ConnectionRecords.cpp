@@ -57,7 +57,7 @@ std::string ConnectionMutexName(int32_t ID)
 
 TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts,
                                        std::function<bool(const std::string &)> MutexExists)
-    : Clock(Clock), Parts(Parts), MutexExists(std::move(MutexExists)), FRandom(SystemRandom),
+    : Clock(Clock), FParts(Parts), MutexExists(std::move(MutexExists)), FRandom(SystemRandom),
       FLockFiles(!this->MutexExists), FSelf(std::make_shared<TConnectionRecords *>(this)),
       FOwnerThread(std::this_thread::get_id())
 {
@@ -75,7 +75,7 @@ TConnectionRecords::~TConnectionRecords()
 void TConnectionRecords::SetParts(const TConnectionParts &Parts)
 {
     AssertMainThread();
-    this->Parts = Parts;
+    this->FParts = Parts;
 }
 
 void TConnectionRecords::AssertMainThread() const
@@ -88,14 +88,14 @@ void TConnectionRecords::PostCmdEvent(int ListID)
 {
     // Never inside the automation call: the command list may wait for the player or show a
     // dialog, and the client waits for its call to return.
-    IDeferredCalls *deferred = Parts.Deferred;
-    if (!deferred || !Parts.Events)
+    IDeferredCalls *deferred = FParts.Deferred;
+    if (!deferred || !FParts.Events)
         return;
     std::weak_ptr<TConnectionRecords *> self = FSelf;
     Step([&] {
         deferred->Post([self, ListID] {
             if (const auto alive = self.lock())
-                if (IConnectionCommandEvents *events = (*alive)->Parts.Events)
+                if (IConnectionCommandEvents *events = (*alive)->FParts.Events)
                     Step([&] { events->RunCmdEvent(ListID, 1); });
         });
     });
@@ -183,7 +183,7 @@ void TConnectionRecords::BindPeer(int32_t ID, const std::string &Peer)
 void TConnectionRecords::PeerLeft(const std::string &Peer)
 {
     AssertMainThread();
-    for (const auto &row : Rows)
+    for (const auto &row : FRows)
         if (row->Peer == Peer)
             row->PeerGone = true;
 }
@@ -197,7 +197,7 @@ HRESULT TConnectionRecords::ServeSync(const TSyncCall &Call)
     if (!info)
         return S_FALSE;
     std::lock_guard guard(info->Lock);
-    Step(Parts.Sync, [&](IConnectionSync &sync) { sync.Serve(*info, Call); });
+    Step(FParts.Sync, [&](IConnectionSync &sync) { sync.Serve(*info, Call); });
     return S_OK;
 }
 
@@ -220,7 +220,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     AssertMainThread();
     if (ID == 0)
         return;
-    if (Rows.empty())
+    if (FRows.empty())
         PostCmdEvent(cmdListFirstConnection);
 
     auto node = std::make_shared<TConnectionInfo>();
@@ -230,7 +230,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.Name = Desc;
     info.AVIFile = AVIFileName;
 
-    IConnectionFileFacts *files = Parts.Files;
+    IConnectionFileFacts *files = FParts.Files;
     Step(files, [&](IConnectionFileFacts &f) { info.DVFile = f.SpecialAVIDVFile(info.AVIFile); });
 
     std::string project;
@@ -256,7 +256,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.StopTimer = Clock.CreateTimer();
     info.StopTimer->SetInterval(StopTimerInterval(info.Standard));
     info.StopTimer->SetOnTimer(
-        [this, ID] { Step(Parts.Sync, [&](IConnectionSync &sync) { sync.ExtStopTimer(ID); }); });
+        [this, ID] { Step(FParts.Sync, [&](IConnectionSync &sync) { sync.ExtStopTimer(ID); }); });
 
     info.ExtPlaying = false;
     info.LastTime = 0;
@@ -267,7 +267,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.IdleTimer = Clock.CreateTimer();
     info.IdleTimer->SetInterval(IdleTimerInterval(info.Standard));
     info.IdleTimer->SetOnTimer(
-        [this, ID] { Step(Parts.Sync, [&](IConnectionSync &sync) { sync.ExtIdleTimer(ID); }); });
+        [this, ID] { Step(FParts.Sync, [&](IConnectionSync &sync) { sync.ExtIdleTimer(ID); }); });
 
     // An unreadable shift text counts as no shift. A shift is a position, so it starts on a
     // frame of the DV file's standard.
@@ -279,10 +279,10 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.PID = PID;
     info.VideoWindow = VideoWindow;
 
-    Rows.push_back(node); // node keeps the record alive should a hook below remove it
-    Step(Parts.Rows, [&](IConnectionListRows &rows) { rows.ConnectionAdded(info); });
+    FRows.push_back(node); // node keeps the record alive should a hook below remove it
+    Step(FParts.Rows, [&](IConnectionListRows &rows) { rows.ConnectionAdded(info); });
     ++FConnNumber;
-    Step(Parts.Params,
+    Step(FParts.Params,
          [&](IConnectionParamsTable &params) { params.AddConnectionParams(info.Name); });
 }
 
@@ -291,19 +291,19 @@ void TConnectionRecords::RemoveConnection(int32_t ID)
     AssertMainThread();
     if (FShuttingDown || ID == 0)
         return;
-    const bool hadRows = !Rows.empty();
+    const bool hadRows = !FRows.empty();
     if (const std::shared_ptr<TConnectionInfo> node = Find(ID)) {
-        Step(Parts.Rows, [&](IConnectionListRows &rows) { rows.RemovingConnection(*node); });
+        Step(FParts.Rows, [&](IConnectionListRows &rows) { rows.RemovingConnection(*node); });
         // Looked up again: the hook may have changed the list.
-        const auto it = std::find(Rows.begin(), Rows.end(), node);
-        if (it != Rows.end())
-            Rows.erase(it);
+        const auto it = std::find(FRows.begin(), FRows.end(), node);
+        if (it != FRows.end())
+            FRows.erase(it);
         VSTFreeNode(*node);
         if (FExtConnID == ID) {
             // The selected connection is gone: nothing is selected any more, and a locked
             // Shift no longer has a timeline to follow.
             FExtConnID = -1;
-            Step(Parts.Timecodes, [&](IShiftExtTimecodes &tc) {
+            Step(FParts.Timecodes, [&](IShiftExtTimecodes &tc) {
                 if (tc.IsShiftLocked()) {
                     tc.UnlockShift();
                     tc.SetExtTime(0);
@@ -312,8 +312,8 @@ void TConnectionRecords::RemoveConnection(int32_t ID)
         }
     }
     RemoveLockFile(ID);
-    Step(Parts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
-    if (hadRows && Rows.empty())
+    Step(FParts.Params, [&](IConnectionParamsTable &params) { params.ApplyConnectionParams(); });
+    if (hadRows && FRows.empty())
         PostCmdEvent(cmdListNoConnections);
 }
 
@@ -321,7 +321,7 @@ std::shared_ptr<TConnectionInfo> TConnectionRecords::Find(int32_t ID) const
 {
     if (ID == 0)
         return nullptr;
-    for (const auto &row : Rows)
+    for (const auto &row : FRows)
         if (row->ID == ID)
             return row;
     return nullptr;
@@ -337,17 +337,17 @@ bool TConnectionRecords::FindConnection(int32_t ID, TConnectionInfo **Node) cons
 
 size_t TConnectionRecords::IndexOf(const TConnectionInfo *Info) const
 {
-    const auto it =
-        std::find_if(Rows.begin(), Rows.end(), [&](const auto &row) { return row.get() == Info; });
-    return size_t(it - Rows.begin());
+    const auto it = std::find_if(FRows.begin(), FRows.end(),
+                                 [&](const auto &row) { return row.get() == Info; });
+    return size_t(it - FRows.begin());
 }
 
 void TConnectionRecords::SetSelectedConnection(TConnectionInfo *Info)
 {
     AssertMainThread();
-    for (const auto &row : Rows)
+    for (const auto &row : FRows)
         row->Selected = row.get() == Info;
-    FExtConnID = Info && IndexOf(Info) < Rows.size() ? Info->ID : -1;
+    FExtConnID = Info && IndexOf(Info) < FRows.size() ? Info->ID : -1;
 }
 
 void TConnectionRecords::BeginShutdown()
@@ -365,9 +365,9 @@ bool TConnectionRecords::IsConnectionSelected(int32_t ID) const
 void TConnectionRecords::Clear()
 {
     AssertMainThread();
-    while (!Rows.empty()) {
-        std::shared_ptr<TConnectionInfo> node = std::move(Rows.back());
-        Rows.pop_back();
+    while (!FRows.empty()) {
+        std::shared_ptr<TConnectionInfo> node = std::move(FRows.back());
+        FRows.pop_back();
         VSTFreeNode(*node);
     }
 }

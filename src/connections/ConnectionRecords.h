@@ -42,7 +42,7 @@ public:
 
     // Parts made after the records (the list, which needs the records) are given here.
     void SetParts(const TConnectionParts &Parts);
-    const TConnectionParts &GetParts() const { return Parts; }
+    const TConnectionParts &GetParts() const { return FParts; }
 
     // The registration calls. A hello with texts longer than kMaxConnectionText is refused
     // with E_INVALIDARG; the system's own client gets ID 0 and no record.
@@ -100,8 +100,8 @@ public:
     // liveness period.
     size_t PendingLockFiles() const { return FPendingLockFiles.size(); }
 
-    size_t Count() const { return Rows.size(); }
-    TConnectionInfo &Row(size_t Index) const { return *Rows[Index]; }
+    size_t Count() const { return FRows.size(); }
+    TConnectionInfo &Row(size_t Index) const { return *FRows[Index]; }
     // The row of a record, Count() when it is not listed.
     size_t IndexOf(const TConnectionInfo *Info) const;
 
@@ -122,9 +122,9 @@ private:
     void RetryLockFiles();
 
     platform::TimerClock &Clock;
-    TConnectionParts Parts;
+    TConnectionParts FParts;
     std::function<bool(const std::string &)> MutexExists;
-    std::vector<std::shared_ptr<TConnectionInfo>> Rows;
+    std::vector<std::shared_ptr<TConnectionInfo>> FRows;
     uint32_t FConnCounter = 1;
     // Where IDs come from: random, so that no client can tell another's ID from its own or
     // from a clock.

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "connections/ECXMLTokenizer.h"
-#include "connections/XMLStreams.h"
+#include "connections/Stream.h"
 
 #include <functional>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // structure or checking well-formedness; entities are left to the document reader.
 #pragma once
 
-#include "connections/XMLStreams.h"
+#include "connections/Stream.h"
 
 #include <cstdint>
 #include <stdexcept>

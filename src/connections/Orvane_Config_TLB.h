@@ -58,6 +58,9 @@ template <typename Record, typename Field> struct TCallArg {
     const char *Name;
     Field Record::*Member;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments from its members.
+template <typename Record, typename Field>
+TCallArg(const char *, Field Record::*) -> TCallArg<Record, Field>;
 
 // The transport notifications carry nothing the system uses: a record with Ignored succeeds
 // and changes nothing, whoever serves it.
@@ -211,6 +214,7 @@ using TSyncCall = std::variant<TNewSegmentCall, TReceiveCall>;
 template <typename... F> struct TCallVisitor : F... {
     using F::operator()...;
 };
+template <typename... F> TCallVisitor(F...) -> TCallVisitor<F...>;
 
 namespace tlb_detail {
 

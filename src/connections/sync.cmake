@@ -12,5 +12,5 @@ target_link_libraries(orvane_sync PUBLIC orvane_engine orvane_engine_window orva
 
 # The same over the real DV player.
 add_library(orvane_sync_player INTERFACE)
-target_sources(orvane_sync_player INTERFACE ${CMAKE_CURRENT_LIST_DIR}/SyncPlayerAdapter.h)
+target_sources(orvane_sync_player INTERFACE ${CMAKE_CURRENT_LIST_DIR}/DVPlayerSyncAdapter.h)
 target_link_libraries(orvane_sync_player INTERFACE orvane_sync orvane_player)

@@ -98,9 +98,9 @@ private:
     };
     void Note(const THideVW &Job, const THideVW::TResult &Result);
     static void MoveBack(const THiddenWindow &Window);
-    mutable std::mutex m_;
-    std::vector<THeld> hidden_;
-    dv::SerialWorker worker_; // last: joined first, while the memory above still exists
+    mutable std::mutex FLock;
+    std::vector<THeld> FHidden;
+    dv::SerialWorker FWorker; // last: joined first, while the memory above still exists
 };
 
 } // namespace orvane

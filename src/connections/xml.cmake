@@ -1,8 +1,8 @@
 # XML document classes and the linked project file.
 add_library(orvane_xml
-  ${CMAKE_CURRENT_LIST_DIR}/XMLStreams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ECXMLTokenizer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ECXMLItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ECXMLParser_Item.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ECXMLParser.cpp
 )
 target_include_directories(orvane_xml PUBLIC ${PROJECT_SOURCE_DIR}/src)

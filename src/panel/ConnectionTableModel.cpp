@@ -17,19 +17,19 @@ QColor FromBGR(uint32_t Color)
 } // namespace
 
 TConnectionTableModel::TConnectionTableModel(TConnectionList &List, QObject *Parent)
-    : QAbstractTableModel(Parent), List(List)
+    : QAbstractTableModel(Parent), FList(List)
 {
     List.SetView(this);
 }
 
 TConnectionTableModel::~TConnectionTableModel()
 {
-    List.SetView(nullptr);
+    FList.SetView(nullptr);
 }
 
 int TConnectionTableModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : int(List.RowCount());
+    return Parent.isValid() ? 0 : int(FList.RowCount());
 }
 
 int TConnectionTableModel::columnCount(const QModelIndex &Parent) const
@@ -46,30 +46,30 @@ QVariant TConnectionTableModel::data(const QModelIndex &Index, int Role) const
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const std::string text = List.Text(row, column);
+        const std::string text = FList.Text(row, column);
         return text.empty() && column != colProject ? QVariant() : QString::fromStdString(text);
     }
     case Qt::CheckStateRole:
         if (column == colCmd)
             return Qt::Unchecked;
         if (column == colExt)
-            return List.IsSelected(row) ? Qt::Checked : Qt::Unchecked;
+            return FList.IsSelected(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
-        if (List.IsSelected(row))
+        if (FList.IsSelected(row))
             return QColor(Qt::black);
         return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
     case Qt::TextAlignmentRole:
         return ConnectionColumns[size_t(column)].Centred ? int(Qt::AlignCenter)
                                                          : int(Qt::AlignLeft | Qt::AlignVCenter);
     case FlashColorRole: {
-        const TConnectionList::TFlash flash = List.Flash(row, column);
+        const TConnectionList::TFlash flash = FList.Flash(row, column);
         return flash.Count > 0 ? QVariant(FromBGR(flash.Color)) : QVariant();
     }
     case VisibleRole:
-        return List.IsVisible(row);
+        return FList.IsVisible(row);
     case SelectedRole:
-        return List.IsSelected(row);
+        return FList.IsSelected(row);
     default:
         return {};
     }
@@ -100,9 +100,9 @@ Qt::ItemFlags TConnectionTableModel::flags(const QModelIndex &Index) const
 bool TConnectionTableModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
     if (Role != Qt::EditRole || !checkIndex(Index, CheckIndexOption::IndexIsValid) ||
-        !TConnectionList::IsEditable(Index.column()) || !List.RecordAt(size_t(Index.row())))
+        !TConnectionList::IsEditable(Index.column()) || !FList.RecordAt(size_t(Index.row())))
         return false;
-    List.SetProjectText(size_t(Index.row()), Value.toString().toStdString());
+    FList.SetProjectText(size_t(Index.row()), Value.toString().toStdString());
     return true;
 }
 
@@ -128,14 +128,14 @@ void TConnectionTableModel::RowRemoved()
 
 void TConnectionTableModel::RowChanged(size_t Row)
 {
-    if (Row < List.RowCount())
+    if (Row < FList.RowCount())
         emit dataChanged(index(int(Row), 0), index(int(Row), colCount - 1));
 }
 
 void TConnectionTableModel::ListChanged()
 {
-    if (List.RowCount() > 0)
-        emit dataChanged(index(0, 0), index(int(List.RowCount()) - 1, colCount - 1));
+    if (FList.RowCount() > 0)
+        emit dataChanged(index(0, 0), index(int(FList.RowCount()) - 1, colCount - 1));
 }
 
 void TConnectionTableModel::EndEdit()

@@ -47,7 +47,7 @@ public:
     void EndEdit() override;
 
 private:
-    TConnectionList &List;
+    TConnectionList &FList;
 };
 
 } // namespace orvane

@@ -15,7 +15,7 @@ std::unique_ptr<desktop::X11KeyGrabber> MakeApplicationKeyGrabber()
 
 bool THotKeyNativeFilter::nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *)
 {
-    return EventType == "xcb_generic_event_t" && Manager.WndProc(Message);
+    return EventType == "xcb_generic_event_t" && FManager.WndProc(Message);
 }
 
 } // namespace orvane

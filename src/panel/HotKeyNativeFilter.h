@@ -22,11 +22,11 @@ std::unique_ptr<desktop::X11KeyGrabber> MakeApplicationKeyGrabber();
 
 class THotKeyNativeFilter : public QAbstractNativeEventFilter {
 public:
-    explicit THotKeyNativeFilter(THotKeyManager &Manager) : Manager(Manager) {}
+    explicit THotKeyNativeFilter(THotKeyManager &Manager) : FManager(Manager) {}
     bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *Result) override;
 
 private:
-    THotKeyManager &Manager;
+    THotKeyManager &FManager;
 };
 
 } // namespace orvane

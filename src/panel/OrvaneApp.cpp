@@ -1,9 +1,13 @@
 #include "panel/OrvaneApp.h"
 
-#include "panel/CapturePageHost.h"
+#include "panel/AVIGenPage.h"
+#include "panel/CapturePageHostQt.h"
 #include "panel/ConnectionParamsModel.h"
 #include "panel/ConnectionTableModel.h"
+#include "panel/MainCmdActions.h"
+#include "panel/MainCmdParts.h"
 #include "panel/RadioGroup.h"
+#include "panel/StatusColour.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
@@ -15,10 +19,6 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
-#include "panel/unOrvane_AVIGenPage.h"
-#include "panel/unOrvane_Main_Cmd.h"
-#include "panel/unOrvane_Main_CmdActions.h"
-#include "panel/unOrvane_Status.h"
 
 #include <QCheckBox>
 #include <QComboBox>

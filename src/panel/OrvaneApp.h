@@ -10,19 +10,19 @@
 // owned by the features that start them and joined when those are freed.
 #pragma once
 
-#include "capture/unOrvane_CapturePage.h"
-#include "capture/unOrvane_DVDeviceSource.h"
-#include "capture/unOrvane_DVTransport.h"
+#include "capture/CapturePage.h"
+#include "capture/DVDeviceSource.h"
+#include "capture/DVTransport.h"
 #include "connections/ConnectionWindowHiding.h"
 #include "connections/unOrvane_HideVW.h"
-#include "panel/SettingsProblems.h"
-#include "panel/unOrvane_Main.h"
-#include "panel/unOrvane_MainCore.h"
-#include "panel/unOrvane_Main_Play.h"
 #include "engine/WindowMessages.h"
-#include "platform/desktop/message_loop.h"
-#include "panel/unOrvane_RegControls.h"
+#include "panel/MainCore.h"
+#include "panel/OptionBindings.h"
+#include "panel/PlayUI.h"
+#include "panel/SettingsProblems.h"
+#include "panel/fmProp.h"
 #include "platform/automation/qt_timer_clock.h"
+#include "platform/desktop/message_loop.h"
 #include "platform/desktop/qt_message_loop.h"
 #include "platform/dv/dv_devices.h"
 

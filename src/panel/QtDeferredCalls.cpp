@@ -6,7 +6,7 @@ namespace orvane {
 
 void TQtDeferredCalls::Post(std::function<void()> Call)
 {
-    QMetaObject::invokeMethod(&Context, std::move(Call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&FContext, std::move(Call), Qt::QueuedConnection);
 }
 
 } // namespace orvane

@@ -14,7 +14,7 @@ public:
     void Post(std::function<void()> Call) override;
 
 private:
-    QObject Context; // the queued calls' receiver; its destruction drops them
+    QObject FContext; // the queued calls' receiver; its destruction drops them
 };
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "panel/unOrvane_AskForSpecAVI.h"
 
-#include "panel/unOrvane_AVIGenPage.h"
+#include "panel/AVIGenPage.h"
 
 #include <QAction>
 #include <QFileDialog>

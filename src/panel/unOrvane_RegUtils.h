@@ -39,10 +39,10 @@ void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler)
 // Changes made while one is alive reach the settings file in one write.
 class RegBatch {
 public:
-    RegBatch() : batch_(SettingsRegistry()) {}
+    RegBatch() : FBatch(SettingsRegistry()) {}
 
 private:
-    settings::KeyStore::Batch batch_;
+    settings::KeyStore::Batch FBatch;
 };
 
 void RegWriteString(std::string_view Section, std::string_view Name, std::string_view Value);

@@ -1,9 +1,9 @@
 # The main window: its logic without widgets (orvane_panel_shell, driven by tests without a
 # display), and the widgets that forward to it (orvane_window).
 add_library(orvane_panel_shell
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Status.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Shell.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_MainCore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatusColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainShell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainCore.cpp
 )
 target_include_directories(orvane_panel_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_panel_shell PUBLIC
@@ -16,9 +16,9 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/BrwsFldr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RadioGroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ButtonTabs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_RegControls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Main_Help.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptionBindings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmProp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmProp_Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExitRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/OptCapturePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources/orvane.qrc

@@ -1,4 +1,4 @@
-#include "capture/unOrvane_CaptureFileName.h"
+#include "capture/CaptureFileName.h"
 
 #include "support/temp_dir.h"
 

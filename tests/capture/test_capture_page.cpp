@@ -1,7 +1,7 @@
 // The capture page's logic against a recording window and recording capture threads: the
 // way through a capture, the device released before a new one, the failures, and the clicks
 // that must not reach a capture that is finishing.
-#include "capture/unOrvane_CapturePage.h"
+#include "capture/CapturePage.h"
 #include "platform/dv/dv_device.h"
 #include "platform/dv/virtual_device.h"
 

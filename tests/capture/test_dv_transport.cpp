@@ -1,6 +1,6 @@
 // Tape-transport commands: the table, the device chosen at the moment of each command, the
 // status texts, and a FireWire deck's transaction kept off the calling thread.
-#include "capture/unOrvane_DVTransport.h"
+#include "capture/DVTransport.h"
 #include "platform/dv/dv_device_filter.h"
 #include "platform/dv/fake_firewire_bus.h"
 #include "platform/dv/firewire_catalog.h"

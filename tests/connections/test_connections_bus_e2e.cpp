@@ -351,9 +351,8 @@ TEST_F(ConnectionsBusTest, TheHostFollowsThePlayersPositionsUntilExit)
     Client client(*this);
     Connect(client);
     std::vector<std::pair<int64_t, RefTime>> seen; // position, DV time the host had then
-    player.Events.On<TPlayerPosition>([&](const TPlayerPosition &e) {
-        seen.emplace_back(e.Position, host.Timecodes().DVTime);
-    });
+    player.Events.On<TPlayerPosition>(
+        [&](const TPlayerPosition &e) { seen.emplace_back(e.Position, host.Timecodes().DVTime); });
     player.Seek(kSeekAbsolute, 12 * FT);
     ASSERT_TRUE(PumpUntil([&] { return host.Timecodes().DVTime == 12 * FT; }));
     // The player's own handler came first: the first report of the seek found the host

@@ -1,6 +1,6 @@
 // The sync engine driving the real DV player on the virtual deck: the player's position
 // reports come back through the message loop and reach the DV time, as in the window.
-#include "connections/SyncPlayerAdapter.h"
+#include "connections/DVPlayerSyncAdapter.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
 #include "sync_fakes.h"

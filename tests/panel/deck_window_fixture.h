@@ -4,7 +4,7 @@
 // and what the deck shows read back as frame numbers.
 #pragma once
 
-#include "panel/unOrvane_Main.h"
+#include "panel/fmProp.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
 #include "support/special_avi.h"

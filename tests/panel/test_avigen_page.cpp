@@ -1,11 +1,11 @@
-#include "panel/unOrvane_AVIGenPage.h"
+#include "panel/AVIGenPage.h"
 
 #include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
 #include "platform/media/avi_writer.h"
 
+#include "panel/StatusColour.h"
 #include "panel/unOrvane_RegUtils.h"
-#include "panel/unOrvane_Status.h"
 #include "platform/media/media_fixtures.h"
 #include "platform/media/media_test_util.h"
 #include "support/tmpfs_mount.h"

@@ -3,10 +3,10 @@
 // generation runs, the name pattern of the "General" tab, and the question's answers.
 #include "connections/LinkedProjectFile.h"
 #include "panel/ButtonTabs.h"
+#include "panel/fmProp.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
-#include "panel/unOrvane_Main.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"

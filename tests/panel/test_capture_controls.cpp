@@ -3,10 +3,10 @@
 // messages to the file, the dropped-frame field and warning, and play mode again.
 #include "capture/capture_test_util.h"
 #include "panel/RadioGroup.h"
+#include "panel/fmProp.h"
 #include "panel/pages/CapturePanel.h"
 #include "panel/pages/OptCapturePage.h"
 #include "panel/pages/TimecodePanel.h"
-#include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"

@@ -1,9 +1,9 @@
 // Command lists: every code's action, waiting and resuming, bad items, nested firings, storage
 // and the editor, with a recording fake of the actions.
-#include "panel/unOrvane_CmdLists.h"
-#include "panel/unOrvane_OnOff.h"
+#include "panel/CmdLists.h"
+#include "panel/OnOffSwitch.h"
 
-#include "capture/unOrvane_DVTransport.h"
+#include "capture/DVTransport.h"
 #include "panel/unOrvane_RegUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "panel/ConnectionParamsReg.h"
+#include "panel/ConnectionParamsRegStorage.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "support/temp_dir.h"
 

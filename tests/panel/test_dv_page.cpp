@@ -1,7 +1,7 @@
 // The "DV" page in the main window: the transport buttons' names, rows and tab order, and
 // their clicks reaching the chosen deck through the window's transport.
+#include "panel/fmProp.h"
 #include "panel/pages/ControlDVPage.h"
-#include "panel/unOrvane_Main.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/dv/virtual_device.h"
 #include "qt_app.h"

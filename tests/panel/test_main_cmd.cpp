@@ -2,11 +2,11 @@
 // platform: lists edited on the page survive a restart, buttons and events run their lists,
 // a bad item leaves start-up going, connection events run after the automation call, and a
 // hot key that cannot be registered says so.
-#include "capture/unOrvane_DVTransport.h"
+#include "capture/DVTransport.h"
+#include "panel/MainCmdParts.h"
+#include "panel/fmProp.h"
 #include "panel/pages/OptCmdPage.h"
 #include "panel/pages/OptHotKeyPage.h"
-#include "panel/unOrvane_Main.h"
-#include "panel/unOrvane_Main_Cmd.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"

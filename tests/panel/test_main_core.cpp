@@ -1,6 +1,6 @@
 // The main window's life cycle without widgets: the order of start-up and Exit, the decoder
 // check, and the settings written at Exit.
-#include "panel/unOrvane_MainCore.h"
+#include "panel/MainCore.h"
 #include "platform/desktop/filter_catalog.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // The shell logic of the main window with a recording view: pages, menu, close requests, keys,
 // priorities and the status line's colours and texts.
-#include "panel/unOrvane_Shell.h"
-#include "panel/unOrvane_Status.h"
+#include "panel/MainShell.h"
+#include "panel/StatusColour.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,10 +2,10 @@
 // bars against the play state, the player's answers and their texts, the frame-rate check of
 // generated files, and the device list over virtual devices described by files.
 #include "engine/unOrvane_Terminal.h"
-#include "panel/unOrvane_DeviceList.h"
-#include "panel/unOrvane_PlayState.h"
+#include "panel/DVDeviceList.h"
+#include "panel/PlayControl.h"
+#include "panel/StatusColour.h"
 #include "panel/unOrvane_RegUtils.h"
-#include "panel/unOrvane_Status.h"
 #include "platform/automation/timer.h"
 #include "platform/dv/virtual_catalog.h"
 #include "platform/media/media_fixtures.h"

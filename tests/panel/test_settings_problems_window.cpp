@@ -3,9 +3,9 @@
 // stay bounded in the file that the next start reads.
 #include "connections/ConnectionParams.h"
 #include "connections/ConnectionRecords.h"
+#include "panel/StatusColour.h"
+#include "panel/fmProp.h"
 #include "panel/pages/OptConnectionsPage.h"
-#include "panel/unOrvane_Main.h"
-#include "panel/unOrvane_Status.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"

@@ -2,9 +2,11 @@
 // option control and every button of the play and timecode panels, what is done to it and
 // the effect where it lands (engine, player, the frame the deck shows, the value a restarted
 // window finds). A control whose effect is missing fails its row.
-#include "capture/unOrvane_CaptureFileName.h"
+#include "capture/CaptureFileName.h"
 #include "deck_window_fixture.h"
-#include "panel/CapturePageHost.h"
+#include "panel/AVIGenPage.h"
+#include "panel/CapturePageHostQt.h"
+#include "panel/MainShell.h"
 #include "panel/RadioGroup.h"
 #include "panel/TrackBarEx.h"
 #include "panel/pages/CapturePanel.h"
@@ -17,8 +19,6 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
-#include "panel/unOrvane_AVIGenPage.h"
-#include "panel/unOrvane_Shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "panel/OrvaneApp.h"
-#include "panel/unOrvane_Main.h"
+#include "panel/fmProp.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
 

@@ -1,6 +1,6 @@
 #include "panel/pages/ConnectionsPage.h"
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include "connections/ConnectionsHost.h"
 #include "panel/ConnectionTableModel.h"

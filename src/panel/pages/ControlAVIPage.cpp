@@ -1,9 +1,9 @@
 #include "panel/pages/ControlAVIPage.h"
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
+#include "panel/PlayControl.h"
 #include "panel/TrackBarEx.h"
-#include "panel/unOrvane_PlayState.h"
 
 #include <QCheckBox>
 #include <QFrame>

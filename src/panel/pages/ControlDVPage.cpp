@@ -1,6 +1,6 @@
 #include "panel/pages/ControlDVPage.h"
 
-#include "capture/unOrvane_DVTransport.h"
+#include "capture/DVTransport.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

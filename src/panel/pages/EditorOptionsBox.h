@@ -2,7 +2,7 @@
 // "Windows 2000 compatibility".
 #pragma once
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

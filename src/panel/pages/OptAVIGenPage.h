@@ -3,7 +3,7 @@
 // pattern edit of the "General" tab, the status line and the question dialog.
 #pragma once
 
-#include "panel/unOrvane_AVIGenPage.h"
+#include "panel/AVIGenPage.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "panel/pages/OptCapturePage.h"
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include "panel/RadioGroup.h"
 

@@ -26,13 +26,13 @@ constexpr int ColName = 0, ColCaption = 1, ColVis = 2, ColCount = 3;
 // --- TCmdTreeModel ---
 
 TCmdTreeModel::TCmdTreeModel(TCmdLists &Lists, TTree Tree, QObject *Parent)
-    : QAbstractTableModel(Parent), Lists(Lists), Tree(Tree)
+    : QAbstractTableModel(Parent), FLists(Lists), Tree(Tree)
 {
 }
 
 int TCmdTreeModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(Lists.Nodes(Tree).size());
+    return Parent.isValid() ? 0 : static_cast<int>(FLists.Nodes(Tree).size());
 }
 
 int TCmdTreeModel::columnCount(const QModelIndex &Parent) const
@@ -44,7 +44,7 @@ QVariant TCmdTreeModel::data(const QModelIndex &Index, int Role) const
 {
     if (!Index.isValid() || Index.row() >= rowCount())
         return {};
-    const TCmdListNode &node = Lists.Nodes(Tree)[Index.row()];
+    const TCmdListNode &node = FLists.Nodes(Tree)[Index.row()];
     if (Role == Qt::DisplayRole || Role == Qt::EditRole) {
         switch (Index.column()) {
         case ColName:
@@ -67,11 +67,11 @@ bool TCmdTreeModel::setData(const QModelIndex &Index, const QVariant &Value, int
     if (!Index.isValid() || Tree != TTree::Buttons)
         return false;
     if (Role == Qt::EditRole && Index.column() == ColCaption) {
-        Lists.SetButtonCaption(Index.row(), Value.toString().toStdString());
+        FLists.SetButtonCaption(Index.row(), Value.toString().toStdString());
         return true;
     }
     if (Role == Qt::CheckStateRole && Index.column() == ColVis) {
-        Lists.ToggleButtonVisible(Index.row());
+        FLists.ToggleButtonVisible(Index.row());
         return true;
     }
     return false;
@@ -115,14 +115,14 @@ void TCmdTreeModel::Repaint()
 
 int TCmdLineModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(Lists.Lines().size());
+    return Parent.isValid() ? 0 : static_cast<int>(FLists.Lines().size());
 }
 
 QVariant TCmdLineModel::data(const QModelIndex &Index, int Role) const
 {
     if (!Index.isValid() || Index.row() >= rowCount() || Role != Qt::DisplayRole)
         return {};
-    return QString::fromStdString(Lists.Lines()[Index.row()].Caption);
+    return QString::fromStdString(FLists.Lines()[Index.row()].Caption);
 }
 
 void TCmdLineModel::Reload()
@@ -216,13 +216,13 @@ QTreeView *TOptCmdPage::View(TTree Tree) const
 
 void TOptCmdPage::Bind(TCmdLists &L)
 {
-    Lists = &L;
-    BtModel = new TCmdTreeModel(L, TTree::Buttons, this);
-    EvModel = new TCmdTreeModel(L, TTree::Events, this);
-    LineModel = new TCmdLineModel(L, this);
-    VBT_Bt->setModel(BtModel);
-    VBT_Ev->setModel(EvModel);
-    VBLT->setModel(LineModel);
+    FLists = &L;
+    FBtModel = new TCmdTreeModel(L, TTree::Buttons, this);
+    FEvModel = new TCmdTreeModel(L, TTree::Events, this);
+    FLineModel = new TCmdLineModel(L, this);
+    VBT_Bt->setModel(FBtModel);
+    VBT_Ev->setModel(FEvModel);
+    VBLT->setModel(FLineModel);
     VBT_Ev->setColumnHidden(ColCaption, true);
     VBT_Ev->setColumnHidden(ColVis, true);
     for (QTreeView *v : {VBT_Bt, VBT_Ev}) {
@@ -235,22 +235,22 @@ void TOptCmdPage::Bind(TCmdLists &L)
     for (TTree tree : {TTree::Buttons, TTree::Events}) {
         connect(View(tree)->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, tree](const QModelIndex &Current) {
-                    if (Syncing)
+                    if (FSyncing)
                         return;
-                    if (Lists->CurrentTree() != tree)
+                    if (FLists->CurrentTree() != tree)
                         EnterTree(tree);
-                    Lists->Select(tree, Current.row());
+                    FLists->Select(tree, Current.row());
                 });
     }
     connect(VBLT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &Current) {
-                if (!Syncing)
-                    Lists->SelectLine(Current.row());
+                if (!FSyncing)
+                    FLists->SelectLine(Current.row());
             });
     for (QToolButton *b : {buVBT_AddCmd, buVBT_MoveUpCmd, buVBT_MoveDownCmd, buVBT_DelCmd}) {
         connect(b, &QToolButton::clicked, this, [this, b] {
-            Lists->buVBT_AddToVBLTCmdClick(b->property("Tag").toInt(),
-                                           cbVBT_CmdList->currentIndex());
+            FLists->buVBT_AddToVBLTCmdClick(b->property("Tag").toInt(),
+                                            cbVBT_CmdList->currentIndex());
         });
     }
     L.OnChanged = [this] { Refresh(); };
@@ -259,36 +259,37 @@ void TOptCmdPage::Bind(TCmdLists &L)
 
 void TOptCmdPage::EnterTree(TTree Tree)
 {
-    Lists->Enter(Tree);
+    FLists->Enter(Tree);
     Refresh();
 }
 
 bool TOptCmdPage::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Lists && (Watched == VBT_Bt || Watched == VBT_Ev)) {
+    if (FLists && (Watched == VBT_Bt || Watched == VBT_Ev)) {
         const TTree tree = Watched == VBT_Bt ? TTree::Buttons : TTree::Events;
-        if (Event->type() == QEvent::FocusIn && Lists->CurrentTree() != tree)
+        if (Event->type() == QEvent::FocusIn && FLists->CurrentTree() != tree)
             EnterTree(tree);
         if (Event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(Event);
-            const int sel = Lists->Selected(tree);
-            const int last = static_cast<int>(Lists->Nodes(tree).size()) - 1;
+            const int sel = FLists->Selected(tree);
+            const int last = static_cast<int>(FLists->Nodes(tree).size()) - 1;
             if (tree == TTree::Buttons && key->key() == Qt::Key_Space && sel >= 0) {
-                Lists->ToggleButtonVisible(sel);
+                FLists->ToggleButtonVisible(sel);
                 return true;
             }
             if (tree == TTree::Buttons && key->key() == Qt::Key_F2 && sel >= 0) {
-                VBT_Bt->edit(BtModel->index(sel, ColCaption));
+                VBT_Bt->edit(FBtModel->index(sel, ColCaption));
                 return true;
             }
             if (tree == TTree::Buttons && key->key() == Qt::Key_Down && sel == last) {
                 VBT_Ev->setFocus();
-                VBT_Ev->setCurrentIndex(EvModel->index(0, 0));
+                VBT_Ev->setCurrentIndex(FEvModel->index(0, 0));
                 return true;
             }
             if (tree == TTree::Events && key->key() == Qt::Key_Up && sel == 0) {
                 VBT_Bt->setFocus();
-                VBT_Bt->setCurrentIndex(BtModel->index(last < 0 ? 0 : BtModel->rowCount() - 1, 0));
+                VBT_Bt->setCurrentIndex(
+                    FBtModel->index(last < 0 ? 0 : FBtModel->rowCount() - 1, 0));
                 return true;
             }
         }
@@ -300,22 +301,22 @@ bool TOptCmdPage::eventFilter(QObject *Watched, QEvent *Event)
 // VBLT shows the lines with the selected one current.
 void TOptCmdPage::Refresh()
 {
-    if (!Lists)
+    if (!FLists)
         return;
-    Syncing = true;
-    BtModel->Repaint();
-    EvModel->Repaint();
+    FSyncing = true;
+    FBtModel->Repaint();
+    FEvModel->Repaint();
     for (TTree tree : {TTree::Buttons, TTree::Events}) {
         QTreeView *v = View(tree);
-        if (tree == Lists->CurrentTree() && Lists->Selected(tree) >= 0)
-            v->setCurrentIndex(v->model()->index(Lists->Selected(tree), 0));
+        if (tree == FLists->CurrentTree() && FLists->Selected(tree) >= 0)
+            v->setCurrentIndex(v->model()->index(FLists->Selected(tree), 0));
         else
             v->selectionModel()->clearSelection();
     }
-    LineModel->Reload();
-    if (Lists->SelectedLine() >= 0)
-        VBLT->setCurrentIndex(LineModel->index(Lists->SelectedLine()));
-    Syncing = false;
+    FLineModel->Reload();
+    if (FLists->SelectedLine() >= 0)
+        VBLT->setCurrentIndex(FLineModel->index(FLists->SelectedLine()));
+    FSyncing = false;
 }
 
 } // namespace orvane

@@ -3,7 +3,7 @@
 // page shows and edits a TCmdLists, which saves every change.
 #pragma once
 
-#include "panel/unOrvane_CmdLists.h"
+#include "panel/CmdLists.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
@@ -29,20 +29,20 @@ public:
     void Repaint();
 
 private:
-    TCmdLists &Lists;
+    TCmdLists &FLists;
     TCmdLists::TTree Tree;
 };
 
 // The lines of VBLT.
 class TCmdLineModel : public QAbstractListModel {
 public:
-    TCmdLineModel(TCmdLists &Lists, QObject *Parent) : QAbstractListModel(Parent), Lists(Lists) {}
+    TCmdLineModel(TCmdLists &Lists, QObject *Parent) : QAbstractListModel(Parent), FLists(Lists) {}
     int rowCount(const QModelIndex &Parent = {}) const override;
     QVariant data(const QModelIndex &Index, int Role) const override;
     void Reload();
 
 private:
-    TCmdLists &Lists;
+    TCmdLists &FLists;
 };
 
 class TOptCmdPage : public QWidget {
@@ -68,11 +68,11 @@ private:
     void EnterTree(TCmdLists::TTree Tree);
     QTreeView *View(TCmdLists::TTree Tree) const;
 
-    TCmdLists *Lists = nullptr;
-    TCmdTreeModel *BtModel = nullptr;
-    TCmdTreeModel *EvModel = nullptr;
-    TCmdLineModel *LineModel = nullptr;
-    bool Syncing = false;
+    TCmdLists *FLists = nullptr;
+    TCmdTreeModel *FBtModel = nullptr;
+    TCmdTreeModel *FEvModel = nullptr;
+    TCmdLineModel *FLineModel = nullptr;
+    bool FSyncing = false;
 };
 
 } // namespace orvane

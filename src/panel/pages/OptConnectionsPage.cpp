@@ -1,6 +1,6 @@
 #include "panel/pages/OptConnectionsPage.h"
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include "connections/ConnectionParams.h"
 #include "panel/ConnectionParamsModel.h"

@@ -1,6 +1,6 @@
 #include "panel/pages/OptDVDevicePage.h"
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include <QApplication>
 #include <QCheckBox>

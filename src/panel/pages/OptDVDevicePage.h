@@ -2,7 +2,7 @@
 // window's TDVDeviceList; a click on a node's radio button goes to the list.
 #pragma once
 
-#include "panel/unOrvane_DeviceList.h"
+#include "panel/DVDeviceList.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // the connections' activity flashes are drawn.
 #pragma once
 
-#include "panel/unOrvane_RegControls.h"
-#include "panel/unOrvane_Shell.h"
+#include "panel/MainShell.h"
+#include "panel/OptionBindings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

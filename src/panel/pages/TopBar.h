@@ -1,7 +1,7 @@
 // The row above the pages: the window's own buttons.
 #pragma once
 
-#include "panel/unOrvane_RegControls.h"
+#include "panel/OptionBindings.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

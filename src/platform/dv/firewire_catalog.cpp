@@ -170,9 +170,9 @@ void FireWireCatalog::Scan()
     }
     std::lock_guard<std::mutex> l(listenerMutex_);
     if (listener_)
-        for (const auto &[change, path] : events)
-            logging::GuardBoundary(logging::Category("dv"), "a device change of " + path,
-                                   [&] { listener_(change, path); });
+        for (const auto &event : events)
+            logging::GuardBoundary(logging::Category("dv"), "a device change of " + event.second,
+                                   [&] { listener_(event.first, event.second); });
 }
 
 std::vector<DVDevicePtr> FireWireCatalog::Devices()

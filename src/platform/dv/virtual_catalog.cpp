@@ -168,9 +168,9 @@ void VirtualCatalog::Fire(const std::vector<std::pair<DeviceChange, std::string>
     if (!listener_)
         return;
     // A listener that fails misses nothing after it.
-    for (const auto &[change, path] : Events)
-        logging::GuardBoundary(logging::Category("dv"), "a device change of " + path,
-                               [&] { listener_(change, path); });
+    for (const auto &event : Events)
+        logging::GuardBoundary(logging::Category("dv"), "a device change of " + event.second,
+                               [&] { listener_(event.first, event.second); });
 }
 
 std::vector<DVDevicePtr> VirtualCatalog::Devices()

@@ -1,0 +1,505 @@
+#include "panel/fmProp.h"
+
+#include "panel/Orvane_Config.h"
+#include "panel/StatusColour.h"
+#include "panel/TrackBarEx.h"
+#include "panel/pages/AboutPage.h"
+#include "panel/pages/CapturePanel.h"
+#include "panel/pages/ConnectionsPage.h"
+#include "panel/pages/ControlAVIPage.h"
+#include "panel/pages/ControlDVPage.h"
+#include "panel/pages/HelpPage.h"
+#include "panel/pages/HelpStepsPage.h"
+#include "panel/pages/MainBottomPanel.h"
+#include "panel/pages/OptAVIGenPage.h"
+#include "panel/pages/OptCapturePage.h"
+#include "panel/pages/OptCmdPage.h"
+#include "panel/pages/OptConnectionsPage.h"
+#include "panel/pages/OptDVDevicePage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/pages/OptHotKeyPage.h"
+#include "panel/pages/TimecodePanel.h"
+#include "panel/pages/TopBar.h"
+#include "panel/unOrvane_AskForSpecAVI.h"
+
+#include "panel/ButtonTabs.h"
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The program's images live in the window's library; a static library's resources are linked
+// only when something names them.
+static void InitOrvaneResources()
+{
+    Q_INIT_RESOURCE(orvane);
+}
+
+namespace orvane {
+
+namespace {
+
+QString Qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+constexpr int DesignWidth = 602;
+constexpr int DesignHeight = 429;
+constexpr const char *TagProperty = "Tag";
+constexpr std::string_view PlacementValue = "WindowPlacement";
+
+} // namespace
+
+TfmProp::TfmProp(Options Opts, TOptionBindings &Bindings, IMainWindowEvents &Events)
+    : FOptions(std::move(Opts)), FWindowEvents(Events),
+      FTrayAvailable(FOptions.TrayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()))
+{
+    InitOrvaneResources();
+    setObjectName(QStringLiteral("fmProp"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    BuildFrame(Bindings);
+    fmAskForSpecAVI = new TfmAskForSpecAVI(this);
+    BuildTrayMenu();
+    FOnTop = std::make_unique<TKTop>(this);
+    FOnTop->SetKTop(false); // as the window is designed
+    ConnectHandlers();
+    ConnectHelpPages();
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(DesignWidth, DesignHeight);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+}
+
+TfmProp::~TfmProp()
+{
+    EndKeyPreview();
+    FOnTop.reset();
+}
+
+void TfmProp::EndKeyPreview()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfmProp::BuildFrame(TOptionBindings &Bindings)
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("paMain"));
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(4, 4, 4, 0);
+    outer->setSpacing(3);
+
+    paTop = new TTopBar(Bindings, central);
+    outer->addWidget(paTop);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(4);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    LeftButtons = new QButtonGroup(this);
+    LeftButtons->setObjectName(QStringLiteral("LeftButtons"));
+    LeftButtons->setExclusive(true);
+    for (size_t i = 0; i < PageButtons.size(); ++i) {
+        auto *b = new QToolButton(central);
+        b->setObjectName(Qs(PageButtons[i].Name));
+        b->setText(Qs(PageButtons[i].Caption));
+        b->setProperty(TagProperty, PageButtons[i].Tag);
+        b->setCheckable(true);
+        b->setProperty("pageButton", true);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setMinimumHeight(32);
+        LeftButtons->addButton(b, int(i));
+        left->addWidget(b);
+        buOpt[i] = b;
+    }
+    buOpt[0]->setChecked(true);
+    left->addStretch(1);
+    middle->addLayout(left);
+
+    pcOptions = new QStackedWidget(central);
+    pcOptions->setObjectName(QStringLiteral("pcOptions"));
+
+    auto *tsControl = new QWidget(pcOptions);
+    tsControl->setObjectName(QStringLiteral("tsControl"));
+    auto *controlLayout = new QVBoxLayout(tsControl);
+    controlLayout->setContentsMargins(0, 0, 0, 0);
+    pcControl = new QStackedWidget(tsControl);
+    pcControl->setObjectName(QStringLiteral("pcControl"));
+    tsControlAVI = new TControlAVIPage(Bindings, pcControl);
+    tsControlDV = new TControlDVPage(pcControl);
+    pcControl->addWidget(tsControlAVI);
+    pcControl->addWidget(tsControlDV);
+    controlLayout->addWidget(pcControl);
+    paCapture = new TCapturePanel(tsControl);
+    controlLayout->addWidget(paCapture);
+    pcOptions->addWidget(tsControl);
+
+    tsConn = new TConnectionsPage(Bindings, pcOptions);
+    pcOptions->addWidget(tsConn);
+
+    auto *tsOptions = new QWidget(pcOptions);
+    tsOptions->setObjectName(QStringLiteral("tsOptions"));
+    auto *optionsLayout = new QVBoxLayout(tsOptions);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    pcOptions2 = new TButtonTabs(tsOptions);
+    pcOptions2->setObjectName(QStringLiteral("pcOptions2"));
+    tsOptDVTransport = new TOptDVDevicePage(Bindings);
+    tsOptConnections = new TOptConnectionsPage(Bindings);
+    tsOptAVIGen = new TOptAVIGenPage;
+    tsOptGeneral = new TOptGeneralPage(Bindings);
+    tsOptCmd = new TOptCmdPage;
+    tsOptCature = new TOptCapturePage(Bindings);
+    tsOptHotKey = new TOptHotKeyPage;
+    pcOptions2->addTab(tsOptDVTransport, QStringLiteral("DV Device"));
+    pcOptions2->addTab(tsOptConnections, QStringLiteral("Connections"));
+    pcOptions2->addTab(tsOptAVIGen, QStringLiteral("Special AVI file"));
+    pcOptions2->addTab(tsOptGeneral, QStringLiteral("General"));
+    pcOptions2->addTab(tsOptCmd, QStringLiteral("Custom Commands"));
+    pcOptions2->addTab(tsOptCature, QStringLiteral("Capture"));
+    pcOptions2->addTab(tsOptHotKey, QStringLiteral("Hot Key"));
+    optionsLayout->addWidget(pcOptions2);
+    pcOptions->addWidget(tsOptions);
+
+    auto *tsHelp = new QWidget(pcOptions);
+    tsHelp->setObjectName(QStringLiteral("tsHelp"));
+    auto *helpLayout = new QVBoxLayout(tsHelp);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    pcHelp = new TButtonTabs(tsHelp);
+    pcHelp->setObjectName(QStringLiteral("pcHelp"));
+    tsStepByStep = new THelpStepsPage;
+    tsGoHelp = new THelpPage;
+    tsAbout = new TAboutPage;
+    pcHelp->addTab(tsStepByStep, QStringLiteral("Step by Step"));
+    pcHelp->addTab(tsGoHelp, QStringLiteral("Help"));
+    pcHelp->addTab(tsAbout, QStringLiteral("About"));
+    helpLayout->addWidget(pcHelp);
+    pcOptions->addWidget(tsHelp);
+
+    middle->addWidget(pcOptions, 1);
+    outer->addLayout(middle, 1);
+
+    paMainBottom = new TMainBottomPanel(central);
+    auto *bottomLayout = new QHBoxLayout(paMainBottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    // The timecode edits sit in the bottom panel, before whatever else it holds.
+    paTimeCodes = new TTimecodePanel(paMainBottom);
+    bottomLayout->addWidget(paTimeCodes);
+    outer->addWidget(paMainBottom);
+
+    paStatusLine = new QFrame(central);
+    paStatusLine->setObjectName(QStringLiteral("paStatusLine"));
+    paStatusLine->setFrameShape(QFrame::StyledPanel);
+    paStatusLine->setFrameShadow(QFrame::Sunken);
+    auto *statusLayout = new QHBoxLayout(paStatusLine);
+    statusLayout->setContentsMargins(4, 2, 4, 2);
+    laStat = new QLabel(paStatusLine);
+    laStat->setObjectName(QStringLiteral("laStat"));
+    laStat->setTextFormat(Qt::PlainText);
+    // A long text may not widen the window.
+    laStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLayout->addWidget(laStat);
+    outer->addWidget(paStatusLine);
+    SetStatus(stOK, Qs(status::Start));
+
+    // The chosen page's button stands out clearly, as do the other latching buttons.
+    central->setStyleSheet(QStringLiteral(
+        "QToolButton[pageButton=\"true\"] { padding: 3px 8px; border: 1px solid palette(mid);"
+        " border-radius: 3px; background: palette(button); }"
+        "QToolButton[pageButton=\"true\"]:hover { background: palette(light); }"
+        "QToolButton[pageButton=\"true\"]:checked { background: palette(highlight);"
+        " color: palette(highlighted-text); border-color: palette(highlight); }"));
+    paTop->buOnTop->setProperty("pageButton", true);
+    paTop->buHide->setProperty("pageButton", true);
+    setCentralWidget(central);
+}
+
+void TfmProp::BuildTrayMenu()
+{
+    FTrayMenu = new QMenu(this);
+    FTrayMenu->setObjectName(QStringLiteral("pmTray"));
+    for (const TTrayMenuItem &item : TrayMenuItems) {
+        if (item.Name.empty()) {
+            FTrayMenu->addSeparator();
+            continue;
+        }
+        QAction *a = FTrayMenu->addAction(Qs(item.Caption));
+        a->setObjectName(Qs(item.Name));
+        a->setProperty(TagProperty, item.Tag);
+        const int tag = item.Tag;
+        if (item.Control)
+            connect(a, &QAction::triggered, this, [this, tag] { FShell.miControlClick(tag); });
+        else
+            connect(a, &QAction::triggered, this, [this, tag] { FShell.miClick(tag); });
+        if (item.Tag == tagShowHide)
+            miShowHide = a;
+    }
+    FTrayMenu->setDefaultAction(miShowHide);
+
+    FTrayIcon = new QSystemTrayIcon(this);
+    FTrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    FTrayIcon->setToolTip(QStringLiteral("Orvane"));
+    FTrayIcon->setIcon(QIcon(QStringLiteral(":/orvane/orvane.png")));
+    FTrayIcon->setContextMenu(FTrayMenu);
+    connect(FTrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    miShowHide->trigger();
+            });
+    setWindowIcon(FTrayIcon->icon());
+}
+
+void TfmProp::ConnectHandlers()
+{
+    for (QToolButton *b : buOpt) {
+        const int tag = b->property(TagProperty).toInt();
+        const bool control = b == buOpt[0] || b == buOpt[1];
+        connect(b, &QToolButton::clicked, this, [this, tag, control] {
+            if (control)
+                FShell.buOpt0Click(tag);
+            else
+                FShell.buOpt_1_3_Click(tag);
+        });
+    }
+    connect(paTop->buHide, &QToolButton::clicked, this, &TfmProp::buHideClick);
+    connect(paTop->buOnTop, &QToolButton::clicked, this, &TfmProp::buOnTopClick);
+    connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
+            [this] { cbOPTPriorityChange(); });
+}
+
+void TfmProp::buHideClick()
+{
+    HideWindow();
+}
+
+void TfmProp::buOnTopClick()
+{
+    FOnTop->SetKTop(paTop->buOnTop->isChecked());
+}
+
+void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Label)
+{
+    const TStatusColour c = StatusKindColour(Kind);
+    QPalette p = Label->palette();
+    p.setColor(QPalette::WindowText, c.SystemButtonText
+                                         ? QApplication::palette().color(QPalette::ButtonText)
+                                         : QColor(QRgb(c.Rgb)));
+    Label->setPalette(p);
+    Label->setText(Text);
+}
+
+void TfmProp::SetStatus(TStatusKind Kind, const QString &Text)
+{
+    SetLabelStatus(Kind, Text, laStat);
+}
+
+void TfmProp::SetButtonDownAndClick(QAbstractButton *Button, bool Down)
+{
+    {
+        const QSignalBlocker block(Button);
+        Button->setChecked(Down);
+    }
+    emit Button->clicked(Button->isChecked());
+}
+
+void TfmProp::ShowFirstPages()
+{
+    pcOptions->setCurrentIndex(0);
+    pcControl->setCurrentIndex(0);
+    pcOptions2->setCurrentWidget(tsOptDVTransport);
+    pcHelp->setCurrentWidget(tsStepByStep);
+}
+
+void TfmProp::RestorePlacement()
+{
+    const std::string b64 = RegReadString(reg::General, PlacementValue, "");
+    if (!b64.empty())
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(b64)));
+}
+
+void TfmProp::SavePlacement()
+{
+    RegWriteString(reg::General, PlacementValue, saveGeometry().toBase64().toStdString());
+}
+
+void TfmProp::cbOPTPriorityChange()
+{
+    // Raising the priority needs privileges: a refusal is said once, not again for the same
+    // choice until another one was applied.
+    const int index = tsOptGeneral->cbOPTPriority->currentIndex();
+    int error = 0;
+    if (SetProcessPriorityClass(PriorityClassOf(index), &error)) {
+        FPriorityRefused = -2;
+    } else if (FPriorityRefused != index) {
+        FPriorityRefused = index;
+        SetStatus(stError, QString::fromStdString(PriorityRefusedText(index, error)));
+    }
+}
+
+void TfmProp::ShowTrayIcon()
+{
+    if (FTrayAvailable)
+        FTrayIcon->show();
+}
+
+void TfmProp::ShowMessage(const std::string &Text)
+{
+    QMessageBox::warning(this, QString::fromLatin1(ApplicationTitle), QString::fromStdString(Text));
+}
+
+void TfmProp::ShowOuterPage(int Index)
+{
+    pcOptions->setCurrentIndex(Index);
+}
+
+void TfmProp::ShowControlPage(int Index)
+{
+    pcControl->setCurrentIndex(Index);
+}
+
+void TfmProp::SetPageButtonDown(int Index)
+{
+    buOpt[size_t(Index)]->setChecked(true);
+}
+
+bool TfmProp::IsShowing()
+{
+    return isVisible() && !isMinimized();
+}
+
+void TfmProp::ShowAndBringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TfmProp::HideWindow()
+{
+    if (FTrayAvailable)
+        hide();
+    else
+        showMinimized();
+}
+
+void TfmProp::SwitchOn()
+{
+    FWindowEvents.SwitchOn();
+}
+
+void TfmProp::CloseWindow()
+{
+    close();
+}
+
+void TfmProp::closeEvent(QCloseEvent *Event)
+{
+    if (!FShell.FormCloseQuery()) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+    FWindowEvents.FormClose();
+    FTrayIcon->hide();
+    QCoreApplication::quit();
+}
+
+void TfmProp::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    miShowHide->setText(Qs(TMainShell::ShowHideCaption(true)));
+}
+
+void TfmProp::hideEvent(QHideEvent *Event)
+{
+    QMainWindow::hideEvent(Event);
+    miShowHide->setText(Qs(TMainShell::ShowHideCaption(isVisible() && !isMinimized())));
+}
+
+bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The speed-bar markers follow the bar's width (the bar's own resize: its panel's comes
+    // before the panel's layout has moved the bar).
+    if (Event->type() == QEvent::Resize && tsControlAVI &&
+        Watched == static_cast<QObject *>(tsControlAVI->tbSpeed))
+        LayoutSpeedTicks();
+    // Key preview: the window sees every key of its own controls before they do, each key
+    // once: a key the control does not use travels on to its parents, passing here again.
+    if (Event->type() == QEvent::KeyRelease) {
+        FPreviewed = nullptr;
+        if (Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this)
+            FWindowEvents.FormKeyUpSpeed(static_cast<QKeyEvent *>(Event));
+    } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(Watched);
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool passingOn = Event == FPreviewed && key->key() == FPreviewedKey &&
+                               key->timestamp() == FPreviewedTime && FPreviewedAt &&
+                               w->isAncestorOf(FPreviewedAt);
+        if (w->window() == this && !passingOn) {
+            FPreviewed = Event;
+            FPreviewedKey = key->key();
+            FPreviewedTime = key->timestamp();
+            FPreviewedAt = w;
+            if (FormKeyDown(static_cast<QKeyEvent *>(Event), w))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+bool TfmProp::FormKeyDown(QKeyEvent *Event, QWidget *Target)
+{
+    TShellKey key = TShellKey::Other;
+    if (Event->modifiers() == Qt::NoModifier || Event->modifiers() == Qt::KeypadModifier) {
+        if (Event->key() == Qt::Key_F1)
+            key = TShellKey::F1;
+        else if (Event->key() == Qt::Key_Escape)
+            key = TShellKey::Escape;
+    }
+    TFocusKind focus = TFocusKind::Other;
+    // The control the key was sent to: the focused one.
+    for (QWidget *w = Target; w && w != this; w = w->parentWidget()) {
+        if (w->objectName() == QLatin1String("edTimeCodeShift")) {
+            focus = TFocusKind::ShiftTimecodeEdit;
+            break;
+        }
+        if (qobject_cast<QAbstractSpinBox *>(w)) {
+            focus = TFocusKind::SpinEdit;
+            break;
+        }
+        if (qobject_cast<QComboBox *>(w)) {
+            focus = TFocusKind::ComboBox;
+            break;
+        }
+    }
+    switch (TMainShell::FormKeyDown(key, focus)) {
+    case TShellKeyAction::ShowHelp:
+        buShowHelpClick();
+        return true;
+    case TShellKeyAction::Hide:
+        HideWindow();
+        return true;
+    case TShellKeyAction::None:
+        break;
+    }
+    return FWindowEvents.FormKeyDownSpeed(Event);
+}
+
+} // namespace orvane
