@@ -43,7 +43,7 @@ public:
 
 TConnectionList::TConnectionList(TConnectionRecords &Records, platform::TimerClock &Clock,
                                  const TConnectionListParts &Parts)
-    : FRecords(Records), Clock(Clock), FParts(Parts)
+    : FRecords(Records), FClock(Clock), FParts(Parts)
 {
 }
 
@@ -192,7 +192,7 @@ void TConnectionList::StartFlash(int32_t ID, int Column, uint32_t Interval, uint
 {
     if (Column != colPlay && Column != colSeek)
         return;
-    auto flash = std::make_unique<TFlashTimer>(ID, Column, Clock.CreateTimer());
+    auto flash = std::make_unique<TFlashTimer>(ID, Column, FClock.CreateTimer());
     TFlashTimer *timer = flash.get();
     timer->Timer->SetInterval(Interval);
     timer->Timer->SetOnTimer([this, timer] { FlashEnded(timer); });

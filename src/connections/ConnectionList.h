@@ -181,7 +181,7 @@ private:
     void RowChanged(size_t Row);
 
     TConnectionRecords &FRecords;
-    platform::TimerClock &Clock;
+    platform::TimerClock &FClock;
     TConnectionListParts FParts;
     std::vector<TRow> FRows;
     std::list<std::unique_ptr<TFlashTimer>> FlashTimers;

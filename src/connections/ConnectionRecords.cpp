@@ -57,7 +57,7 @@ std::string ConnectionMutexName(int32_t ID)
 
 TConnectionRecords::TConnectionRecords(platform::TimerClock &Clock, const TConnectionParts &Parts,
                                        std::function<bool(const std::string &)> MutexExists)
-    : Clock(Clock), FParts(Parts), MutexExists(std::move(MutexExists)), FRandom(SystemRandom),
+    : FClock(Clock), FParts(Parts), MutexExists(std::move(MutexExists)), FRandom(SystemRandom),
       FLockFiles(!this->MutexExists), FSelf(std::make_shared<TConnectionRecords *>(this)),
       FOwnerThread(std::this_thread::get_id())
 {
@@ -249,11 +249,11 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
         info.Standard = standard == stdNTSC ? stdNTSC : stdPAL;
     });
 
-    info.AliveTimer = Clock.CreateTimer();
+    info.AliveTimer = FClock.CreateTimer();
     info.AliveTimer->SetInterval(2000);
     info.AliveTimer->SetOnTimer([this, ID] { ConnectionAliveTimer(ID); });
     info.AliveTimer->SetEnabled(true);
-    info.StopTimer = Clock.CreateTimer();
+    info.StopTimer = FClock.CreateTimer();
     info.StopTimer->SetInterval(StopTimerInterval(info.Standard));
     info.StopTimer->SetOnTimer(
         [this, ID] { Step(FParts.Sync, [&](IConnectionSync &sync) { sync.ExtStopTimer(ID); }); });
@@ -264,7 +264,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
     info.AutoSelNew = true;
     info.AutoSelActive = true;
 
-    info.IdleTimer = Clock.CreateTimer();
+    info.IdleTimer = FClock.CreateTimer();
     info.IdleTimer->SetInterval(IdleTimerInterval(info.Standard));
     info.IdleTimer->SetOnTimer(
         [this, ID] { Step(FParts.Sync, [&](IConnectionSync &sync) { sync.ExtIdleTimer(ID); }); });
@@ -403,7 +403,7 @@ void TConnectionRecords::RemoveLockFile(int32_t ID)
         FPendingLockFiles.erase(FPendingLockFiles.begin());
     FPendingLockFiles.push_back(ID);
     if (!FLockFileTimer) {
-        FLockFileTimer = Clock.CreateTimer();
+        FLockFileTimer = FClock.CreateTimer();
         FLockFileTimer->SetInterval(2000);
         FLockFileTimer->SetOnTimer([this] { RetryLockFiles(); });
     }

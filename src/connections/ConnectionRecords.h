@@ -121,7 +121,7 @@ private:
     void RemoveLockFile(int32_t ID);
     void RetryLockFiles();
 
-    platform::TimerClock &Clock;
+    platform::TimerClock &FClock;
     TConnectionParts FParts;
     std::function<bool(const std::string &)> MutexExists;
     std::vector<std::shared_ptr<TConnectionInfo>> FRows;

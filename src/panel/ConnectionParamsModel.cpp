@@ -18,7 +18,7 @@ QColor FromBGR(uint32_t c)
 TConnectionParamsModel::TConnectionParamsModel(
     TConnectionParameters &Params, std::function<std::optional<std::string>()> SelectedName,
     QObject *Parent)
-    : QAbstractTableModel(Parent), Params(Params), SelectedName(std::move(SelectedName))
+    : QAbstractTableModel(Parent), FParams(Params), SelectedName(std::move(SelectedName))
 {
 }
 
@@ -41,7 +41,7 @@ void TConnectionParamsModel::RefreshNow()
 
 int TConnectionParamsModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : int(Params.Table.Count());
+    return Parent.isValid() ? 0 : int(FParams.Table.Count());
 }
 
 int TConnectionParamsModel::columnCount(const QModelIndex &Parent) const
@@ -52,12 +52,12 @@ int TConnectionParamsModel::columnCount(const QModelIndex &Parent) const
 QVariant TConnectionParamsModel::data(const QModelIndex &Index, int Role) const
 {
     if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-        size_t(Index.row()) >= Params.Table.Count())
+        size_t(Index.row()) >= FParams.Table.Count())
         return {};
     const size_t row = size_t(Index.row());
     const int column = Index.column();
     const TParamsColumnInfo &info = ParamsColumns[column];
-    const TConnectionParamsTable &table = Params.Table;
+    const TConnectionParamsTable &table = FParams.Table;
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
@@ -122,10 +122,10 @@ Qt::ItemFlags TConnectionParamsModel::flags(const QModelIndex &Index) const
 
 bool TConnectionParamsModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
-    if (Role != Qt::EditRole || !Index.isValid() || size_t(Index.row()) >= Params.Table.Count())
+    if (Role != Qt::EditRole || !Index.isValid() || size_t(Index.row()) >= FParams.Table.Count())
         return false;
     const bool changed =
-        Params.NewText(size_t(Index.row()), Index.column(), Value.toString().toStdString());
+        FParams.NewText(size_t(Index.row()), Index.column(), Value.toString().toStdString());
     if (changed)
         Refresh();
     return changed;

@@ -29,7 +29,7 @@ public:
                            std::function<std::optional<std::string>()> SelectedName,
                            QObject *Parent = nullptr);
 
-    TConnectionParameters &Parameters() { return Params; }
+    TConnectionParameters &Parameters() { return FParams; }
     // Shows the table as it is now, after the current call has returned.
     void Refresh();
     void RefreshNow();
@@ -43,7 +43,7 @@ public:
     bool setData(const QModelIndex &Index, const QVariant &Value, int Role = Qt::EditRole) override;
 
 private:
-    TConnectionParameters &Params;
+    TConnectionParameters &FParams;
     std::function<std::optional<std::string>()> SelectedName;
     bool FRefreshPosted = false;
 };

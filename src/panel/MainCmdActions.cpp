@@ -36,19 +36,19 @@ void TMainCmdActions::buCaptureStopClick()
 }
 void TMainCmdActions::buOpenStartPlayFileClick()
 {
-    Play.buOpenStartPlayFileClick();
+    FPlay.buOpenStartPlayFileClick();
 }
 void TMainCmdActions::buPlayClick()
 {
-    Play.buPlayClick();
+    FPlay.buPlayClick();
 }
 void TMainCmdActions::SwitchToPlay()
 {
-    Play.SwitchToPlay();
+    FPlay.SwitchToPlay();
 }
 void TMainCmdActions::OpenPlayFile(const std::string &FileName)
 {
-    Play.OpenPlayFile(FileName);
+    FPlay.OpenPlayFile(FileName);
 }
 bool TMainCmdActions::CaptureFileReady()
 {

@@ -18,7 +18,7 @@ class TMainCmdActions final : public ICmdActions {
 public:
     TMainCmdActions(IPlayCommands &Play, TCapturePage &Capture, TCapturePageHostQt &CaptureHost,
                     TCapturePanel &CapturePanel, TDVTransport &Transport)
-        : Play(Play), FCapture(Capture), FCaptureHost(CaptureHost), FCapturePanel(CapturePanel),
+        : FPlay(Play), FCapture(Capture), FCaptureHost(CaptureHost), FCapturePanel(CapturePanel),
           FTransport(Transport)
     {
     }
@@ -36,7 +36,7 @@ public:
     bool CaptureFileReady() override;
 
 private:
-    IPlayCommands &Play;
+    IPlayCommands &FPlay;
     TCapturePage &FCapture;
     TCapturePageHostQt &FCaptureHost;
     TCapturePanel &FCapturePanel;

@@ -9,7 +9,7 @@ void TOnOffSwitch::buOnOffClick(bool Down)
     FSwitchedOff = Down;
     // While capturing the player is closed; the return to play opens the captured file with
     // or without the device as the switch stands then.
-    IPlayerOutput *player = Player && !Player->CaptureMode() ? Player : nullptr;
+    IPlayerOutput *player = FPlayer && !FPlayer->CaptureMode() ? FPlayer : nullptr;
     if (player)
         player->SetTrackOnly(FSwitchedOff);
     if (!FSwitchedOff) {

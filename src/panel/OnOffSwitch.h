@@ -39,12 +39,12 @@ public:
     void buOnOffClick(bool Down);
     bool SwitchedOff() const { return FSwitchedOff; }
     // Until the play state is there, the switch only records its state and runs the lists.
-    void SetPlayerOutput(IPlayerOutput *Output) { Player = Output; }
+    void SetPlayerOutput(IPlayerOutput *Output) { FPlayer = Output; }
 
 private:
     bool &FSwitchedOff;
     std::function<void(int)> RunCmdEvent;
-    IPlayerOutput *Player = nullptr;
+    IPlayerOutput *FPlayer = nullptr;
 };
 
 } // namespace orvane

@@ -26,13 +26,13 @@ constexpr int ColName = 0, ColCaption = 1, ColVis = 2, ColCount = 3;
 // --- TCmdTreeModel ---
 
 TCmdTreeModel::TCmdTreeModel(TCmdLists &Lists, TTree Tree, QObject *Parent)
-    : QAbstractTableModel(Parent), FLists(Lists), Tree(Tree)
+    : QAbstractTableModel(Parent), FLists(Lists), FTree(Tree)
 {
 }
 
 int TCmdTreeModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(FLists.Nodes(Tree).size());
+    return Parent.isValid() ? 0 : static_cast<int>(FLists.Nodes(FTree).size());
 }
 
 int TCmdTreeModel::columnCount(const QModelIndex &Parent) const
@@ -44,7 +44,7 @@ QVariant TCmdTreeModel::data(const QModelIndex &Index, int Role) const
 {
     if (!Index.isValid() || Index.row() >= rowCount())
         return {};
-    const TCmdListNode &node = FLists.Nodes(Tree)[Index.row()];
+    const TCmdListNode &node = FLists.Nodes(FTree)[Index.row()];
     if (Role == Qt::DisplayRole || Role == Qt::EditRole) {
         switch (Index.column()) {
         case ColName:
@@ -57,14 +57,14 @@ QVariant TCmdTreeModel::data(const QModelIndex &Index, int Role) const
             return {};
         }
     }
-    if (Role == Qt::CheckStateRole && Index.column() == ColVis && Tree == TTree::Buttons)
+    if (Role == Qt::CheckStateRole && Index.column() == ColVis && FTree == TTree::Buttons)
         return node.Visible ? Qt::Checked : Qt::Unchecked;
     return {};
 }
 
 bool TCmdTreeModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
-    if (!Index.isValid() || Tree != TTree::Buttons)
+    if (!Index.isValid() || FTree != TTree::Buttons)
         return false;
     if (Role == Qt::EditRole && Index.column() == ColCaption) {
         FLists.SetButtonCaption(Index.row(), Value.toString().toStdString());
@@ -80,9 +80,9 @@ bool TCmdTreeModel::setData(const QModelIndex &Index, const QVariant &Value, int
 Qt::ItemFlags TCmdTreeModel::flags(const QModelIndex &Index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (Tree == TTree::Buttons && Index.column() == ColCaption)
+    if (FTree == TTree::Buttons && Index.column() == ColCaption)
         f |= Qt::ItemIsEditable;
-    if (Tree == TTree::Buttons && Index.column() == ColVis)
+    if (FTree == TTree::Buttons && Index.column() == ColVis)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -93,7 +93,7 @@ QVariant TCmdTreeModel::headerData(int Section, Qt::Orientation Orientation, int
         return {};
     switch (Section) {
     case ColName:
-        return Tree == TTree::Buttons ? QStringLiteral("Button") : QStringLiteral("Event");
+        return FTree == TTree::Buttons ? QStringLiteral("Button") : QStringLiteral("Event");
     case ColCaption:
         return QStringLiteral("Caption");
     case ColVis:

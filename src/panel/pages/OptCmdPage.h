@@ -30,7 +30,7 @@ public:
 
 private:
     TCmdLists &FLists;
-    TCmdLists::TTree Tree;
+    TCmdLists::TTree FTree;
 };
 
 // The lines of VBLT.
