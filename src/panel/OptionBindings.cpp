@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace orvane {
 
@@ -80,38 +81,42 @@ void SaveSpeedButton(QAbstractButton *Control)
     SaveButton(Control, reg::ControlKind::SpeedButton);
 }
 
+// Both spin edits keep their value as a float; a whole-number edit rounds it.
+template <class SpinBox> void LoadSpinEdit(SpinBox *Control, bool FireEvent)
+{
+    const double v = RegReadFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit),
+                                  Control->value());
+    {
+        const QSignalBlocker block(Control);
+        if constexpr (std::is_same_v<SpinBox, QSpinBox>)
+            Control->setValue(RoundToInt(v));
+        else
+            Control->setValue(v);
+    }
+    if (FireEvent)
+        emit Control->valueChanged(Control->value());
+}
+
+template <class SpinBox> void SaveSpinEdit(SpinBox *Control)
+{
+    RegWriteFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit), Control->value());
+}
+
 void LoadRxSpinEdit(QSpinBox *Control, bool FireEvent)
 {
-    const double v = RegReadFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit),
-                                  Control->value());
-    {
-        const QSignalBlocker block(Control);
-        Control->setValue(RoundToInt(v));
-    }
-    if (FireEvent)
-        emit Control->valueChanged(Control->value());
+    LoadSpinEdit(Control, FireEvent);
 }
-
 void SaveRxSpinEdit(QSpinBox *Control)
 {
-    RegWriteFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit), Control->value());
+    SaveSpinEdit(Control);
 }
-
 void LoadRxSpinEdit(QDoubleSpinBox *Control, bool FireEvent)
 {
-    const double v = RegReadFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit),
-                                  Control->value());
-    {
-        const QSignalBlocker block(Control);
-        Control->setValue(v);
-    }
-    if (FireEvent)
-        emit Control->valueChanged(Control->value());
+    LoadSpinEdit(Control, FireEvent);
 }
-
 void SaveRxSpinEdit(QDoubleSpinBox *Control)
 {
-    RegWriteFloat(reg::General, ValueName(Control, reg::ControlKind::SpinEdit), Control->value());
+    SaveSpinEdit(Control);
 }
 
 void LoadComboBox(QComboBox *Control, bool FireEvent)
