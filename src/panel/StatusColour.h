@@ -23,21 +23,13 @@ std::string ExtractFileName(std::string_view Path);
 namespace status {
 
 inline constexpr std::string_view Start = "Open DV AVI File";
-inline constexpr std::string_view ReadyForPlay = "Ready for play";
-inline constexpr std::string_view NoDVDevice = "No DV Device";
-inline constexpr std::string_view UnknownError = "Unknown error";
-inline constexpr std::string_view CantSendCommands = "Can't send commands to this device";
-inline constexpr std::string_view CaptureReady = "Ready. Press 'capture'";
 inline constexpr std::string_view Capture = "Capture";
-inline constexpr std::string_view CapturePaused = "Capture paused";
-inline constexpr std::string_view CaptureStopped = "Capture stopped";
 inline constexpr std::string_view CreatingSpecialAvi = "Creating special avi file";
 inline constexpr std::string_view SpecialAviDone = "Generation of special AVI comleted";
 inline constexpr std::string_view OK = "OK";
 inline constexpr std::string_view DVFileNotExists = "DV file not exists";
 inline constexpr std::string_view EmptyFileName = "Empty file name";
 inline constexpr std::string_view CantMakeSpecialAvi = "Can't make special avi. Unexpected error.";
-inline constexpr std::string_view UsingDefaultParams = "Using default parameters";
 
 // Texts built around a file name; those named "...File" take the full name and show it
 // without its folder.
