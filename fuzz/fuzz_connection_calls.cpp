@@ -6,6 +6,7 @@
 // the list shows the records in their order.
 #include "connections/ConnectionList.h"
 #include "connections/ConnectionRecords.h"
+#include "support/list_activity_sync.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,18 +34,7 @@ struct Parts : IConnectionSync, IDeferredCalls, IConnectionCommandEvents {
     int lists = 0;
     void Serve(TConnectionInfo &Info, const TSyncCall &Call) override
     {
-        std::visit(TCallVisitor{[&](const TNewSegmentCall &c) {
-                                    Info.SegStart = c.Start;
-                                    list->ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval,
-                                                             clActivitySeek);
-                                },
-                                [&](const TReceiveCall &c) {
-                                    Info.Pos = c.pTimeStart;
-                                    list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval,
-                                                             clActivityPlay);
-                                },
-                                [](const auto &) {}},
-                   Call);
+        orvane::testing::ServeAsListActivity(*list, Info, Call);
     }
     void ExtStopTimer(int32_t) override {}
     void ExtIdleTimer(int32_t) override {}

@@ -1,6 +1,7 @@
 #include "connections/ConnectionList.h"
 
 #include "platform/logging/log.h"
+#include "support/list_activity_sync.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -83,18 +84,7 @@ struct FakeWindow : IShiftExtTimecodes,
     void EndEdit() override { viewLog.push_back("end edit"); }
     void Serve(TConnectionInfo &Info, const TSyncCall &Call) override
     {
-        std::visit(TCallVisitor{[&](const TNewSegmentCall &c) {
-                                    Info.SegStart = c.Start;
-                                    list->ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval,
-                                                             clActivitySeek);
-                                },
-                                [&](const TReceiveCall &c) {
-                                    Info.Pos = c.pTimeStart;
-                                    list->ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval,
-                                                             clActivityPlay);
-                                },
-                                [](const auto &) {}},
-                   Call);
+        orvane::testing::ServeAsListActivity(*list, Info, Call);
     }
     void ExtStopTimer(int32_t) override {}
     void ExtIdleTimer(int32_t) override {}
