@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <string>
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 namespace orvane::desktop {
 
@@ -48,8 +50,11 @@ public:
         }
         if (!proc)
             return QObject::event(e);
-        // Nothing may leave an event handler into Qt's loop.
-        logging::GuardBoundary(kLog, "message " + std::to_string(message->Msg()),
+        // Nothing may leave an event handler into Qt's loop. The place is named without a
+        // heap string: every posted message passes here.
+        char where[24];
+        const int n = std::snprintf(where, sizeof where, "message %u", unsigned(message->Msg()));
+        logging::GuardBoundary(kLog, std::string_view(where, size_t(std::max(n, 0))),
                                [&] { proc(*message); });
         return true;
     }
