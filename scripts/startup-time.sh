@@ -14,7 +14,8 @@ if [[ "${ORVANE_STARTUP_INNER:-}" != 1 ]]; then
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   mkdir -m 700 "$scratch/run"
-  export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
+  export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" \
+    XDG_STATE_HOME="$scratch/state"
   export ORVANE_STARTUP_INNER=1 QT_QPA_PLATFORM=xcb
   exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$runs"
 fi

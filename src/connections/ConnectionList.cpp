@@ -165,7 +165,9 @@ void TConnectionList::ConnectionActivity(int32_t ID, int Column, uint32_t Interv
     TConnectionInfo *info = Find(ID);
     if (!info)
         return;
-    const bool active = FActiveWhenSeeking || info->Pos > 0;
+    // A connection whose special AVI named no DV file has nothing to show: the rules would
+    // only take the device from the connection it follows.
+    const bool active = (FActiveWhenSeeking || info->Pos > 0) && !info->DVFile.empty();
     if (FAutoSelLastActiveCon && info->AutoSelActive && active) {
         info->AutoSelActive = false;
         info->AutoSelNew = false;

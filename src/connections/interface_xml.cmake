@@ -14,3 +14,6 @@ add_custom_command(OUTPUT ${ORVANE_INTERFACE_XML}
 add_custom_target(orvane_interface_xml_file ALL DEPENDS ${ORVANE_INTERFACE_XML})
 install(FILES ${ORVANE_INTERFACE_XML} DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces
   COMPONENT orvane_data)
+# The C header for native clients, beside the interface file it goes with.
+install(FILES ${PROJECT_SOURCE_DIR}/include/Orvane_Config.IOrvaneTransport.h
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces COMPONENT orvane_data)

@@ -15,6 +15,8 @@
 #include <QDBusConnectionInterface>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -62,6 +64,14 @@ int main(int argc, char **argv)
                      ApplicationTitle, OrvaneTransportBusName);
         return 1;
     }
+
+    // Only the copy that runs takes the log file over; one that ends above leaves it alone.
+    std::string startLine = "started, process " + std::to_string(::getpid()) + ", parameters:";
+    for (const std::string &p : params)
+        startLine += " " + p;
+    if (!InstallLogFile(DefaultLogFilePath(), startLine))
+        std::fprintf(stderr, "%s: cannot write the log file %s\n", ApplicationTitle,
+                     DefaultLogFilePath().c_str());
 
     TOrvaneApp::Options options;
     options.Params = params;

@@ -1,6 +1,6 @@
 // A private session bus for one test: its own dbus-daemon on a socket in a temporary folder,
-// with XDG_RUNTIME_DIR, XDG_DATA_HOME and XDG_CONFIG_HOME pointing into that folder for every
-// program started on it (the bus's activated programs included).
+// with XDG_RUNTIME_DIR, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_STATE_HOME pointing into that folder
+// for every program started on it (the bus's activated programs included).
 #pragma once
 
 #include "platform/automation/temp_env.h"
@@ -34,7 +34,7 @@ public:
     BusSession()
     {
         EnsureApplication();
-        for (const char *sub : {"run", "data", "config"})
+        for (const char *sub : {"run", "data", "config", "state"})
             std::filesystem::create_directory(folder_ / sub);
         std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
         address_ = QString::fromStdString("unix:path=" + (folder_ / "bus"));
@@ -42,6 +42,7 @@ public:
         env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_ / "run"));
         env_.insert("XDG_DATA_HOME", QString::fromStdString(folder_ / "data"));
         env_.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_ / "config"));
+        env_.insert("XDG_STATE_HOME", QString::fromStdString(folder_ / "state"));
         env_.insert("DBUS_SESSION_BUS_ADDRESS", address_);
         env_.insert("QT_QPA_PLATFORM", "offscreen");
         env_.remove("DISPLAY");
@@ -76,6 +77,7 @@ public:
     const TempDir &Folder() const { return folder_; }
     std::string RuntimeDir() const { return folder_ / "run"; }
     std::string DataHome() const { return folder_ / "data"; }
+    std::string StateHome() const { return folder_ / "state"; }
     QProcessEnvironment Environment() const { return env_; }
 
     QDBusConnection Connection() { return QDBusConnection::connectToBus(address_, connName_); }

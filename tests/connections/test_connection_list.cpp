@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <deque>
@@ -116,7 +117,8 @@ protected:
                           .Deferred = &window});
     }
 
-    int32_t Hello(const std::string &Name, const std::string &DVFile = "",
+    // A client whose special AVI names DVFile; by default one of its own.
+    int32_t Hello(const std::string &Name, std::optional<std::string> DVFile = std::nullopt,
                   TDVStandard Standard = stdPAL, RefTime TCStart = 0)
     {
         int32_t id = 0;
@@ -124,7 +126,7 @@ protected:
         TConnectionInfo *info = nullptr;
         EXPECT_TRUE(records.FindConnection(id, &info));
         // What the file facts would have found.
-        info->DVFile = DVFile;
+        info->DVFile = DVFile.value_or("/dv/" + Name + ".avi");
         info->Standard = Standard;
         info->TCStart = TCStart;
         return id;
@@ -284,6 +286,12 @@ TEST_F(ConnectionListTest, SelectLastActiveConnection)
     const int32_t c = Hello("c");
     records.NewSegment(c, 0, 0, 1.0);
     EXPECT_EQ(records.ExtConnID(), c);
+
+    // A client whose special AVI named no DV file has nothing to show: never taken.
+    const int32_t none = Hello("none", "");
+    records.NewSegment(none, 0, 0, 1.0);
+    Play(none, 400000);
+    EXPECT_EQ(records.ExtConnID(), c);
 }
 
 TEST_F(ConnectionListTest, SelectLastActiveNewConnectionOnceAndOnlyTheLastRow)
@@ -309,6 +317,11 @@ TEST_F(ConnectionListTest, SelectLastActiveNewConnectionOnceAndOnlyTheLastRow)
     const int32_t c = Hello("c");
     Play(c, 400000);
     EXPECT_EQ(records.ExtConnID(), -1);
+
+    list.SetAutoSelLastNewCon(true);
+    const int32_t none = Hello("none", "");
+    Play(none, 400000);
+    EXPECT_EQ(records.ExtConnID(), -1); // the last row, but without a DV file
 }
 
 TEST_F(ConnectionListTest, FlashesLightTheCellWhileReportsKeepComing)

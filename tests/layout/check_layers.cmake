@@ -36,14 +36,14 @@ if(faults)
 endif()
 message(STATUS "Every layer includes only what it may.")
 
-# The file-name rule of the product layers (README, File names). The named units are read from
-# the README's table, so the rule and its check cannot drift apart.
-file(READ ${SRC}/../README.md readme)
+# The file-name rule of the product layers (docs/developers.md, File names). The named units are
+# read from that document's list, so the rule and its check cannot drift apart.
+file(READ ${SRC}/../docs/developers.md readme)
 string(REGEX MATCH "\nNamed units:[^\n]*(\n[^\n]+)*" unit_lines "${readme}")
 string(REGEX MATCHALL "`[A-Za-z_0-9]+`" units "${unit_lines}")
 string(REPLACE "`" "" units "${units}")
 if(NOT units)
-  message(FATAL_ERROR "README.md has no \"Named units:\" line")
+  message(FATAL_ERROR "docs/developers.md has no \"Named units:\" line")
 endif()
 set(name_faults "")
 foreach(layer engine connections capture panel)

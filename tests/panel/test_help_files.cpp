@@ -102,6 +102,12 @@ TEST(HelpPages, TheAutomationDocumentAndExampleAreWhereThePagesLinkToThem)
     EXPECT_EQ(Read(prefix / "share/dbus-1/interfaces/Orvane_Config.IOrvaneTransport.xml"),
               Read(ORVANE_INTERFACE_XML));
     EXPECT_FALSE(Read(ORVANE_INTERFACE_XML).empty());
+    // And the C header for native clients, as in the sources.
+    const std::string header =
+        Read(prefix / "share/dbus-1/interfaces/Orvane_Config.IOrvaneTransport.h");
+    EXPECT_FALSE(header.empty());
+    EXPECT_EQ(header,
+              Read(fs::path(ORVANE_SOURCE_HELP) / "../include/Orvane_Config.IOrvaneTransport.h"));
 }
 
 TEST(HelpPages, TheBuildPutsThemNextToTheProgram)

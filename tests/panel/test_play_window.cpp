@@ -399,6 +399,38 @@ TEST_F(PlayWindow, DeviceTabListsTwoVirtualDecksAndTheBoundOneFollowsPlugs)
     EXPECT_FALSE(w_.App().PlayUI().DeviceList().FDVDevice());
 }
 
+// The grey line of a deck not in use is not disabled: a mouse click on its round button takes
+// it, a click on its name only highlights the line.
+TEST_F(PlayWindow, AClickOnTheRoundButtonOfAGreyDeckTakesIt)
+{
+    QTreeView *view = w_->tsOptDVTransport->VDT;
+    QAbstractItemModel *m = view->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    w_->show();
+    view->setFocus();
+    const QModelIndex deck2 = m->index(1, 0);
+    EXPECT_NE(deck2.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    const QRect line = view->visualRect(deck2);
+    ASSERT_TRUE(line.isValid());
+
+    const std::string before = w_.App().Core().DeviceUID;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(w_.App().Core().DeviceUID, before);
+    EXPECT_NE(deck2.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = line;
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    opt.text = deck2.data().toString();
+    const QRect radio =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, radio.center());
+    EXPECT_EQ(w_.App().Core().DeviceUID, "virtual:deck2");
+    EXPECT_EQ(deck2.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(deck2.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+}
+
 // A client plays a special AVI of the NTSC file; choosing its row opens the DV file it names
 // in that standard, the deck shows the start frame, and the DV time reaches the timecodes.
 TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)

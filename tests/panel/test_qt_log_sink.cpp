@@ -2,9 +2,14 @@
 #include "panel/QtLogSink.h"
 #include "platform/logging/log.h"
 
+#include "support/temp_dir.h"
+
 #include <QCoreApplication>
 #include <QString>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,14 @@ struct Seen {
     std::string text;
 };
 std::vector<Seen> seen;
+
+std::string Read(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 void Handler(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
 {
@@ -45,6 +58,45 @@ TEST(QtLogSink, LinesGoToQtCategoriesWithTheirLevels)
     EXPECT_EQ(seen[1].type, QtWarningMsg);
     EXPECT_EQ(seen[1].category, "orvane.automation");
     EXPECT_EQ(seen[2].category, "orvane.terminal");
+}
+
+// The log file: the start line first, the lines of this start after it, the previous start's
+// file kept aside, and no more than the limit however much is logged; the lines still reach
+// the handler that was there before.
+TEST(QtLogSink, TheLogFileKeepsThePreviousStartAndStopsAtItsLimit)
+{
+    namespace fs = std::filesystem;
+    orvane::testing::TempDir dir;
+    const std::string path = dir.File("state/orvane/orvane.log");
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "the start before\n";
+
+    seen.clear();
+    const QtMessageHandler before = qInstallMessageHandler(Handler);
+    InstallQtLogSink();
+    ASSERT_TRUE(InstallLogFile(path, "started, process 1, parameters: /show"));
+    const logging::Category dv("dv");
+    dv.Warning("virtual device file a.device gives no device: no name");
+    const std::string filler(1000, 'x');
+    const size_t lines = kMaxLogFileSize / filler.size() + 10;
+    for (size_t i = 0; i < lines; ++i)
+        dv.Error(filler);
+    logging::SetLogSink({});
+    qInstallMessageHandler(before);
+
+    EXPECT_EQ(Read(path + ".old"), "the start before\n");
+    const std::string log = Read(path);
+    EXPECT_EQ(log.rfind("orvane.start info: started, process 1, parameters: /show\n"
+                        "orvane.dv warning: virtual device file a.device gives no device: no name\n"
+                        "orvane.dv error: xxx",
+                        0),
+              0u);
+    EXPECT_LE(log.size(), kMaxLogFileSize + 200);
+    EXPECT_GT(log.size(), kMaxLogFileSize - 2 * filler.size());
+    EXPECT_NE(log.find("the log file is full"), std::string::npos);
+    EXPECT_EQ(seen.size(), lines + 1); // the handler before still saw every line
+    EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
 }
 
 } // namespace

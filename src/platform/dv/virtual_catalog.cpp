@@ -157,6 +157,13 @@ void VirtualCatalog::Rescan()
             }
         }
         entries_ = std::move(found);
+        // A file the user wrote gives no device: the log says why, once per new reason.
+        for (const auto &[file, reason] : errors) {
+            const auto old = errors_.find(file);
+            if (old == errors_.end() || old->second != reason)
+                logging::Category("dv").Warning("virtual device file " + folder_ + "/" + file +
+                                                " gives no device: " + reason);
+        }
         errors_ = std::move(errors);
     }
     Fire(events);

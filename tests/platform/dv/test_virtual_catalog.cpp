@@ -3,7 +3,9 @@
 #include "dv_test_util.h"
 #include "platform/dv/dv_device_filter.h"
 #include "platform/dv/dv_devices.h"
+#include "support/log_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +78,7 @@ TEST(VirtualCatalog, FilesDescribeDevicesAndBadFilesOnlyLoseTheirOwn)
     WriteFile(dir / "notes.txt", "name=Ignored\n");
     WriteFile(dir / ".hidden.device", "name=Ignored\n");
 
+    ::orvane::testing::LogLines log;
     VirtualCatalog catalog(dir.Path(), {});
     const auto list = List(catalog);
     ASSERT_EQ(list.size(), 4u);
@@ -104,6 +107,15 @@ TEST(VirtualCatalog, FilesDescribeDevicesAndBadFilesOnlyLoseTheirOwn)
     EXPECT_EQ(errors.at("badmode.device"), "line 2: mode must be VCR, Camera, DVHS or empty");
     EXPECT_EQ(errors.at("noname.device"), "no name");
     EXPECT_EQ(errors.at("nokey.device"), "line 2: expected key=value");
+
+    // The user learns why from the log, once: a rescan that finds the same faults is quiet.
+    catalog.Rescan();
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "warning dv: virtual device file " + dir.Path() +
+                            "/typo.device gives no device: line 2: unknown key \"mdoe\""),
+              lines.end());
 }
 
 TEST(VirtualCatalog, DefaultFileReplacesOrRemovesTheBuiltInDeck)
