@@ -5,6 +5,8 @@
 #include "engine/unOrvane_DSF_Consts.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "panel/ButtonTabs.h"
+#include "panel/DVDeviceList.h"
+#include "panel/PlayUI.h"
 #include "panel/fmProp.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/HelpStepsPage.h"
@@ -233,6 +235,20 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     // A first start plays to the virtual deck.
     EXPECT_EQ(w.App().Core().DeviceUID, "virtual:default");
     EXPECT_EQ(w.App().Core().FOnOffHotKey, 0u);
+}
+
+// The deck a first start plays to is remembered like a deck the user picks: the next start,
+// which finds settings, binds it again.
+TEST_F(MainWindow, ASecondStartKeepsTheDeckOfTheFirst)
+{
+    auto w = Make();
+    ASSERT_EQ(w.App().Core().DeviceUID, FirstStartDeviceUID);
+    ExitAndDestroy(w);
+    UseSettingsFolder(dir / "settings");
+    w = Make();
+    EXPECT_EQ(w.App().Core().DeviceUID, FirstStartDeviceUID);
+    FilterPtr device;
+    EXPECT_TRUE(w.App().PlayUI().DeviceList().GetDVDevice(device) && device);
 }
 
 // Each stored option is bound to the window's one control of its name, so that none is left
