@@ -376,11 +376,10 @@ void TPlayUI::HandWin2KCompToPlayer()
 
 void TPlayUI::CreateDeviceWatcher()
 {
-    // A first start (nothing stored yet) plays to the virtual deck, and remembers it as any
-    // device the user picks is remembered: the next start, which finds settings, keeps it.
+    // A first start (nothing stored yet) plays to the virtual deck.
     if (FCore.DeviceUID.empty() && !SettingsRegistry().KeyExists(reg::General)) {
         FCore.DeviceUID = FirstStartDeviceUID;
-        RegWriteString(reg::General, reg::DeviceUID, FCore.DeviceUID);
+        FCore.FFirstStartDevice = true;
     }
     if (!FDevices)
         FDevices = std::make_unique<dv::DVDevices>(FDevicesOptions);
