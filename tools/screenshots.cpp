@@ -2,6 +2,7 @@
 // the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
 // XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
 #include "panel/OrvaneApp.h"
+#include "panel/StatusColour.h"
 #include "panel/fmProp.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/OptAVIGenPage.h"
@@ -54,6 +55,10 @@ int main(int argc, char **argv)
     program.Transport().ID("Editor One", "Filter", "/nonexistent/one.avi", 1, 0, &id);
     program.Transport().ID("Editor Two", "Filter", "/nonexistent/two.avi", 1, 0, &id);
     program.Core().Host().List().ToggleRow(1);
+    // Their special AVIs are stand-ins, which the window says it cannot play: the pages are
+    // shown with the status line as a start leaves it.
+    window.SetStatus(stOK,
+                     QString::fromLatin1(status::Start.data(), qsizetype(status::Start.size())));
 
     bool ok = true;
     struct Page {

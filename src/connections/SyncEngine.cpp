@@ -40,7 +40,9 @@ RefTime TSyncEngine::RoundExtTimeCode(TDVStandard Standard, RefTime Time)
 
 bool TSyncEngine::DrivesPlayer(const TConnectionInfo &Info)
 {
-    return Info.Selected && FTimecodes.ShiftLocked() && FPlayer.IsPlayerReady();
+    // A connection without a DV file plays nothing: the open file is someone else's.
+    return Info.Selected && !Info.DVFile.empty() && FTimecodes.ShiftLocked() &&
+           FPlayer.IsPlayerReady();
 }
 
 void TSyncEngine::UpdateExtTime(TConnectionInfo &Info)

@@ -163,8 +163,16 @@ void TDVTerminal::PostCloseInput()
 void TDVTerminal::PostStartOutput(const FilterPtr &Device, bool OnlyIfOff)
 {
     Enqueue({TCommand::Other, 0, [this, Device, OnlyIfOff] {
-                 if (!OnlyIfOff || !FOutputOn)
-                     StartOutput(Device);
+                 if (OnlyIfOff && FOutputOn)
+                     return;
+                 if (OnlyIfOff && !FLoaded) {
+                     // After a failed open the output stays off (see OpenFile); the next file
+                     // that opens starts it on this device.
+                     AutoLock l(FLock);
+                     FDevice = Device;
+                     return;
+                 }
+                 StartOutput(Device);
              }});
 }
 
@@ -336,8 +344,13 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
             logging::CurrentException(kLog, "opening " + FileName);
             result = E_UNEXPECTED;
         }
-        if (!FOutputOn && FQueue->FTypeSet && FDevice)
+        if (result != 0 && FOutputOn) {
+            // Nothing of a file that failed to open reaches the device; holding the device
+            // would only keep a capture from it. The next file that opens starts it again.
+            StopOutput();
+        } else if (!FOutputOn && FQueue->FTypeSet && FDevice) {
             StartOutput(FDevice);
+        }
     }
     Post(Message::Of(TTermOpened{int32_t(result)}));
 }

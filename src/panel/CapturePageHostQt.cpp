@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <cassert>
+#include <filesystem>
 
 namespace orvane {
 
@@ -49,6 +50,15 @@ bool TCapturePageHostQt::RunSaveDialog()
             {QStringLiteral("DV AVI (*.avi)"), QStringLiteral("All files (*)")});
         // Never over an existing file: the naming numbers it instead, so no question is needed.
         sdCapFileName->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    // Until a name was chosen the dialog opens where a capture would go; afterwards it stays
+    // where the user last went.
+    if (FDialogFileName.empty()) {
+        const std::string folder = DefaultCaptureFolder(
+            FParts.Options.edDefCapFolder->text().toStdString(), UserVideoFolder());
+        std::error_code ec;
+        sdCapFileName->setDirectory(QString::fromStdString(
+            std::filesystem::is_directory(folder, ec) ? folder : UserVideoFolder()));
     }
     if (sdCapFileName->exec() != QDialog::Accepted || sdCapFileName->selectedFiles().isEmpty())
         return false;

@@ -69,4 +69,10 @@ std::string HelpPageMissingText(const std::string &Topic, const std::string &Pro
     return text;
 }
 
+std::string NoUrlOpenerText(const std::string &Target)
+{
+    // The desktop opens pages through xdg-open (package xdg-utils) and the browser it names.
+    return "Can't show " + Target + ": the desktop has no program to open it (xdg-open)";
+}
+
 } // namespace orvane

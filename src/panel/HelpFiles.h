@@ -23,5 +23,7 @@ std::string HelpFilePath(const std::string &Topic, const std::string &ProgramFol
 std::vector<std::string> HelpFolders(const std::string &ProgramFolder);
 // The status text for a page that none of them holds.
 std::string HelpPageMissingText(const std::string &Topic, const std::string &ProgramFolder);
+// The status text for a page or address that the desktop had no program to open.
+std::string NoUrlOpenerText(const std::string &Target);
 
 } // namespace orvane

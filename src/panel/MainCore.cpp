@@ -106,6 +106,8 @@ void TMainCore::SaveSettings()
 {
     RegBatch batch;
     RegWriteCardinal(reg::HotKey, reg::OnOffHotKey, FOnOffHotKey);
+    if (FFirstStartDevice)
+        RegWriteString(reg::General, reg::DeviceUID, DeviceUID);
     IOptionControls &controls = FHooks.OptionControls();
     for (const reg::OptionControl &c : reg::OptionControls)
         controls.SaveControl(c);

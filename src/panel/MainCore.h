@@ -122,7 +122,10 @@ public:
     TDVPlayer *Player() { return FPlayer.get(); }
 
     bool FSwitchedOff = false;
-    std::string DeviceUID;     // the remembered DV device
+    std::string DeviceUID; // the remembered DV device
+    // Set when a first start chose the virtual deck itself: Exit stores it, so that the next
+    // start, which finds settings, does not come up without a device.
+    bool FFirstStartDevice = false;
     uint32_t FOnOffHotKey = 0; // 0: none
     int32_t SelfConnID = -1;
     std::unique_ptr<TSeekTimer> FSeekTimer;

@@ -65,6 +65,12 @@ bool TMainShell::FormCloseQuery()
 {
     if (FExiting)
         return true;
+    // Without the icon nothing else offers Exit, and a window only ever minimised by its
+    // close button would leave a signal as the one way out.
+    if (!FView.HasNotificationArea()) {
+        FExiting = true;
+        return true;
+    }
     ToggleVisibility();
     return false;
 }

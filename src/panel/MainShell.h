@@ -21,6 +21,8 @@ public:
     virtual bool IsShowing() = 0;
     virtual void ShowAndBringToFront() = 0;
     virtual void HideWindow() = 0;
+    // Whether the desktop shows the program's icon, the only way back to a hidden window.
+    virtual bool HasNotificationArea() = 0;
     virtual void SwitchOn() = 0; // the output On, as the On/Off switch does
     // Closes the window for good; the refusal is lifted by then.
     virtual void CloseWindow() = 0;
@@ -90,7 +92,8 @@ public:
     void buOpt_1_3_Click(int Tag);
 
     // A request to close: refused, doing what the menu's default item does, unless Exit
-    // lifted the refusal. Returns whether the window may close.
+    // lifted the refusal or the desktop has no notification area (then it is Exit). Returns
+    // whether the window may close.
     bool FormCloseQuery();
     // Lifts the refusal and closes the window. Once only.
     void Exit();

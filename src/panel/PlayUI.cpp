@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace orvane {
 
@@ -200,6 +201,14 @@ std::string TPlayUI::TMainState::PlayFile()
 
 void TPlayUI::TMainState::PlayConnectionFile(const TConnectionInfo &Info)
 {
+    // A client whose special AVI named no DV file has nothing to play: the user's file stays
+    // open, and the status line says why the connection shows nothing.
+    if (Info.DVFile.empty()) {
+        std::error_code ec;
+        const bool exists = !Info.AVIFile.empty() && std::filesystem::exists(Info.AVIFile, ec);
+        UI.SetStatus(stError, status::ConnectionWithoutDVFile(Info.Name, Info.AVIFile, exists));
+        return;
+    }
     UI.FPlay->SetPlayFileFromConnection(Info.DVFile, Info.ID, Info.Standard, Info.TCStart);
     UI.FPlay->SwitchToPlay();
 }
@@ -368,8 +377,10 @@ void TPlayUI::HandWin2KCompToPlayer()
 void TPlayUI::CreateDeviceWatcher()
 {
     // A first start (nothing stored yet) plays to the virtual deck.
-    if (FCore.DeviceUID.empty() && !SettingsRegistry().KeyExists(reg::General))
+    if (FCore.DeviceUID.empty() && !SettingsRegistry().KeyExists(reg::General)) {
         FCore.DeviceUID = FirstStartDeviceUID;
+        FCore.FFirstStartDevice = true;
+    }
     if (!FDevices)
         FDevices = std::make_unique<dv::DVDevices>(FDevicesOptions);
     FDeviceList->SetProviders(FDevices->Providers());

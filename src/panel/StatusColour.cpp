@@ -79,6 +79,17 @@ std::string UsingCustomParams(std::string_view ConnectionName)
     return Cat({"Using custom parameters. Connection: ", ConnectionName});
 }
 
+std::string ConnectionWithoutDVFile(std::string_view Connection, std::string_view AVIFile,
+                                    bool AVIFileExists)
+{
+    if (AVIFile.empty())
+        return Cat({"Connection ", Connection, " names no special AVI: nothing to play"});
+    return AVIFileExists ? Cat({"Connection ", Connection, ": ", AVIFile,
+                                " is not a special AVI, nothing to play"})
+                         : Cat({"Connection ", Connection, ": special AVI ", AVIFile,
+                                " not found, nothing to play"});
+}
+
 std::string CantMakeSpecialAviBecause(std::string_view Cause)
 {
     return "Can't make special avi: " + std::string(Cause);

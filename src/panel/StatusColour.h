@@ -42,6 +42,9 @@ std::string InvalidFileName(std::string_view Name);
 std::string CantOverride(std::string_view File);
 std::string CantGetInfo(std::string_view File);
 std::string UsingCustomParams(std::string_view ConnectionName);
+// A selected connection whose special AVI names no DV file: missing, or not a special AVI.
+std::string ConnectionWithoutDVFile(std::string_view Connection, std::string_view AVIFile,
+                                    bool AVIFileExists);
 // A special AVI that could not be made, with its cause ("<file>: <system text>").
 std::string CantMakeSpecialAviBecause(std::string_view Cause);
 

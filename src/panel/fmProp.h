@@ -157,6 +157,8 @@ public:
     void Label56Click();
     void Label60Click();
     void buShowHelpClick();
+    // Opens Url, or says on the status line that nothing could open Target.
+    void OpenOrSay(const QUrl &Url, const std::string &Target);
     // Opens a file or a web address with the user's programs; tests put a recorder here.
     std::function<bool(const QUrl &)> OpenUrl;
 
@@ -174,6 +176,7 @@ private:
     bool IsShowing() override;
     void ShowAndBringToFront() override;
     void HideWindow() override;
+    bool HasNotificationArea() override { return FTrayAvailable; }
     void SwitchOn() override;
     void CloseWindow() override;
 

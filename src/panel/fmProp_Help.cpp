@@ -58,21 +58,28 @@ void TfmProp::ConnectHelpPages()
 
 void TfmProp::buShowHelpClick()
 {
-    // A page that is not there is reported; whether the browser starts is not looked at.
+    // A page that is not there is reported, and so is a desktop without a program to open it;
+    // what the browser does with the page is not looked at.
     const std::string folder =
         FOptions.ProgramFolder.empty() ? ProgramFolder() : FOptions.ProgramFolder;
     const std::string page = HelpFilePath(kHelpContents, folder);
     if (page.empty())
         SetStatus(stError, QString::fromStdString(HelpPageMissingText(kHelpContents, folder)));
-    else if (OpenUrl)
-        OpenUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    else
+        OpenOrSay(QUrl::fromLocalFile(QString::fromStdString(page)), page);
+}
+
+void TfmProp::OpenOrSay(const QUrl &Url, const std::string &Target)
+{
+    if (OpenUrl && !OpenUrl(Url))
+        SetStatus(stError, QString::fromStdString(NoUrlOpenerText(Target)));
 }
 
 void TfmProp::Label56Click()
 {
     const std::string address = WebAddress(tsGoHelp->Label56->property("Tag").toInt());
-    if (!address.empty() && OpenUrl)
-        OpenUrl(QUrl(QString::fromStdString(address)));
+    if (!address.empty())
+        OpenOrSay(QUrl(QString::fromStdString(address)), address);
 }
 
 void TfmProp::Label60Click()

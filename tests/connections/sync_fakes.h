@@ -124,6 +124,7 @@ public:
         auto info = std::make_unique<TConnectionInfo>();
         info->ID = ID;
         info->Name = "Editor " + std::to_string(ID);
+        info->DVFile = "/media/clip" + std::to_string(ID) + ".avi";
         info->Standard = Standard;
         info->AutoSelActive = true;
         info->StopTimer = clock.CreateTimer();

@@ -168,6 +168,22 @@ TEST_F(SyncEngineTest, FirstReportAtZeroOfANewSegmentDoesNotMoveThePlayer)
     EXPECT_EQ(conns.activity.back(), "7 play 80 " + std::to_string(0x008000));
 }
 
+// A client whose special AVI named no DV file may be selected, but the open file is not its
+// own: its segments and reports move nothing, its Ext time still follows it.
+TEST_F(SyncEngineTest, ASelectedConnectionWithoutADVFileMovesNothing)
+{
+    TConnectionInfo &info = Driving();
+    info.DVFile.clear();
+    Segment(info, 4000000);
+    for (int64_t f = 0; f <= 3; ++f)
+        Report(info, f);
+    clock.Advance(1000); // the stop after the reports
+    Segment(info, 8000000);
+    Report(info, 1);
+    EXPECT_TRUE(player.Take().empty());
+    EXPECT_EQ(tc.ExtTime, 8000000 + 400000);
+}
+
 // Sensitivity 2, offset 3: the second timely next frame makes the stream playing and the
 // picture leads by three frames; silence then takes the lead back.
 TEST_F(SyncEngineTest, PlayLeadsBySyncOffsetOnceSensitivityIsReachedPalAndNtsc)

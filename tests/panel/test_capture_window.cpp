@@ -16,6 +16,7 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_RegUtils.h"
+#include "platform/automation/temp_env.h"
 #include "platform/dv/builtin_tape.h"
 #include "platform/dv/dv_device_filter.h"
 #include "platform/media/media_fixtures.h"
@@ -437,6 +438,35 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
 
 // A fresh machine: empty settings and no device file. The built-in deck's tape plays on the
 // DV page, and "Save as", "Capture" and "Stop" make a file of the tape's frames in order.
+// "Save as" opens where a capture without a chosen name would be written: a relative capture
+// folder inside the user's video folder, an absolute one as it stands, the video folder while
+// the capture folder is not there yet.
+TEST_F(CaptureWindow, SaveAsOpensWhereTheCaptureWouldGo)
+{
+    const std::filesystem::path videos = dir_ / "videos";
+    std::filesystem::create_directories(videos / "Caps");
+    std::filesystem::create_directories(dir_ / "abs");
+    testing::ScopedEnv env("XDG_VIDEOS_DIR", videos.string());
+    const struct {
+        std::string setting;
+        std::filesystem::path opens;
+    } rows[] = {{"Caps", videos / "Caps"}, {dir_ / "abs", dir_ / "abs"}, {"Absent", videos}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.setting);
+        w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(row.setting));
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+            ASSERT_TRUE(d && d->isVisible());
+            opened = d->directory().absolutePath();
+            QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+        });
+        QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
+        EXPECT_EQ(opened.toStdString(), row.opens.string());
+        EXPECT_FALSE(w_.App().CapturePage().CapturePrepared());
+    }
+}
+
 class FreshMachine : public CaptureWindow {
 protected:
     FreshMachine() { tapeFile_ = false; }

@@ -13,6 +13,7 @@
 #include "panel/pages/MainBottomPanel.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptDVDevicePage.h"
+#include "platform/automation/temp_env.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -197,6 +198,25 @@ TEST_F(HelpPages, MissingHelpOpensNothingAndSaysWhereItLooked)
     EXPECT_EQ(text, HelpPageMissingText("", (dir / "nowhere")));
     EXPECT_EQ(text.rfind("Help page index.html not found in " + (dir / "nowhere/help"), 0), 0u)
         << text;
+}
+
+// A desktop without xdg-open and without a browser: the page is there, nothing can show it, and
+// the status line says so instead of the click doing nothing.
+TEST_F(HelpPages, WithoutAProgramToOpenPagesTheStatusLineSaysSo)
+{
+    const std::filesystem::path empty = dir / "empty-bin";
+    std::filesystem::create_directories(empty);
+    testing::ScopedEnv path("PATH", empty.string());
+    testing::ScopedEnv browser("BROWSER", "");
+    testing::ScopedEnv session("XDG_CURRENT_DESKTOP", "");
+    TOrvaneApp::Options o = testing::WindowOptions(dir.Path());
+    o.ProgramFolder = WithHelp().string();
+    testing::TWindowApp w(std::move(o)); // the desktop's own opener, not a recording one
+    QTest::mouseClick(w->tsStepByStep->buShowHelp, Qt::LeftButton);
+    const std::string page =
+        std::filesystem::path(dir / "bin/help/index.html").lexically_normal().string();
+    EXPECT_EQ(w->laStat->text().toStdString(), NoUrlOpenerText(page));
+    EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText), QColor(0xff, 0x00, 0x00));
 }
 
 TEST_F(HelpPages, WebSiteOpensAndSupportAddressGoesToTheClipboard)

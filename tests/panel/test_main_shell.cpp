@@ -38,6 +38,7 @@ public:
         Log("hide");
         Showing = false;
     }
+    bool HasNotificationArea() override { return Tray; }
     void SwitchOn() override { Log("on"); }
     void CloseWindow() override { Log("close"); }
 
@@ -46,6 +47,7 @@ public:
 
     std::vector<std::string> Calls;
     bool Showing = false;
+    bool Tray = true;
     int Outer = 0, Control = 0, Button = 0;
 };
 
@@ -138,6 +140,20 @@ TEST(MainShell, CloseRequestsToggleUntilExit)
     EXPECT_TRUE(shell.FormCloseQuery());
     shell.Exit(); // once only
     EXPECT_EQ(view.Take(), (Calls{"close"}));
+}
+
+// Without a notification area the first close request is Exit: nothing touches the window,
+// and a later Exit does not close it a second time.
+TEST(MainShell, WithoutANotificationAreaACloseRequestIsExit)
+{
+    RecordingView view;
+    view.Tray = false;
+    view.Showing = true;
+    TMainShell shell(view);
+    EXPECT_TRUE(shell.FormCloseQuery());
+    EXPECT_TRUE(shell.Exiting());
+    shell.Exit();
+    EXPECT_EQ(view.Take(), Calls{});
 }
 
 TEST(MainShell, ShellKeys)

@@ -1,9 +1,12 @@
 // The main window on the offscreen platform: close hides, the tray menu selects pages, Exit
 // saves and a new window finds the settings again, the status colours, the key preview, and
 // the typed signals of the posted messages.
+#include "connections/ConnectionParams.h"
 #include "engine/unOrvane_DSF_Consts.h"
 #include "engine/unOrvane_DSF_Util.h"
 #include "panel/ButtonTabs.h"
+#include "panel/DVDeviceList.h"
+#include "panel/PlayUI.h"
 #include "panel/fmProp.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/HelpStepsPage.h"
@@ -18,12 +21,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -150,16 +156,24 @@ TEST_F(MainWindow, CloseHidesAndTheMenuRestores)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(MainWindow, WithoutANotificationAreaClosingMinimisesInstead)
+// Without a notification area nothing could bring a hidden window back or offer Exit: the Hide
+// button and Esc minimise, and closing the window is Exit, settings saved.
+TEST_F(MainWindow, WithoutANotificationAreaHideMinimisesAndCloseExits)
 {
     auto w = Make({}, false);
     ASSERT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->close());
+    w->paTop->buHide->click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
     w->miShowHide->trigger(); // what the taskbar's restore does
-    EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+
+    w->tsOptConnections->edSyncSensitivity->setValue(6);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(w->ShellLogic().Exiting());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(RegReadFloat(reg::General, "edSyncSensitivity_Value", 0), 6.0);
+    EXPECT_NE(RegReadString(reg::General, "WindowPlacement", ""), "");
 }
 
 TEST_F(MainWindow, TrayMenuItemsSelectPagesAndShow)
@@ -223,6 +237,20 @@ TEST_F(MainWindow, FirstStartGivesTheDesignValuesAndRunsTheirHandlers)
     EXPECT_EQ(w.App().Core().FOnOffHotKey, 0u);
 }
 
+// The deck a first start plays to is remembered like a deck the user picks: the next start,
+// which finds settings, binds it again.
+TEST_F(MainWindow, ASecondStartKeepsTheDeckOfTheFirst)
+{
+    auto w = Make();
+    ASSERT_EQ(w.App().Core().DeviceUID, FirstStartDeviceUID);
+    ExitAndDestroy(w);
+    UseSettingsFolder(dir / "settings");
+    w = Make();
+    EXPECT_EQ(w.App().Core().DeviceUID, FirstStartDeviceUID);
+    FilterPtr device;
+    EXPECT_TRUE(w.App().PlayUI().DeviceList().GetDVDevice(device) && device);
+}
+
 // Each stored option is bound to the window's one control of its name, so that none is left
 // out of loading and saving.
 TEST_F(MainWindow, EveryStoredOptionIsBoundToItsControl)
@@ -270,6 +298,26 @@ TEST_F(MainWindow, ExitSavesAndANewWindowFindsEverythingAgain)
     EXPECT_EQ(w.App().Core().Host().Engine().Params.SyncSensitivity, 7);
     EXPECT_EQ(w.App().Core().FOnOffHotKey, 0x20043u);
     EXPECT_EQ(w->size(), QSize(700, 520));
+}
+
+// The parameter table at the window's default size: every column in view, no scroll bar,
+// and no column narrower than its caption needs where the design width does not fit.
+TEST_F(MainWindow, OptionsConnectionsShowsEveryColumnAtTheDefaultSize)
+{
+    auto w = Make();
+    w->resize(w->minimumSize());
+    w->SelectPage(3);
+    w->pcOptions2->setCurrentWidget(w->tsOptConnections);
+    QTableView *table = w->tsOptConnections->VCT;
+    QHeaderView *header = table->horizontalHeader();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    EXPECT_LE(header->length(), table->viewport()->width());
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int c = 0; c < header->count(); ++c)
+        EXPECT_GE(header->sectionSize(c),
+                  std::min(ParamsColumns[c].Width, HeaderCaptionWidth(*header, c)))
+            << ParamsColumns[c].Caption;
 }
 
 TEST_F(MainWindow, StatusKeepsTheColourOfEachKind)

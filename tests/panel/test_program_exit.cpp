@@ -26,8 +26,9 @@ TEST(ProgramExit, SigtermSavesTheSettingsAndEnds)
     std::ifstream in(settings);
     std::stringstream text;
     text << in.rdbuf();
-    for (const char *value : {"\"edSyncSensitivity_Value\"", "\"cbOPTPriority_ItemIndex\"",
-                              "\"buOnTop_Down\"", "\"WindowPlacement\"", "\"buOnOff\""})
+    for (const char *value :
+         {"\"edSyncSensitivity_Value\"", "\"cbOPTPriority_ItemIndex\"", "\"buOnTop_Down\"",
+          "\"WindowPlacement\"", "\"buOnOff\"", "\"DeviceUID\" = string \"virtual:default\""})
         EXPECT_NE(text.str().find(value), std::string::npos) << value << "\n" << text.str();
 }
 

@@ -2,15 +2,21 @@
 // automation object on a private session bus and reports its segments and samples; the window
 // (offscreen) drives its real player on the unpaced virtual deck, whose frames are read back.
 // What the options and the Lock Shift button of the window do is seen on the deck.
+#include "capture/CapturePage.h"
 #include "connections/OrvaneTransportBus.h"
 #include "connections/Orvane_Config_TLB.h"
 #include "connections/bus_session.h"
 #include "deck_window_fixture.h"
+#include "panel/StatusColour.h"
+#include "panel/pages/CapturePanel.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/EditorOptionsBox.h"
+#include "panel/pages/OptCapturePage.h"
 #include "panel/pages/OptConnectionsPage.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <sstream>
@@ -160,6 +166,48 @@ TEST_F(WindowSyncE2E, ReopeningWhileLockedKeepsExtPlusShiftOnTheDeck)
     EXPECT_TRUE(ShowsFrame(6 + kShiftFrames));
     EXPECT_EQ(Play().FGraphReady.PlayFile, dv_);
     EXPECT_TRUE(w_.App().Core().Host().Timecodes().ShiftLocked());
+}
+
+// Clients whose special AVI is missing, or is no special AVI at all, become active and are
+// selected: the user's file stays open on the deck and the status line says why the
+// connection shows nothing. A file that fails to open leaves the device free for a capture.
+TEST_F(WindowSyncE2E, AClientWithoutADVFileLeavesTheUsersFileAndTheDevice)
+{
+    ASSERT_TRUE(OpenFile());
+    const struct {
+        std::string avi;
+        bool exists;
+    } clients[] = {{dir_ / "missing.avi", false}, {dv_, true}};
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.avi);
+        std::istringstream in(Send("hello Editor Filter " + c.avi));
+        int hr = -1, id = 0;
+        in >> hr >> id;
+        ASSERT_EQ(hr, 0);
+        ASSERT_EQ(Send("lock " + std::to_string(id)), "locked");
+        const std::string ids = std::to_string(id);
+        EXPECT_EQ(Send("segment " + ids + " " + std::to_string(5 * kFT)), "0");
+        EXPECT_EQ(Send("receive " + ids + " " + std::to_string(3 * kFT)), "0");
+        ASSERT_TRUE(WaitFor([&] { return Record(id) && Record(id)->Selected; }));
+        EXPECT_EQ(w_->laStat->text().toStdString(),
+                  status::ConnectionWithoutDVFile("Editor", c.avi, c.exists));
+        EXPECT_EQ(Play().FGraphReady.PlayFile, dv_);
+        EXPECT_TRUE(Play().IsPlayerReady());
+        EXPECT_EQ(w_->paCapture->edPlayFileName->text().toStdString(), dv_);
+        EXPECT_EQ(Shown(), 0);
+        EXPECT_EQ(Send("call ByeBye " + ids), "0");
+        ASSERT_EQ(Send("unlock"), "unlocked");
+    }
+    // A file that fails to open leaves no hold on the device: the capture's preparation
+    // gets it.
+    Play().OpenChosenFile(dir_ / "gone.avi");
+    ASSERT_TRUE(WaitFor([&] { return w_->laStat->text() == "File not Exists: gone.avi"; }))
+        << w_->laStat->text().toStdString();
+    w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(dir_ / "caps"));
+    QTest::mouseClick(w_->paCapture->buCapturePrepare, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
+        << w_->laStat->text().toStdString();
+    EXPECT_EQ(w_->laStat->text().toStdString(), kStatusReadyToCapture);
 }
 
 } // namespace

@@ -16,9 +16,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace orvane {
@@ -197,9 +200,13 @@ void TOptConnectionsPage::Bind(TConnectionParameters &Params,
     VCT->setModel(FModel.get());
     QHeaderView *header = VCT->horizontalHeader();
     header->setMinimumSectionSize(20);
-    for (int c = 0; c < pcCount; ++c)
-        header->resizeSection(c, ParamsColumns[c].Width);
     header->setSectionResizeMode(pcConnection, QHeaderView::Fixed);
+    FUserSized = false;
+    FitColumns();
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!FFitting)
+            FUserSized = true;
+    });
     connect(VCT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &Current) {
                 if (FModel && Current.isValid())
@@ -215,8 +222,61 @@ void TOptConnectionsPage::Unbind()
     FModel.reset();
 }
 
+int HeaderCaptionWidth(const QHeaderView &Header, int Section)
+{
+    QStyleOptionHeader opt;
+    opt.initFrom(&Header);
+    opt.section = Section;
+    opt.text =
+        Header.model() ? Header.model()->headerData(Section, Qt::Horizontal).toString() : QString();
+    const QSize text = Header.fontMetrics().size(0, opt.text);
+    return Header.style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, text, &Header).width();
+}
+
+void TOptConnectionsPage::FitColumns()
+{
+    if (!FModel || FUserSized)
+        return;
+    QHeaderView *header = VCT->horizontalHeader();
+    std::array<int, pcCount> least{}, width{};
+    for (int c = 0; c < pcCount; ++c)
+        least[size_t(c)] = HeaderCaptionWidth(*header, c);
+    // The columns held at their captions give up nothing; the rest share what is left in
+    // proportion to their design widths.
+    const int available = VCT->viewport()->width();
+    std::array<bool, pcCount> held{};
+    for (bool changed = true; changed;) {
+        changed = false;
+        int heldWidth = 0, flexible = 0;
+        for (int c = 0; c < pcCount; ++c) {
+            if (held[size_t(c)])
+                heldWidth += least[size_t(c)];
+            else
+                flexible += ParamsColumns[c].Width;
+        }
+        const double scale =
+            flexible > 0 ? std::min(1.0, double(std::max(0, available - heldWidth)) / flexible)
+                         : 1.0;
+        for (int c = 0; c < pcCount; ++c) {
+            if (held[size_t(c)])
+                continue;
+            width[size_t(c)] = int(ParamsColumns[c].Width * scale);
+            if (width[size_t(c)] < least[size_t(c)] && scale < 1.0) {
+                held[size_t(c)] = true;
+                changed = true;
+            }
+        }
+    }
+    FFitting = true;
+    for (int c = 0; c < pcCount; ++c)
+        header->resizeSection(c, held[size_t(c)] ? least[size_t(c)] : width[size_t(c)]);
+    FFitting = false;
+}
+
 bool TOptConnectionsPage::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == VCT && Event->type() == QEvent::Resize)
+        FitColumns();
     // Space toggles on the selected row, by the focused column.
     if (Watched == VCT && Event->type() == QEvent::KeyPress && FModel &&
         static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Space) {

@@ -10,6 +10,7 @@
 #include <string>
 
 class QGroupBox;
+class QHeaderView;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -21,6 +22,9 @@ class TOptionBindings;
 
 class TConnectionParameters;
 class TConnectionParamsModel;
+
+// The width a header section needs to show its caption whole.
+int HeaderCaptionWidth(const QHeaderView &Header, int Section);
 
 class TOptConnectionsPage : public QWidget {
 public:
@@ -46,7 +50,14 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The columns at their design widths where the table is wide enough; in a narrower table
+    // they shrink in proportion, never below their captions, so that every column stays in
+    // view. Once the user has sized a column, the widths are the user's.
+    void FitColumns();
+
     std::unique_ptr<TConnectionParamsModel> FModel;
+    bool FFitting = false;
+    bool FUserSized = false;
 };
 
 } // namespace orvane
