@@ -50,6 +50,13 @@ VirtualDevice::VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::st
             });
 }
 
+VirtualDevice::~VirtualDevice()
+{
+    tapeTransport_.reset(); // nothing publishes past this
+    if (!publishDir_.empty())
+        ::unlink(PublishPath().c_str());
+}
+
 std::string VirtualDevice::PublishPath() const
 {
     return publishDir_.empty() ? std::string() : publishDir_ + "/" + id_ + ".dv";

@@ -41,6 +41,8 @@ public:
     // the built-in test tape, whose transport moves it); PublishDir empty: nothing published.
     static std::shared_ptr<VirtualDevice> Create(std::string Id, VirtualDeviceConfig Config,
                                                  std::string TapePath, std::string PublishDir);
+    // A deck that is gone shows nothing: its published frame goes with it.
+    ~VirtualDevice() override;
 
     // DVDevice
     std::string FriendlyName() const override { return config_.name; }
