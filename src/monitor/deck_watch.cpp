@@ -120,11 +120,15 @@ void DeckWatch::ReadAndReport()
 {
     DeckView view;
     const std::string path = FramePath();
+    const auto reportProblem = [&] {
+        reported_.clear();
+        report_(std::move(view));
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
             view.problem = path + ": " + std::strerror(errno);
-        report_(std::move(view));
+        reportProblem();
         return;
     }
     struct stat st {};
@@ -146,14 +150,17 @@ void DeckWatch::ReadAndReport()
     ::close(fd);
     if (!ok) {
         view.problem = path + " is not one DV frame";
-        report_(std::move(view));
+        reportProblem();
         return;
     }
+    // The first look and the events around it can read one frame twice: it is shown once.
+    if (buffer_ == reported_)
+        return;
     auto picture = std::make_shared<media::DvPicture>();
     std::string error;
     if (!decoder_.Decode(buffer_.data(), buffer_.size(), *picture, error)) {
         view.problem = path + ": " + error;
-        report_(std::move(view));
+        reportProblem();
         return;
     }
     dv::DVFrameInfo info;
@@ -161,6 +168,7 @@ void DeckWatch::ReadAndReport()
     view.standard = info.standard;
     view.hasTimecode = dv::ReadSubcodeTimecode(buffer_.data(), buffer_.size(), &view.timecode);
     view.picture = std::move(picture);
+    reported_ = buffer_;
     report_(std::move(view));
 }
 

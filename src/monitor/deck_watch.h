@@ -60,6 +60,7 @@ private:
     int parentWatch_ = -1;
     media::DvPictureDecoder decoder_;
     std::vector<uint8_t> buffer_;
+    std::vector<uint8_t> reported_; // the frame shown now; empty while none is
     std::thread thread_;
 };
 

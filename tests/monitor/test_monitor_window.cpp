@@ -146,17 +146,23 @@ TEST(Monitor, KeepsUpWithADeckThatPlays)
     App();
     orvane::testing::TempDir dir;
     auto deck = dv::VirtualDevice::Create("default", dv::DefaultVirtualDeck(), "", dir.Path());
-    deck->SetRecordLimit(0);
+    deck->SetRecordLimit(1);
     MonitorWindow window("Virtual DV VCR", dir.Path(), "default");
     window.show();
     ASSERT_TRUE(window.Start());
-    // The built-in tape plays at its own pace; the window follows its timecode.
+    // The built-in tape plays at its own pace; the window follows its timecode to the frame
+    // where the tape stopped.
     ASSERT_EQ(deck->put_Mode(dv::ED_MODE_PLAY), S_OK);
     ASSERT_TRUE(WaitFor(window, [&] { return window.PicturesShown() >= 10; }));
     ASSERT_EQ(deck->put_Mode(dv::ED_MODE_STOP), S_OK);
-    const QString last = window.TimecodeText();
-    EXPECT_TRUE(last.startsWith("00:00:0")) << last.toStdString();
-    EXPECT_GE(last.right(2).toInt() + 25 * last.mid(6, 2).toInt(), 9);
+    const auto shown = deck->Received();
+    ASSERT_FALSE(shown.empty());
+    dv::DVTimecode last;
+    ASSERT_TRUE(dv::ReadSubcodeTimecode(shown.back().data.data(), shown.back().data.size(), &last));
+    EXPECT_GE(last.frames + 25 * last.seconds, 9u);
+    ASSERT_TRUE(WaitFor(window, [&] {
+        return window.TimecodeText() == QString::fromStdString(dv::TimecodeText(last));
+    })) << window.TimecodeText().toStdString();
 }
 
 TEST(Monitor, TheDeckIsNamedByItsFileOrItsListedName)
