@@ -454,19 +454,19 @@ protected:
 TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
 {
     auto deck = Deck();
-    ASSERT_TRUE(deck && deck->BuiltInTransport());
+    ASSERT_TRUE(deck && deck->Tape());
     deck->SetRecordLimit(400);
 
     // Play on the DV page: the deck's monitor runs through the tape.
     Transport(dv::ED_MODE_PLAY);
     ASSERT_TRUE(WaitFor([&] { return Shown(deck) >= 10; })) << Shown(deck);
     Transport(dv::ED_MODE_STOP);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == dv::ED_MODE_STOP; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == dv::ED_MODE_STOP; }));
     const auto shown = deck->Received();
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_EQ(orvane::testing::TimecodeOf(shown[i].data),
                   orvane::testing::TimecodeOf(shown[i - 1].data) + 1);
-    const uint64_t at = deck->BuiltInTransport()->Position();
+    const uint64_t at = deck->Tape()->Position();
 
     // "Save as" names the file in its dialog, then the capture stands prepared.
     const std::string file = dir_ / "fresh.avi";

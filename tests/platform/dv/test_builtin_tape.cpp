@@ -72,7 +72,7 @@ TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
     orvane::testing::TempDir dir;
     VirtualCatalog catalog(dir.Path(), "");
     auto deck = catalog.Find("default");
-    ASSERT_TRUE(deck && deck->BuiltInTransport());
+    ASSERT_TRUE(deck && deck->Tape());
     deck->SetRecordLimit(400);
 
     // Play: the monitor shows the tape's frames one after another.
@@ -82,25 +82,25 @@ TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
     auto shown = deck->Received();
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(TapeFrameOf(shown[i].data), long(i)) << i;
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == ED_MODE_STOP; }));
-    const uint64_t stopped = deck->BuiltInTransport()->Position();
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == ED_MODE_STOP; }));
+    const uint64_t stopped = deck->Tape()->Position();
     EXPECT_GE(stopped, 5u);
 
     // Wind: the head moves many frames a period; rewind runs back to the start and stops.
     ASSERT_EQ(deck->put_Mode(ED_MODE_FF), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Position() >= stopped + 100; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Position() >= stopped + 100; }));
     ASSERT_EQ(deck->put_Mode(ED_MODE_REW), S_OK);
     ASSERT_TRUE(WaitFor([&] {
         long mode = 0;
         deck->get_Mode(&mode);
         return mode == ED_MODE_STOP;
     }));
-    EXPECT_EQ(deck->BuiltInTransport()->Position(), 0u);
+    EXPECT_EQ(deck->Tape()->Position(), 0u);
     ASSERT_EQ(deck->put_Mode(ED_MODE_FF), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Position() >= 50; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Position() >= 50; }));
     ASSERT_EQ(deck->put_Mode(ED_MODE_STOP), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == ED_MODE_STOP; }));
-    const uint64_t at = deck->BuiltInTransport()->Position();
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == ED_MODE_STOP; }));
+    const uint64_t at = deck->Tape()->Position();
 
     // A capture plays the tape from there, the timecodes in order.
     CaptureSimulation sim;
