@@ -5,6 +5,7 @@
 #include "platform/dv/dv_device_filter.h"
 #include "platform/dv/virtual_catalog.h"
 #include "platform/graph/filter_graph.h"
+#include "platform/media/dv_pack.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +66,37 @@ TEST(BuiltInTape, PalFramesWhosePictureChangesAndWhoseTimecodeRuns)
     }
     EXPECT_FALSE(tape->Frame(BuiltInTape::kFrames, frame, info, error));
     EXPECT_EQ(error, "end of the test tape");
+}
+
+TEST(BuiltInTape, FramesCarryAToneThatChangesWithThePicture)
+{
+    auto tape = BuiltInTape::Get();
+    for (uint64_t n : {0, 1, 24, 25, 3601}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> frame;
+        DVFrameInfo info;
+        std::string error;
+        ASSERT_TRUE(tape->Frame(n, frame, info, error)) << error;
+        media::DvAudioFormat format;
+        ASSERT_TRUE(media::DvReadAudioFormat(frame.data(), frame.size(), &format));
+        EXPECT_EQ(format.sampleRate, 48000u);
+        EXPECT_FALSE(format.twelveBit);
+        EXPECT_EQ(format.samples, 1920u); // 48000 / 25: no sample gained or lost a frame
+        std::vector<int16_t> pcm(2 * media::kDvMaxAudioSamples);
+        ASSERT_EQ(media::DvExtractAudio(frame.data(), frame.size(), format, pcm.data(),
+                                        media::kDvMaxAudioSamples),
+                  1920u);
+        // Whole periods of 25 * (16 + picture) Hz on the left, an octave higher on the right:
+        // twice as many sign changes as periods, starting at phase 0.
+        const long periods = 16 + long(n % BuiltInTape::kPictures);
+        for (int channel : {0, 1}) {
+            long changes = 0;
+            for (size_t k = 1; k < 1920; ++k)
+                changes += (pcm[2 * k + channel] >= 0) != (pcm[2 * (k - 1) + channel] >= 0);
+            EXPECT_NEAR(changes, 2 * periods * (channel + 1), 2) << "channel " << channel;
+            EXPECT_EQ(pcm[size_t(channel)], 0);
+        }
+    }
 }
 
 TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
