@@ -102,8 +102,9 @@ private:
     VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::string TapePath,
                   std::string PublishDir);
     void SetError(std::string Error);
-    // Shows a frame of the input (Input) or of the tape; the caller holds showMutex_.
+    // Publishes and records a frame as shown; the caller holds showMutex_.
     void ShowLocked(const uint8_t *Data, const DVFrameInfo &Info);
+    // A frame under the tape's head: shown unless the input is arriving.
     void ShowTapeFrame(const uint8_t *Data, const DVFrameInfo &Info);
     void Publish(const uint8_t *Data, size_t Size);
     friend class VirtualCaptureStream;
