@@ -2,17 +2,19 @@ cmake_minimum_required(VERSION 3.20)
 # Checks the include rule of the layers over every source file under SRC:
 #   platform includes nothing of the product; engine includes platform only;
 #   connections and capture include engine and platform; panel includes all;
-#   Qt Widgets only in panel.
+#   Qt Widgets only in panel; the virtual deck's monitor, a program of its own, includes the
+#   platform only and has widgets of its own.
 # Run as: cmake -DSRC=<src folder> -P check_layers.cmake
 set(allowed_platform platform)
 set(allowed_engine platform engine)
 set(allowed_connections platform engine connections)
 set(allowed_capture platform engine capture)
 set(allowed_panel platform engine connections capture panel)
-set(widgets_allowed panel)
+set(allowed_monitor platform monitor)
+set(widgets_allowed panel monitor)
 
 set(faults "")
-foreach(layer platform engine connections capture panel)
+foreach(layer platform engine connections capture panel monitor)
   file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")

@@ -6,6 +6,7 @@
 #include "connections/ConnectionParts.h"
 #include "connections/LinkedProjectFile.h"
 #include "panel/PlayUI.h"
+#include "panel/RadioGroup.h"
 #include "panel/StatusColour.h"
 #include "panel/fmProp.h"
 #include "panel/pages/CapturePanel.h"
@@ -19,6 +20,7 @@
 #include "platform/automation/temp_env.h"
 #include "platform/dv/builtin_tape.h"
 #include "platform/dv/dv_device_filter.h"
+#include "platform/media/dv_pack.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
@@ -484,19 +486,19 @@ protected:
 TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
 {
     auto deck = Deck();
-    ASSERT_TRUE(deck && deck->BuiltInTransport());
+    ASSERT_TRUE(deck && deck->Tape());
     deck->SetRecordLimit(400);
 
     // Play on the DV page: the deck's monitor runs through the tape.
     Transport(dv::ED_MODE_PLAY);
     ASSERT_TRUE(WaitFor([&] { return Shown(deck) >= 10; })) << Shown(deck);
     Transport(dv::ED_MODE_STOP);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == dv::ED_MODE_STOP; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == dv::ED_MODE_STOP; }));
     const auto shown = deck->Received();
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_EQ(orvane::testing::TimecodeOf(shown[i].data),
                   orvane::testing::TimecodeOf(shown[i - 1].data) + 1);
-    const uint64_t at = deck->BuiltInTransport()->Position();
+    const uint64_t at = deck->Tape()->Position();
 
     // "Save as" names the file in its dialog, then the capture stands prepared.
     const std::string file = dir_ / "fresh.avi";
@@ -534,6 +536,57 @@ TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
     EXPECT_TRUE(check.videoMatches);
     EXPECT_EQ(check.ffprobeFrames, frames);
     EXPECT_TRUE(check.ffmpegVideoMatches);
+}
+
+// The built-in tape carries sound as every DV tape does: a Type-2 capture from the default deck
+// has an audio stream beside the video, its samples those of the captured frames.
+TEST_F(FreshMachine, AType2CaptureHoldsTheTapesSoundBesideItsPicture)
+{
+    auto deck = Deck();
+    ASSERT_TRUE(deck && deck->Tape());
+    w_->tsOptCature->rgCapFileType->SetItemIndex(1);
+    emit w_->tsOptCature->rgCapFileType->OnClick();
+    ASSERT_EQ(w_.App().CapturePage().FCapFileType, 1);
+    const uint64_t at = deck->Tape()->Position();
+
+    const std::string file = dir_ / "sound.avi";
+    QTimer::singleShot(0, [&] {
+        auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+        ASSERT_TRUE(d && d->isVisible());
+        d->selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
+        << Status().toStdString();
+    QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
+    })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
+    QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); }))
+        << Status().toStdString();
+
+    const long frames = test::ReaderFrames(file, true);
+    ASSERT_GE(frames, 25);
+    std::vector<std::vector<uint8_t>> tape(static_cast<size_t>(frames));
+    dv::DVFrameInfo info;
+    std::string error;
+    for (size_t i = 0; i < tape.size(); ++i)
+        ASSERT_TRUE(dv::BuiltInTape::Get()->Frame(at + i, tape[i], info, error)) << error;
+    const test::FileCheck check = test::CheckFile(file, true, test::Prefix(tape, tape.size()));
+    EXPECT_TRUE(check.videoMatches);
+    EXPECT_TRUE(check.audioMatches);
+    EXPECT_TRUE(check.ffmpegAudioMatches);
+    EXPECT_EQ(check.ffprobeFrames, frames);
+    // ... and that sound is a tone, not silence.
+    media::DvAudioFormat format;
+    ASSERT_TRUE(media::DvReadAudioFormat(tape[0].data(), tape[0].size(), &format));
+    std::vector<int16_t> pcm(2 * media::kDvMaxAudioSamples);
+    ASSERT_EQ(media::DvExtractAudio(tape[0].data(), tape[0].size(), format, pcm.data(),
+                                    media::kDvMaxAudioSamples),
+              1920u);
+    EXPECT_GT(*std::max_element(pcm.begin(), pcm.begin() + 3840), 3000);
 }
 
 } // namespace

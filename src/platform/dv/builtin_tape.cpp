@@ -5,6 +5,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "platform/media/dv_stream_format.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace orvane::dv {
@@ -53,6 +56,52 @@ void Paint(AVFrame &F, int N)
             cr[x] = uint8_t(128 + ((y / 36 + N) % 8 - 4) * 12);
         }
     }
+}
+
+// The tape's sound: 48 kHz stereo, 1920 samples a frame. Picture N sounds a tone of 25 * (16 + N)
+// Hz on the left and an octave above on the right: a whole number of periods a frame, so every
+// frame starts at phase 0 and the tone changes with the picture without a click.
+constexpr uint32_t kSampleRate = 48000;
+constexpr int kSamplesPerFrame = int(kSampleRate / 25);
+
+void Sound(int N, std::vector<uint8_t> &Pcm)
+{
+    Pcm.resize(size_t(kSamplesPerFrame) * 4);
+    const double left = 25.0 * (16 + N), right = 2 * left;
+    for (int k = 0; k < kSamplesPerFrame; ++k) {
+        const double t = double(k) / kSampleRate;
+        const auto l = int16_t(std::lround(6000 * std::sin(2 * M_PI * left * t)));
+        const auto r = int16_t(std::lround(4000 * std::sin(2 * M_PI * right * t)));
+        uint8_t *o = Pcm.data() + size_t(k) * 4;
+        o[0] = uint8_t(l & 0xFF), o[1] = uint8_t(uint16_t(l) >> 8);
+        o[2] = uint8_t(r & 0xFF), o[3] = uint8_t(uint16_t(r) >> 8);
+    }
+}
+
+// The encoder leaves the audio blocks empty: the AAUX source and control packs of a 48 kHz
+// 16-bit stereo recording go where a recorder puts them (blocks 3 to 6 of the even sequences,
+// 0 to 3 of the odd ones, source first), and the samples after them.
+bool AddSound(std::vector<uint8_t> &Frame, int N)
+{
+    const DVINFO info = media::MakeDvInfo(DVStandard::PAL, kSampleRate);
+    for (size_t seq = 0; seq * kDifSequenceSize < Frame.size(); ++seq)
+        for (size_t a = 0; a < 9; ++a) {
+            uint8_t *block = Frame.data() + seq * kDifSequenceSize + (6 + 16 * a) * kDifBlockSize;
+            const size_t first = seq % 2 == 0 ? 3 : 0;
+            uint32_t pack = 0xFFFFFFFF;
+            uint8_t type = 0xFF;
+            if (a == first)
+                type = 0x50, pack = info.dwDVAAuxSrc;
+            else if (a == first + 1)
+                type = 0x51, pack = info.dwDVAAuxCtl;
+            block[3] = type;
+            for (int b = 0; b < 4; ++b)
+                block[4 + b] = uint8_t(pack >> (8 * b));
+        }
+    std::vector<uint8_t> pcm;
+    Sound(N, pcm);
+    return media::InjectDvAudio(Frame.data(), Frame.size(), pcm.data(), kSamplesPerFrame,
+                                kSampleRate);
 }
 
 uint8_t Bcd(unsigned V)
@@ -119,6 +168,10 @@ bool BuiltInTape::Encode(std::string &Error)
         if (CheckDVFrame(data.data(), data.size(), &info) != DVFrameError::None ||
             info.standard != DVStandard::PAL) {
             Error = "test tape: the encoder made no PAL DV frame";
+            return false;
+        }
+        if (!AddSound(data, n)) {
+            Error = "test tape: the sound does not fit the frame";
             return false;
         }
         pictures.push_back(std::move(data));

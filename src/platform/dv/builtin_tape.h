@@ -2,13 +2,15 @@
 // capture and the transport work on a machine without any DV file.
 //
 // Its picture changes every frame (a cycle of pictures encoded once, on first use, by
-// libavcodec's DV encoder and kept in memory) and its subcode carries a running timecode from
-// 00:00:00:00, written into each frame as it is read. Frames are made on demand: the tape is
-// long and takes no disk. The first frame read encodes the cycle (a fraction of a second), so
-// the first read belongs on a worker thread, never on the main thread.
+// libavcodec's DV encoder and kept in memory), its sound is a 48 kHz stereo tone that changes
+// with the picture (in the frames' audio blocks, as every DV tape carries sound), and its
+// subcode carries a running timecode from 00:00:00:00, written into each frame as it is read.
+// Frames are made on demand: the tape is long and takes no disk. The first frame read encodes the
+// cycle (a fraction of a second), so the first read belongs on a worker thread, never on the main
+// thread.
 #pragma once
 
-#include "platform/dv/dv_frame.h"
+#include "platform/dv/dv_tape.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,7 @@
 
 namespace orvane::dv {
 
-class BuiltInTape {
+class BuiltInTape : public DVTape {
 public:
     // One tape for the whole program.
     static std::shared_ptr<BuiltInTape> Get();
@@ -30,7 +32,9 @@ public:
 
     // Frame Index (0-based) into Data; false, with the reason in Error, past the end of the
     // tape or when the encoder failed.
-    bool Frame(uint64_t Index, std::vector<uint8_t> &Data, DVFrameInfo &Info, std::string &Error);
+    bool Frame(uint64_t Index, std::vector<uint8_t> &Data, DVFrameInfo &Info,
+               std::string &Error) override;
+    uint64_t Frames() override { return kFrames; }
 
     // Writes the timecode of frame Index (at 25 frames a second) into every subcode pack slot.
     static void StampTimecode(uint8_t *Frame, size_t Size, uint64_t Index);

@@ -14,6 +14,7 @@ add_library(orvane_dv
   ${CMAKE_CURRENT_LIST_DIR}/firewire_raw1394.cpp
   ${CMAKE_CURRENT_LIST_DIR}/firewire_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serial_worker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/udev_monitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/virtual_capture.cpp

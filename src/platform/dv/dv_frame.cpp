@@ -1,5 +1,7 @@
 #include "platform/dv/dv_frame.h"
 
+#include <cstdio>
+
 namespace orvane::dv {
 
 namespace {
@@ -9,7 +11,58 @@ DifSection SectionOf(const uint8_t *block)
     return static_cast<DifSection>(block[0] >> 5);
 }
 
+// A BCD field: false for digits beyond 9 or a value beyond Limit.
+bool Bcd(uint8_t Value, uint8_t Mask, unsigned Limit, unsigned &Out)
+{
+    const unsigned tens = unsigned(Value & Mask) >> 4, units = Value & 0x0F;
+    if (units > 9)
+        return false;
+    Out = tens * 10 + units;
+    return Out <= Limit;
+}
+
 } // namespace
+
+bool ReadSubcodeTimecode(const uint8_t *Data, size_t Size, DVTimecode *Timecode)
+{
+    DVFrameInfo info;
+    if (ParseDVFrame(Data, Size, &info) != DVFrameError::None)
+        return false;
+    // Each sequence has two subcode blocks (its 2nd and 3rd) of six sync blocks: a 3-byte block
+    // ID, then per sync block 3 ID bytes and a 5-byte pack.
+    constexpr size_t kPackOffset = 3 + 3, kSyncBlockSize = 8, kSyncBlocks = 6;
+    for (size_t seq = 0; seq < info.frameSize; seq += kDifSequenceSize)
+        for (size_t block = 1; block <= 2; ++block) {
+            const uint8_t *b = Data + seq + block * kDifBlockSize;
+            if (SectionOf(b) != DifSection::Subcode)
+                continue;
+            for (size_t s = 0; s < kSyncBlocks; ++s) {
+                const uint8_t *pack = b + kPackOffset + s * kSyncBlockSize;
+                if (pack[0] != 0x13)
+                    continue;
+                DVTimecode tc;
+                const unsigned lastFrame = info.standard == DVStandard::PAL ? 24 : 29;
+                if (!Bcd(pack[1], 0x30, lastFrame, tc.frames) ||
+                    !Bcd(pack[2], 0x70, 59, tc.seconds) || !Bcd(pack[3], 0x70, 59, tc.minutes) ||
+                    !Bcd(pack[4], 0x30, 23, tc.hours))
+                    continue;
+                tc.dropFrame = info.standard == DVStandard::NTSC && (pack[1] & 0x40) != 0;
+                if (Timecode)
+                    *Timecode = tc;
+                return true;
+            }
+        }
+    return false;
+}
+
+std::string TimecodeText(const DVTimecode &Timecode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u%c%02u", Timecode.hours % 100,
+                  Timecode.minutes % 100, Timecode.seconds % 100, Timecode.dropFrame ? ';' : ':',
+                  Timecode.frames % 100);
+    return text;
+}
 
 DVStandard HeaderStandard(const uint8_t *HeaderBlock)
 {

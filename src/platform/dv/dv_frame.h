@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvane::dv {
@@ -93,6 +94,21 @@ DVFrameError CheckDVFrame(const uint8_t *Data, size_t Size, DVFrameInfo *Info);
 
 // The system the DSF bit of a header block states.
 DVStandard HeaderStandard(const uint8_t *HeaderBlock);
+
+// The timecode of a frame's subcode (its SMPTE time code pack), as the deck's counter reads it.
+struct DVTimecode {
+    unsigned hours = 0, minutes = 0, seconds = 0, frames = 0;
+    bool dropFrame = false; // the 525-line system's drop-frame count
+    friend bool operator==(const DVTimecode &, const DVTimecode &) = default;
+};
+
+// The first time code pack in the subcode blocks of the frame at the start of Data (a frame
+// ParseDVFrame takes). False when the frame has none, or only packs whose digits are no
+// timecode (a blank tape's packs are all ones).
+bool ReadSubcodeTimecode(const uint8_t *Data, size_t Size, DVTimecode *Timecode);
+
+// "HH:MM:SS:FF", with ';' before the frames of a drop-frame count.
+std::string TimecodeText(const DVTimecode &Timecode);
 
 // A short text for an error, for logs and messages.
 const char *DVFrameErrorText(DVFrameError Error);

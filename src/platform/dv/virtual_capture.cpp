@@ -33,7 +33,7 @@ bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
 
 std::unique_ptr<VirtualCaptureStream>
 VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::string &TapePath,
-                           CaptureSimulation Simulation, std::string &Error)
+                           uint64_t First, CaptureSimulation Simulation, std::string &Error)
 {
     // A FIFO or a device as the tape would make the open, or every read, wait for good.
     int fd = ::open(TapePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -56,6 +56,16 @@ VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::str
         Error = "tape file " + TapePath + " holds no raw DV frame";
         return nullptr;
     }
+    if (First > 0) {
+        s->offset_ = First * info.frameSize;
+        if (!s->ReadFrame(first, info)) {
+            Error = "tape file " + TapePath + " has no frame " + std::to_string(First) +
+                    ": the tape is at its end";
+            return nullptr;
+        }
+        s->startOffset_ = First * info.frameSize;
+    }
+    s->offset_ = 0;
     return s;
 }
 
@@ -90,7 +100,7 @@ VirtualCaptureStream::~VirtualCaptureStream()
 HRESULT VirtualCaptureStream::Start()
 {
     start_ = Clock::now();
-    offset_ = 0;
+    offset_ = startOffset_;
     index_ = 0;
     shiftFrames_ = 0;
     stalled_ = false;

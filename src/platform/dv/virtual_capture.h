@@ -5,6 +5,7 @@
 // VFW_E_DEVICE_LOST.
 #pragma once
 
+#include "platform/dv/builtin_tape.h"
 #include "platform/dv/virtual_device.h"
 
 #include <condition_variable>
@@ -13,9 +14,10 @@ namespace orvane::dv {
 
 class VirtualCaptureStream : public IDVCaptureStream {
 public:
-    // Null, with the reason in Error, when the tape cannot be read or holds no DV frame.
+    // Null, with the reason in Error, when the tape cannot be read or holds no DV frame at
+    // First (the frame where the stream starts, in frames the size of the tape's first one).
     static std::unique_ptr<VirtualCaptureStream> Open(std::shared_ptr<VirtualDevice> Device,
-                                                      const std::string &TapePath,
+                                                      const std::string &TapePath, uint64_t First,
                                                       CaptureSimulation Simulation,
                                                       std::string &Error);
     // The built-in test tape from frame First on (the tape is made on this, a worker thread).
@@ -42,8 +44,9 @@ private:
     std::shared_ptr<BuiltInTape> builtIn_;
     uint64_t first_ = 0; // the built-in tape's frame where the stream starts
     CaptureSimulation sim_;
-    uint64_t offset_ = 0; // file offset of the next tape frame
-    uint64_t index_ = 0;  // its tape frame number
+    uint64_t startOffset_ = 0; // file offset of the stream's first frame
+    uint64_t offset_ = 0;      // file offset of the next tape frame
+    uint64_t index_ = 0;       // its tape frame number
     int64_t shiftFrames_ = 0;
     bool stalled_ = false;
     Clock::time_point start_{};

@@ -1,5 +1,7 @@
 #include "platform/dv/virtual_device.h"
 
+#include "platform/dv/builtin_tape.h"
+#include "platform/dv/tape_file.h"
 #include "platform/dv/virtual_capture.h"
 
 #include <cerrno>
@@ -43,11 +45,23 @@ VirtualDevice::VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::st
     : id_(std::move(Id)), config_(std::move(Config)), tapePath_(std::move(TapePath)),
       publishDir_(std::move(PublishDir))
 {
-    if (id_ == "default" && tapePath_.empty() && config_.transport)
+    std::shared_ptr<DVTape> tape;
+    if (!tapePath_.empty())
+        tape = std::make_shared<TapeFile>(tapePath_);
+    else if (id_ == "default")
+        tape = BuiltInTape::Get();
+    if (tape && config_.transport)
         tapeTransport_ = std::make_unique<TapeTransport>(
-            BuiltInTape::Get(), [this](const std::vector<uint8_t> &Frame, const DVFrameInfo &Info) {
-                ShowFrame(Frame.data(), Info);
+            std::move(tape), [this](const std::vector<uint8_t> &Frame, const DVFrameInfo &Info) {
+                ShowTapeFrame(Frame.data(), Info);
             });
+}
+
+VirtualDevice::~VirtualDevice()
+{
+    tapeTransport_.reset(); // nothing publishes past this
+    if (!publishDir_.empty())
+        ::unlink(PublishPath().c_str());
 }
 
 std::string VirtualDevice::PublishPath() const
@@ -59,6 +73,29 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
 {
     if (!present_)
         return VFW_E_DEVICE_LOST;
+    std::lock_guard<std::mutex> show(showMutex_);
+    inputArriving_ = true;
+    ShowLocked(Data, Info);
+    return S_OK;
+}
+
+void VirtualDevice::ShowTapeFrame(const uint8_t *Data, const DVFrameInfo &Info)
+{
+    if (!present_)
+        return;
+    std::lock_guard<std::mutex> show(showMutex_);
+    if (!inputArriving_)
+        ShowLocked(Data, Info);
+}
+
+void VirtualDevice::EndOutput()
+{
+    std::lock_guard<std::mutex> show(showMutex_);
+    inputArriving_ = false;
+}
+
+void VirtualDevice::ShowLocked(const uint8_t *Data, const DVFrameInfo &Info)
+{
     // The published file is in place before the count says the frame arrived, so a reader
     // that sees the count never reads the frame before it.
     Publish(Data, Info.frameSize);
@@ -81,7 +118,6 @@ HRESULT VirtualDevice::ShowFrame(const uint8_t *Data, const DVFrameInfo &Info)
             received_.push_back(std::move(frame));
         }
     }
-    return S_OK;
 }
 
 // Temporary file beside the target, then rename: a reader sees the old frame or the new one.
@@ -125,11 +161,12 @@ std::unique_ptr<IDVCaptureStream> VirtualDevice::OpenCapture()
     }
     std::string error;
     auto self = std::static_pointer_cast<VirtualDevice>(shared_from_this());
-    // The built-in tape plays from where its transport left it.
-    auto stream = tapeTransport_
-                      ? VirtualCaptureStream::OpenBuiltIn(self, BuiltInTape::Get(),
-                                                          tapeTransport_->Position(), sim, error)
-                      : VirtualCaptureStream::Open(self, tapePath_, sim, error);
+    // The tape plays from where its transport left it.
+    const uint64_t first = tapeTransport_ ? tapeTransport_->Position() : 0;
+    auto stream =
+        tapePath_.empty()
+            ? VirtualCaptureStream::OpenBuiltIn(self, BuiltInTape::Get(), first, sim, error)
+            : VirtualCaptureStream::Open(self, tapePath_, first, sim, error);
     if (!stream)
         SetError(error);
     return stream;

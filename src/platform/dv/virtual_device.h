@@ -1,5 +1,10 @@
-// A software DV device: shows frames like a deck, keeps a transport state, and plays a raw
-// DV file as its tape when captured from.
+// A software DV device: shows frames like a deck, keeps a transport state that moves its tape
+// (a raw DV file, or the built-in test tape in the default deck), and plays the tape when
+// captured from, from where the transport left it.
+//
+// Its monitor switches as a real VCR's does: while DV arrives at its input (from the first frame
+// of an output until the output ends) it shows the input, and the frames of a moving tape are
+// not shown; the tape shows only when nothing arrives.
 //
 // As an output it publishes the frame it shows as a raw DV file (PublishPath) that a person
 // can open with a player or a probe; the file is replaced atomically, so a reader never sees
@@ -41,6 +46,8 @@ public:
     // the built-in test tape, whose transport moves it); PublishDir empty: nothing published.
     static std::shared_ptr<VirtualDevice> Create(std::string Id, VirtualDeviceConfig Config,
                                                  std::string TapePath, std::string PublishDir);
+    // A deck that is gone shows nothing: its published frame goes with it.
+    ~VirtualDevice() override;
 
     // DVDevice
     std::string FriendlyName() const override { return config_.name; }
@@ -56,9 +63,8 @@ public:
     // Publishing writes a file per frame.
     bool QuickShow() const override { return publishDir_.empty(); }
     HRESULT ShowFrame(const uint8_t *Data, const DVFrameInfo &Info) override;
-    // The deck keeps showing its last frame, as a real one does when its input stops: there is
-    // no stream to stop and nothing to forget.
-    void EndOutput() override {}
+    // The deck keeps showing the input's last frame until a moving tape shows its own.
+    void EndOutput() override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
     std::string CaptureError() const override { return LastError(); }
 
@@ -69,8 +75,8 @@ public:
     HRESULT get_Mode(long *Mode) override;
 
     const std::string &Id() const { return id_; }
-    // The transport of the built-in test tape (null for a deck with a tape file or none).
-    const TapeTransport *BuiltInTransport() const { return tapeTransport_.get(); }
+    // The transport of the deck's tape (null for a deck without a tape or a transport).
+    TapeTransport *Tape() const { return tapeTransport_.get(); }
     const VirtualDeviceConfig &Config() const { return config_; }
     // Where the shown frame is published (empty when not published).
     std::string PublishPath() const;
@@ -96,6 +102,10 @@ private:
     VirtualDevice(std::string Id, VirtualDeviceConfig Config, std::string TapePath,
                   std::string PublishDir);
     void SetError(std::string Error);
+    // Publishes and records a frame as shown; the caller holds showMutex_.
+    void ShowLocked(const uint8_t *Data, const DVFrameInfo &Info);
+    // A frame under the tape's head: shown unless the input is arriving.
+    void ShowTapeFrame(const uint8_t *Data, const DVFrameInfo &Info);
     void Publish(const uint8_t *Data, size_t Size);
     friend class VirtualCaptureStream;
 
@@ -105,6 +115,11 @@ private:
     const std::string publishDir_;
     std::atomic<bool> present_{true};
     std::atomic<bool> paced_{true};
+
+    // Held while a frame is shown: input and tape never show at once, and the input's claim
+    // and the tape's look at it cannot cross.
+    std::mutex showMutex_;
+    bool inputArriving_ = false;
 
     mutable std::mutex m_;
     size_t recordLimit_ = 16;

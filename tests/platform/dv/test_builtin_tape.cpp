@@ -5,6 +5,7 @@
 #include "platform/dv/dv_device_filter.h"
 #include "platform/dv/virtual_catalog.h"
 #include "platform/graph/filter_graph.h"
+#include "platform/media/dv_pack.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
@@ -67,12 +68,43 @@ TEST(BuiltInTape, PalFramesWhosePictureChangesAndWhoseTimecodeRuns)
     EXPECT_EQ(error, "end of the test tape");
 }
 
+TEST(BuiltInTape, FramesCarryAToneThatChangesWithThePicture)
+{
+    auto tape = BuiltInTape::Get();
+    for (uint64_t n : {0, 1, 24, 25, 3601}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> frame;
+        DVFrameInfo info;
+        std::string error;
+        ASSERT_TRUE(tape->Frame(n, frame, info, error)) << error;
+        media::DvAudioFormat format;
+        ASSERT_TRUE(media::DvReadAudioFormat(frame.data(), frame.size(), &format));
+        EXPECT_EQ(format.sampleRate, 48000u);
+        EXPECT_FALSE(format.twelveBit);
+        EXPECT_EQ(format.samples, 1920u); // 48000 / 25: no sample gained or lost a frame
+        std::vector<int16_t> pcm(2 * media::kDvMaxAudioSamples);
+        ASSERT_EQ(media::DvExtractAudio(frame.data(), frame.size(), format, pcm.data(),
+                                        media::kDvMaxAudioSamples),
+                  1920u);
+        // Whole periods of 25 * (16 + picture) Hz on the left, an octave higher on the right:
+        // twice as many sign changes as periods, starting at phase 0.
+        const long periods = 16 + long(n % BuiltInTape::kPictures);
+        for (int channel : {0, 1}) {
+            long changes = 0;
+            for (size_t k = 1; k < 1920; ++k)
+                changes += (pcm[2 * k + channel] >= 0) != (pcm[2 * (k - 1) + channel] >= 0);
+            EXPECT_NEAR(changes, 2 * periods * (channel + 1), 2) << "channel " << channel;
+            EXPECT_EQ(pcm[size_t(channel)], 0);
+        }
+    }
+}
+
 TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
 {
     orvane::testing::TempDir dir;
     VirtualCatalog catalog(dir.Path(), "");
     auto deck = catalog.Find("default");
-    ASSERT_TRUE(deck && deck->BuiltInTransport());
+    ASSERT_TRUE(deck && deck->Tape());
     deck->SetRecordLimit(400);
 
     // Play: the monitor shows the tape's frames one after another.
@@ -82,25 +114,25 @@ TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
     auto shown = deck->Received();
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(TapeFrameOf(shown[i].data), long(i)) << i;
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == ED_MODE_STOP; }));
-    const uint64_t stopped = deck->BuiltInTransport()->Position();
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == ED_MODE_STOP; }));
+    const uint64_t stopped = deck->Tape()->Position();
     EXPECT_GE(stopped, 5u);
 
     // Wind: the head moves many frames a period; rewind runs back to the start and stops.
     ASSERT_EQ(deck->put_Mode(ED_MODE_FF), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Position() >= stopped + 100; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Position() >= stopped + 100; }));
     ASSERT_EQ(deck->put_Mode(ED_MODE_REW), S_OK);
     ASSERT_TRUE(WaitFor([&] {
         long mode = 0;
         deck->get_Mode(&mode);
         return mode == ED_MODE_STOP;
     }));
-    EXPECT_EQ(deck->BuiltInTransport()->Position(), 0u);
+    EXPECT_EQ(deck->Tape()->Position(), 0u);
     ASSERT_EQ(deck->put_Mode(ED_MODE_FF), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Position() >= 50; }));
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Position() >= 50; }));
     ASSERT_EQ(deck->put_Mode(ED_MODE_STOP), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return deck->BuiltInTransport()->Mode() == ED_MODE_STOP; }));
-    const uint64_t at = deck->BuiltInTransport()->Position();
+    ASSERT_TRUE(WaitFor([&] { return deck->Tape()->Mode() == ED_MODE_STOP; }));
+    const uint64_t at = deck->Tape()->Position();
 
     // A capture plays the tape from there, the timecodes in order.
     CaptureSimulation sim;

@@ -1,6 +1,7 @@
 // DIF structure checks: which buffers count as a whole frame of which standard.
 #include "platform/dv/dv_frame.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvane::dv {
@@ -101,6 +102,67 @@ TEST(DVFrame, TheHeaderDecidesTheSystemAndTheSizeMustAgree)
         EXPECT_EQ(p.standard, s);
         EXPECT_EQ(p.frameSize, p.sequences * kDifSequenceSize);
         EXPECT_EQ(HeaderStandard(MakeSkeletonDVFrame(s).data()), s);
+    }
+}
+
+// A pack of the frame's subcode: sequence Seq, subcode block Block (0 or 1), sync block Sync.
+uint8_t *SubcodePack(std::vector<uint8_t> &Frame, size_t Seq, size_t Block, size_t Sync)
+{
+    return Frame.data() + Seq * kDifSequenceSize + (1 + Block) * kDifBlockSize + 6 + Sync * 8;
+}
+
+TEST(DVFrame, TheSubcodeTimecodeIsReadFromTheFirstTimeCodePack)
+{
+    const uint8_t code[5] = {0x13, 0x24, 0x59, 0x07, 0x23}; // 23:07:59:24
+    struct Case {
+        const char *what;
+        DVStandard standard;
+        std::function<void(std::vector<uint8_t> &)> change;
+        bool found;
+        const char *text;
+    } cases[] = {
+        {"no pack (a blank tape)", DVStandard::PAL, [](auto &) {}, false, ""},
+        {"first slot", DVStandard::PAL,
+         [&](auto &f) { std::copy(code, code + 5, SubcodePack(f, 0, 0, 0)); }, true, "23:07:59:24"},
+        {"only the last slot of the last sequence", DVStandard::PAL,
+         [&](auto &f) { std::copy(code, code + 5, SubcodePack(f, 11, 1, 5)); }, true,
+         "23:07:59:24"},
+        {"digits that are no time, then a good pack", DVStandard::PAL,
+         [&](auto &f) {
+             std::copy(code, code + 5, SubcodePack(f, 0, 0, 0));
+             SubcodePack(f, 0, 0, 0)[1] = 0x1A;
+             std::copy(code, code + 5, SubcodePack(f, 0, 0, 1));
+             SubcodePack(f, 0, 0, 1)[2] = 0x15;
+         },
+         true, "23:07:15:24"},
+        {"frame 25 in the 625-line system", DVStandard::PAL,
+         [&](auto &f) {
+             std::copy(code, code + 5, SubcodePack(f, 0, 0, 0));
+             SubcodePack(f, 0, 0, 0)[1] = 0x25;
+         },
+         false, ""},
+        {"drop-frame count of the 525-line system", DVStandard::NTSC,
+         [&](auto &f) {
+             std::copy(code, code + 5, SubcodePack(f, 0, 0, 0));
+             SubcodePack(f, 0, 0, 0)[1] = 0x40 | 0x29;
+         },
+         true, "23:07:59;29"},
+        {"a pack in a block that is no subcode block", DVStandard::PAL,
+         [&](auto &f) {
+             std::copy(code, code + 5, SubcodePack(f, 0, 0, 0));
+             f[kDifBlockSize] = 0x9F; // the block is now a video block
+         },
+         false, ""},
+    };
+    for (const Case &c : cases) {
+        auto frame = MakeSkeletonDVFrame(c.standard, 0xFF);
+        c.change(frame);
+        DVTimecode tc;
+        ASSERT_EQ(ReadSubcodeTimecode(frame.data(), frame.size(), &tc), c.found) << c.what;
+        if (c.found)
+            EXPECT_EQ(TimecodeText(tc), c.text) << c.what;
+        // A cut frame is not read, whatever it holds.
+        EXPECT_FALSE(ReadSubcodeTimecode(frame.data(), frame.size() - 1, &tc)) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 // Paths that name a FIFO, a device or a folder, as a user or a client may hand them over: every
 // reader refuses them at once instead of waiting for a writer that never comes.
+#include "platform/dv/tape_file.h"
 #include "platform/dv/virtual_capture.h"
 #include "platform/media/avi_writer.h"
 #include "platform/media/file_source.h"
@@ -66,7 +67,11 @@ TEST(SpecialFiles, AFifoADeviceAndAFolderAreRefusedAtOnce)
         }));
         EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
             std::string error;
-            EXPECT_EQ(dv::VirtualCaptureStream::Open(nullptr, path, {}, error), nullptr);
+            EXPECT_EQ(dv::VirtualCaptureStream::Open(nullptr, path, 0, {}, error), nullptr);
+        }));
+        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
+            dv::TapeFile tape(path); // the transport's reader of the same file
+            EXPECT_EQ(tape.Frames(), 0u);
         }));
     }
 }

@@ -1,0 +1,98 @@
+#include "platform/dv/tape_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::dv {
+
+namespace {
+
+bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TapeFile::TapeFile(std::string Path) : path_(std::move(Path)) {}
+
+TapeFile::~TapeFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool TapeFile::Open(std::string &Error)
+{
+    if (fd_ >= 0)
+        return true;
+    // A FIFO or a device as the tape would make the open, or every read, wait for good.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
+    if (fd < 0) {
+        Error = "tape file " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t header[kDifBlockSize];
+    DVFrameInfo probe;
+    // Only the header block is read: Incomplete still tells the system.
+    const DVFrameError e = ReadAt(fd, header, sizeof header, 0)
+                               ? ParseDVFrame(header, sizeof header, &probe)
+                               : DVFrameError::TooShort;
+    if (e != DVFrameError::Incomplete && e != DVFrameError::None) {
+        ::close(fd);
+        Error = "tape file " + path_ + " holds no raw DV frame";
+        return false;
+    }
+    fd_ = fd;
+    frameSize_ = FrameSize(HeaderStandard(header));
+    return true;
+}
+
+uint64_t TapeFile::Frames()
+{
+    std::lock_guard<std::mutex> l(m_);
+    std::string error;
+    struct stat st {};
+    if (!Open(error) || ::fstat(fd_, &st) != 0)
+        return 0;
+    return uint64_t(st.st_size) / frameSize_;
+}
+
+bool TapeFile::Frame(uint64_t Index, std::vector<uint8_t> &Data, DVFrameInfo &Info,
+                     std::string &Error)
+{
+    std::lock_guard<std::mutex> l(m_);
+    if (!Open(Error))
+        return false;
+    Data.resize(frameSize_);
+    if (!ReadAt(fd_, Data.data(), frameSize_, Index * frameSize_)) {
+        Error = "end of the tape in " + path_;
+        return false;
+    }
+    if (CheckDVFrame(Data.data(), Data.size(), &Info) != DVFrameError::None) {
+        Error = "tape file " + path_ + ": frame " + std::to_string(Index) + " is damaged";
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvane::dv
