@@ -9,6 +9,7 @@
 #include "deck_window_fixture.h"
 #include "panel/StatusColour.h"
 #include "panel/pages/CapturePanel.h"
+#include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/EditorOptionsBox.h"
 #include "panel/pages/OptCapturePage.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <sstream>
 
 namespace orvane {
@@ -168,8 +170,8 @@ TEST_F(WindowSyncE2E, ReopeningWhileLockedKeepsExtPlusShiftOnTheDeck)
     EXPECT_TRUE(w_.App().Core().Host().Timecodes().ShiftLocked());
 }
 
-// Clients whose special AVI is missing, or is no special AVI at all, become active and are
-// selected: the user's file stays open on the deck and the status line says why the
+// Clients whose special AVI is missing, or is no special AVI at all, picked by the user in the
+// connection list: the user's file stays open on the deck and the status line says why the
 // connection shows nothing. A file that fails to open leaves the device free for a capture.
 TEST_F(WindowSyncE2E, AClientWithoutADVFileLeavesTheUsersFileAndTheDevice)
 {
@@ -188,6 +190,14 @@ TEST_F(WindowSyncE2E, AClientWithoutADVFileLeavesTheUsersFileAndTheDevice)
         const std::string ids = std::to_string(id);
         EXPECT_EQ(Send("segment " + ids + " " + std::to_string(5 * kFT)), "0");
         EXPECT_EQ(Send("receive " + ids + " " + std::to_string(3 * kFT)), "0");
+        // The automatic rules pass over it; the user picks it in its Ext cell.
+        ASSERT_TRUE(Record(id));
+        EXPECT_FALSE(Record(id)->Selected);
+        QTableView *list = w_->tsConn->VST;
+        const int row = int(w_.App().Core().Host().List().RowOf(id));
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         ASSERT_TRUE(WaitFor([&] { return Record(id) && Record(id)->Selected; }));
         EXPECT_EQ(w_->laStat->text().toStdString(),
                   status::ConnectionWithoutDVFile("Editor", c.avi, c.exists));
