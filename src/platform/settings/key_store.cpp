@@ -347,8 +347,16 @@ void KeyStore::WriterLoop()
         const std::string text = FormatSettingsText(root_);
         const bool may_write = can_write_;
         lock.unlock();
-        std::string problem;
-        const bool ok = Save(text, may_write, problem);
+        std::string problem, what;
+        bool ok = false;
+        // What a save throws fails that save, as a refusal of the disk does; the writer stays
+        // for the next one, so that no Flush waits for a thread that has gone.
+        if (!logging::GuardBoundary(
+                kLog, "saving the settings", [&] { ok = Save(text, may_write, problem); },
+                logging::Level::Error, &what)) {
+            ok = false;
+            problem = "Settings not saved to " + Quoted(path_) + ": " + what;
+        }
         if (!problem.empty())
             Report(problem);
         else if (ok)

@@ -1,5 +1,6 @@
 #include "platform/settings/key_store.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -346,6 +348,30 @@ TEST(KeyStore, AFileThatCannotBeReadIsKeptAsideAndTheNextSaveSaysSo)
         EXPECT_EQ(again.ReadProblem(), "");
         EXPECT_EQ(again.GetValue("General", "DVFile"), Value::String("saved anew"));
     }
+}
+
+TEST(KeyStore, WhatASaveThrowsFailsThatSaveAndTheWriterMakesTheNextOne)
+{
+    // It ended the program: the writer thread had no boundary.
+    TempFolder dir;
+    Problems problems;
+    std::atomic<bool> fail{true};
+    KeyStore::Options options = problems.Options();
+    options.write_observer = [&](WriteStage stage) {
+        if (stage == WriteStage::TempWritten && fail)
+            throw std::runtime_error("injected fault");
+    };
+    KeyStore store(dir.path(), options);
+    store.SetValue("General", "DVFile", Value::String("first"));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(problems.Texts(), std::vector<std::string>{"Settings not saved to \"" +
+                                                         (dir.path() / "settings.conf").string() +
+                                                         "\": injected fault"});
+    EXPECT_TRUE(fs::is_empty(dir.path())); // neither the file nor a temporary
+    fail = false;
+    store.SetValue("General", "DVFile", Value::String("second"));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(KeyStore(dir.path()).GetValue("General", "DVFile"), Value::String("second"));
 }
 
 TEST(KeyStore, AFileTheSystemRefusesStaysAndEverySaveSaysWhy)
