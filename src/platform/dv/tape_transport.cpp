@@ -1,10 +1,17 @@
 #include "platform/dv/tape_transport.h"
 
 #include "platform/dv/dv_device.h"
+#include "platform/logging/log.h"
 
 #include <chrono>
 
 namespace orvane::dv {
+
+namespace {
+
+const logging::Category kLog("dv");
+
+} // namespace
 
 TapeTransport::TapeTransport(std::shared_ptr<BuiltInTape> Tape, ShowFn Show)
     : tape_(std::move(Tape)), show_(std::move(Show)), mode_(ED_MODE_STOP)
@@ -27,6 +34,7 @@ void TapeTransport::SetMode(long Mode)
     {
         std::lock_guard<std::mutex> l(m_);
         mode_ = Mode;
+        fault_.clear();
     }
     cv_.notify_all();
 }
@@ -35,6 +43,12 @@ long TapeTransport::Mode() const
 {
     std::lock_guard<std::mutex> l(m_);
     return mode_;
+}
+
+std::string TapeTransport::Fault() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return fault_;
 }
 
 uint64_t TapeTransport::Position() const
@@ -89,9 +103,21 @@ void TapeTransport::Run()
         if ((mode_ == ED_MODE_REW && position_ == 0) || position_ == last)
             mode_ = ED_MODE_STOP;
         l.unlock();
-        if (tape_->Frame(shown, frame, info, error))
-            show_(frame, info);
+        // What the tape or the monitor throws stops the tape where it is, with the cause kept;
+        // the thread stays for the next mode.
+        std::string what;
+        const bool moved = logging::GuardBoundary(
+            kLog, "the tape transport",
+            [&] {
+                if (tape_->Frame(shown, frame, info, error))
+                    show_(frame, info);
+            },
+            logging::Level::Error, &what);
         l.lock();
+        if (!moved) {
+            mode_ = ED_MODE_STOP;
+            fault_ = what.empty() ? "unknown exception" : what;
+        }
         due += period;
         cv_.wait_until(l, due, [&] { return stop_; });
     }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace orvane::dv {
@@ -27,6 +28,9 @@ public:
     long Mode() const;
     // The frame under the head.
     uint64_t Position() const;
+    // Why the tape stopped by itself: the text of what the tape or the monitor threw (it is
+    // logged too); empty when it did not, and again after the next SetMode.
+    std::string Fault() const;
 
     // Frames a wind or rewind moves in one frame period.
     static constexpr uint64_t kSearchFrames = 10;
@@ -40,6 +44,7 @@ private:
     std::condition_variable cv_;
     long mode_;
     uint64_t position_ = 0;
+    std::string fault_;
     bool stop_ = false;
     std::thread thread_;
 };
