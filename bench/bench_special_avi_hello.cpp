@@ -43,3 +43,4 @@ void BM_HelloFiles(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_HelloFiles)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
