@@ -327,10 +327,15 @@ ParseResult ParseSettingsText(std::string_view text)
 
         std::string name;
         Value value;
-        // A damaged line that does not even start as a value line may have been a header
-        // (bytes written over its bracket): what follows belongs to no known key either.
-        if (cur.Peek() != '"')
-            current = nullptr;
+        // A damaged line that does not start as a value line but ends as a header does was a
+        // header whose bracket was written over: what follows belongs to no known key either.
+        if (cur.Peek() != '"') {
+            std::string_view rest = cur.Rest();
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+                rest.remove_suffix(1);
+            if (!rest.empty() && rest.back() == ']')
+                current = nullptr;
+        }
         if (!current || !ParseValueLine(cur, name, value)) {
             skip();
             continue;

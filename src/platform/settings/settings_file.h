@@ -19,8 +19,8 @@
 //
 // Reading keeps what it can: a line that does not follow these rules is skipped and counted.
 // After a damaged header, the value lines up to the next good header are skipped too, since
-// their key is unknown; so are those after any line that does not start with a quote, which
-// may be a header whose bracket was overwritten. When a header or a value occurs twice, the two
+// their key is unknown; so are those after a line that does not start with a quote but ends
+// with "]", a header whose bracket was written over. When a header or a value occurs twice, the two
 // keys merge and the later value wins.
 #pragma once
 
