@@ -7,6 +7,7 @@
 #include "platform/media/riff_reader.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         std::vector<uint8_t> tag;
         f.ReadData(FourCC("ORVA"), tag, 1025);
+    }
+    // What a special AVI's tag needs: the headers and the first chunks, within the file.
+    AviFile headers;
+    if (headers.Open(path, AviFile::Reads::HeadersOnly) == AviStatus::Ok) {
+        std::vector<uint8_t> buf(1025);
+        for (size_t s = 0; s <= headers.Streams().size(); ++s)
+            if (headers.ReadFirstSample(int(s), buf.data(), buf.size()) > int64_t(buf.size()))
+                std::abort();
+        if (headers.BytesRead() > 2 * size + 8192)
+            std::abort();
     }
 
     FilterGraph g;

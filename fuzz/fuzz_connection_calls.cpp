@@ -72,7 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 1:
+            // An ID no hello gives ("none selected", the self client's) is refused.
             hr = records.HalloAgain("d", "Filter", "", arg, 0, id);
+            if (id <= 0) {
+                if (hr != E_INVALIDARG)
+                    std::abort();
+                hr = S_OK;
+            }
             break;
         case 2:
             hr = records.ByeBye(id);
@@ -109,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         std::set<int32_t> ids;
         for (size_t r = 0; r < records.Count(); ++r)
-            if (records.Row(r).ID == 0 || !ids.insert(records.Row(r).ID).second ||
+            if (records.Row(r).ID <= 0 || !ids.insert(records.Row(r).ID).second ||
                 list.IDAt(r) != records.Row(r).ID)
                 std::abort();
         if (list.RowCount() != records.Count())

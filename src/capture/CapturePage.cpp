@@ -52,6 +52,8 @@ std::string CaptureFaultText(HRESULT Fault)
         return "Capture stopped: the DV device was unplugged";
     if (Fault == VFW_E_TIMEOUT)
         return "Capture stopped: no picture from the DV device";
+    if (Fault == E_UNEXPECTED)
+        return "Capture stopped: the file's writer failed (the log says why)";
     return "Capture stopped: the file could not be written";
 }
 

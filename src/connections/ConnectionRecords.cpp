@@ -143,7 +143,9 @@ HRESULT TConnectionRecords::HalloAgain(const std::string &Desc, const std::strin
                                        uint64_t VideoWindow, int32_t ID)
 {
     AssertMainThread();
-    if (!TextsFit(Desc, ConnType, AVIFileName))
+    // A client's ID is one this program handed out, and every one it hands out is positive:
+    // an ID of its own ("none selected", the self client's) would let a client stand for it.
+    if (ID <= 0 || !TextsFit(Desc, ConnType, AVIFileName))
         return E_INVALIDARG;
     // A client that says hello again while it is still listed keeps its one record.
     if (ConnType != SelfServConnType && !FindConnection(ID))
@@ -218,7 +220,7 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
                                        uint32_t PID, uint64_t VideoWindow)
 {
     AssertMainThread();
-    if (ID == 0)
+    if (ID <= 0)
         return;
     if (FRows.empty())
         PostCmdEvent(cmdListFirstConnection);
@@ -319,7 +321,8 @@ void TConnectionRecords::RemoveConnection(int32_t ID)
 
 std::shared_ptr<TConnectionInfo> TConnectionRecords::Find(int32_t ID) const
 {
-    if (ID == 0)
+    // No record has a non-positive ID, so "none selected" never finds one.
+    if (ID <= 0)
         return nullptr;
     for (const auto &row : FRows)
         if (row->ID == ID)

@@ -45,7 +45,8 @@ public:
     const TConnectionParts &GetParts() const { return FParts; }
 
     // The registration calls. A hello with texts longer than kMaxConnectionText is refused
-    // with E_INVALIDARG; the system's own client gets ID 0 and no record.
+    // with E_INVALIDARG; the system's own client gets ID 0 and no record. A hello again with an
+    // ID that is not positive is refused the same way: every ID a hello gives is positive.
     HRESULT Hallo(const std::string &Desc, const std::string &ConnType,
                   const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow, int32_t &ID);
     HRESULT HalloAgain(const std::string &Desc, const std::string &ConnType,
@@ -74,7 +75,7 @@ public:
     void AddConnection(int32_t ID, const std::string &Desc, const std::string &ConnType,
                        const std::string &AVIFileName, uint32_t PID, uint64_t VideoWindow);
     void RemoveConnection(int32_t ID);
-    // The first record in list order with this ID; false for ID 0.
+    // The first record in list order with this ID; false for an ID that is not positive.
     bool FindConnection(int32_t ID, TConnectionInfo **Node = nullptr) const;
     bool IsConnectionSelected(int32_t ID) const;
     // Removes every record, as the window does when it is destroyed; fires no command list.

@@ -109,8 +109,10 @@ namespace {
 
 bool ReadTag(const std::string &FileName, std::string &Tag)
 {
+    // The tag is in the headers or in the first frame: the index, which may be as large as the
+    // file, is not read (a hello waits for this).
     media::AviFile file;
-    if (file.Open(FileName) != media::AviStatus::Ok)
+    if (file.Open(FileName, media::AviFile::Reads::HeadersOnly) != media::AviStatus::Ok)
         return false;
     std::vector<uint8_t> buffer;
     if (!file.ReadData(media::FourCC("ORVA"), buffer, kTagBuffer))
@@ -120,7 +122,7 @@ bool ReadTag(const std::string &FileName, std::string &Tag)
         return true;
     const int video = file.FindStream(media::FourCC("vids"));
     buffer.assign(kTagBuffer, 0);
-    const int64_t got = file.ReadSample(video, 0, buffer.data(), buffer.size());
+    const int64_t got = file.ReadFirstSample(video, buffer.data(), buffer.size());
     if (got < 0)
         return false;
     Tag = TextUpToNul(buffer);

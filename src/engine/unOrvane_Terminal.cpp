@@ -360,6 +360,18 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
     std::error_code ec;
     if (FileName.empty() || !std::filesystem::exists(FileName, ec))
         return TERM_FILE_NOT_FOUND;
+    switch (std::filesystem::status(FileName, ec).type()) {
+    case std::filesystem::file_type::directory:
+        return TERM_FILE_IS_FOLDER;
+    case std::filesystem::file_type::fifo:
+    case std::filesystem::file_type::socket:
+        return TERM_FILE_IS_PIPE;
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return TERM_FILE_IS_DEVICE;
+    default:
+        break;
+    }
     int32_t result = E_UNEXPECTED;
     FInputGraph->Stop();
     FInputGraph->Clear();

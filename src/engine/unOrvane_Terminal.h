@@ -52,6 +52,11 @@ inline constexpr int32_t TERM_NO_FREE_PIN = 20;
 inline constexpr int32_t TERM_NO_MEDIA_TYPE = 21;
 inline constexpr int32_t TERM_CANNOT_CONNECT = 33;
 inline constexpr int32_t TERM_NO_DEVICE = 1248;
+// The file's name is there but names no regular file, which the player never opens (a pipe
+// or a device could make it wait for good).
+inline constexpr int32_t TERM_FILE_IS_FOLDER = 267;
+inline constexpr int32_t TERM_FILE_IS_PIPE = 230;
+inline constexpr int32_t TERM_FILE_IS_DEVICE = 1200;
 
 class TDVTerminal {
 public:

@@ -1,6 +1,7 @@
 #include "panel/PlayControl.h"
 
 #include "engine/unOrvane_DSF_Util_Media.h"
+#include "engine/unOrvane_Terminal.h"
 #include "panel/StatusColour.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/logging/log.h"
@@ -293,6 +294,15 @@ void TPlayControl::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
         break;
     case 33:
         FView.SetStatus(stError, ExtractFileName(FGraphReady.PlayFile) + NotValidDVText);
+        break;
+    case TERM_FILE_IS_FOLDER:
+        FView.SetStatus(stError, ExtractFileName(FGraphReady.PlayFile) + IsFolderText);
+        break;
+    case TERM_FILE_IS_PIPE:
+        FView.SetStatus(stError, ExtractFileName(FGraphReady.PlayFile) + IsPipeText);
+        break;
+    case TERM_FILE_IS_DEVICE:
+        FView.SetStatus(stError, ExtractFileName(FGraphReady.PlayFile) + IsDeviceText);
         break;
     default:
         FView.SetStatus(stError, UnknownErrorText);

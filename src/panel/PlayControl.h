@@ -52,6 +52,9 @@ inline constexpr const char *ReadyForPlayText = "Ready for play";
 inline constexpr const char *FileNotExistsText = "File not Exists: ";
 inline constexpr const char *NotValidDVText = " is not a valid DV file.";
 inline constexpr const char *UnknownErrorText = "Unknown error";
+inline constexpr const char *IsFolderText = " is a folder, not a DV file.";
+inline constexpr const char *IsPipeText = " is a pipe, not a DV file.";
+inline constexpr const char *IsDeviceText = " is a device, not a DV file.";
 inline constexpr const char *UnsupportedFPSText = " has unsupported FPS - ";
 
 // The frame-rate check: the standard whose rate the file's video has exactly. False with

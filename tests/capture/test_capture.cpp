@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace orvane {
 namespace {
@@ -432,6 +433,28 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithTheFileReadableToItsLastWholeFram
         EXPECT_LE(n, 22u);
         ExpectWhole(test::CheckFile(file, type == 1, test::Prefix(Frames(), n)), type == 1, n);
         std::filesystem::remove(file);
+    }
+}
+
+TEST_F(CaptureTest, WhatTheWriterThrowsEndsTheCaptureWithTheFramesWrittenKept)
+{
+    // It ended the program: the writer thread had no boundary.
+    for (uint8_t type : {0, 1}) {
+        SCOPED_TRACE(int(type));
+        const std::string file = out_ / ("thrown" + std::to_string(type) + ".avi");
+        auto deck = test::MakeDeck(Tape());
+        CaptureWindow w;
+        TDVCaptureOptions options;
+        options.BeforeWrite = [](uint32_t Frame) {
+            if (Frame == 10)
+                throw std::runtime_error("injected fault");
+        };
+        auto c = Start(file, deck->CreateFilter(), type, w, options);
+        const auto [dropped, captured, fault] = Finished(w);
+        EXPECT_TRUE(captured);
+        EXPECT_EQ(Fault(fault), uint32_t(E_UNEXPECTED));
+        EXPECT_EQ(test::ReaderFrames(file, type == 1), 10);
+        ExpectWhole(test::CheckFile(file, type == 1, test::Prefix(Frames(), 10)), type == 1, 10);
     }
 }
 

@@ -304,6 +304,8 @@ TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
     EXPECT_FALSE(Has("ask special " + (dir / "Capture/DV.avi")));
     EXPECT_EQ(CaptureFaultText(HResultFromWin32(112)), "Capture stopped: the disk is full");
     EXPECT_EQ(CaptureFaultText(S_OK), "");
+    EXPECT_EQ(CaptureFaultText(E_UNEXPECTED),
+              "Capture stopped: the file's writer failed (the log says why)");
 }
 
 // A failed preparation names its cause: the system's text with the file or the device.

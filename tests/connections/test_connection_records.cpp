@@ -4,6 +4,7 @@
 #include "platform/automation/temp_env.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -214,7 +215,12 @@ TEST_F(ConnectionRecordsTest, HalloAgainKeepsTheClientsIdAndAddsNoSecondRow)
     EXPECT_EQ(records.HalloAgain("a", "Filter", "", 7, 0, 0x00090001), S_OK);
     EXPECT_EQ(records.HalloAgain("a again", "Filter", "", 7, 0, 0x00090001), S_OK);
     EXPECT_EQ(records.HalloAgain("self", "SelfServ", "", 7, 0, 0x00090002), S_OK);
-    EXPECT_EQ(records.HalloAgain("zero", "Filter", "", 7, 0, 0), S_OK);
+    // The program's own IDs ("none selected", the self client's) and any other that no hello
+    // gives are refused, SelfServ or not.
+    for (const int32_t id : {0, -1, -2, std::numeric_limits<int32_t>::min()})
+        for (const char *type : {"Filter", "SelfServ"})
+            EXPECT_EQ(records.HalloAgain("mine", type, "", 7, 0, id), E_INVALIDARG) << id << type;
+    EXPECT_FALSE(records.FindConnection(-1));
     ASSERT_EQ(records.Count(), 1u);
     EXPECT_EQ(records.Row(0).Name, "a");
     EXPECT_EQ(records.ConnCounter(), 1u);

@@ -159,7 +159,13 @@ protected:
         Client(ConnectionsBusTest &T) : t(T), p(T.bus.Start(ORVANE_TEST_CLIENT, {})) {}
         std::string Send(const std::string &Line)
         {
-            p->write((Line + "\n").c_str());
+            Write(Line);
+            return Answer();
+        }
+        // A call whose answer is read later, while other clients call.
+        void Write(const std::string &Line) { p->write((Line + "\n").c_str()); }
+        std::string Answer()
+        {
             std::string answer = "no answer";
             t.PumpUntil(
                 [&] {
@@ -496,6 +502,53 @@ TEST_F(ConnectionsBusTest, AnotherPeersCallsForAConnectionAreRefusedUntilItComes
     EXPECT_EQ(Record(id), nullptr);
 }
 
+TEST_F(ConnectionsBusTest, AHelloNamingAFileWithAMillionIndexEntriesAnswersAndOthersAreServed)
+{
+    // Every index entry names the same four megabytes again: the hello read them a million
+    // times over, and nobody else was answered for minutes. The tag names the file itself, so
+    // that the DV file's frame rate is read from it too.
+    const std::string hostile = dir_->File("superindex.avi");
+    testing::WriteFile(hostile, testing::BuildSuperIndexAvi(1000000, 1u << 19, "<F>" + hostile));
+    Client editor(*this), intruder(*this);
+    const int32_t id = Connect(editor);
+    const std::string ids = std::to_string(id);
+    intruder.Write("hello Intruder Filter " + hostile);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(editor.Send("segment " + ids + " " + std::to_string((5 + i) * FT)), "0");
+    std::istringstream in(intruder.Answer());
+    int hr = -1, newId = 0;
+    in >> hr >> newId;
+    EXPECT_EQ(hr, 0);
+    const TConnectionInfo *info = Record(newId);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->DVFile, hostile);
+    EXPECT_EQ(info->Standard, stdPAL);
+    EXPECT_EQ(editor.Send("segment " + ids + " " + std::to_string(5 * FT)), "0");
+    EXPECT_EQ(host.Records().ExtConnID(), id);
+}
+
+TEST_F(ConnectionsBusTest, NoClientTakesTheIdOfNoSelectionAndUnlocksTheUsersShift)
+{
+    // Listed but not selected, while the user's Shift is locked: a client that came in as
+    // "none selected" stood for the selection, and its goodbye unlocked the Shift.
+    Client editor(*this), intruder(*this);
+    const int32_t id = editor.Hello(special_).second;
+    host.Timecodes().buLockShiftClick(true, true, "00:00:00.05");
+    ASSERT_TRUE(host.Timecodes().ShiftLocked());
+    ASSERT_EQ(host.Records().ExtConnID(), -1);
+    const std::string refused = std::to_string(int(E_INVALIDARG));
+    for (const char *bad : {"-1", "0", "-7", "-2147483648"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(intruder.Send(std::string("again Intruder ") + bad), refused);
+        EXPECT_EQ(intruder.Send(std::string("call ByeBye ") + bad), "0");
+        Pump();
+        EXPECT_EQ(host.List().RowCount(), 1u);
+        EXPECT_EQ(host.Records().ExtConnID(), -1);
+        EXPECT_TRUE(host.Timecodes().ShiftLocked());
+    }
+    EXPECT_NE(Record(id), nullptr);
+}
+
 TEST_F(ConnectionsBusTest, LockFilesGoWithTheirConnectionsAndStaleOnesAtStart)
 {
     const std::filesystem::path folder = std::filesystem::path(bus.RuntimeDir()) / "orvane";
@@ -561,14 +614,19 @@ TEST_F(ConnectionsBusTest, BadInputGetsItsResultAndChangesNothingElse)
     };
 
     // Calls for connections that do not exist.
+    static const std::string kInvalidArg = std::to_string(int(E_INVALIDARG));
     const struct {
         const char *call;
-        const char *result;
+        std::string result;
     } unknown[] = {{"segment 12345 0", "1"},
                    {"receive 12345 400000", "1"},
                    {"call ByeBye 12345", "0"},
                    {"segment 0 0", "1"},
-                   {"call ByeBye 0", "0"}};
+                   {"call ByeBye 0", "0"},
+                   // The program's own IDs are no client's to take.
+                   {"again Other -1", kInvalidArg},
+                   {"again Other 0", kInvalidArg},
+                   {"call ByeBye -1", "0"}};
     for (const auto &u : unknown) {
         EXPECT_EQ(other.Send(u.call), u.result) << u.call;
         unchanged();

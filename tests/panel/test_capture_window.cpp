@@ -42,6 +42,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -238,12 +239,20 @@ TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
     std::filesystem::copy_file(files_->File("pal.avi"), odd);
     ASSERT_TRUE(orvane::testing::PatchVideoRate(odd, 1, 24));
     std::filesystem::copy_file(files_->File("pal.avi"), good);
+    // Names of what is no file at all, as a special AVI's tag may give them: each says what
+    // it is (they said "Unknown error").
+    const std::string fifo = dir_ / "pipe.avi", folder = dir_ / "folder.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
     const struct {
         std::string file, status;
     } cases[] = {
         {text, "notes.avi is not a valid DV file."},
         {mpeg4, "mpeg4.avi is not a valid DV file."},
         {odd, "File odd.avi has unsupported FPS - "}, // then the rate as read
+        {fifo, "pipe.avi is a pipe, not a DV file."},
+        {folder, "folder.avi is a folder, not a DV file."},
+        {"/dev/null", "null is a device, not a DV file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

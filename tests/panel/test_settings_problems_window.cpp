@@ -18,6 +18,8 @@
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 namespace orvane {
 namespace {
@@ -52,6 +54,15 @@ protected:
     static bool Red(TfmProp &w)
     {
         return w.laStat->palette().color(QPalette::WindowText) == QColor(0xFF, 0, 0);
+    }
+    static std::string ReadBytes(const fs::path &File)
+    {
+        std::ifstream in(File, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const fs::path &File, const std::string &Bytes)
+    {
+        std::ofstream(File, std::ios::binary) << Bytes;
     }
     size_t StoredRows() const
     {
@@ -94,6 +105,75 @@ TEST_F(SettingsProblemsWindow, ATooLargeFileIsReportedKeptAsideAndTheNextSetting
     w = Make();
     EXPECT_EQ(w->tsOptConnections->edSyncSensitivity->value(), 7);
     EXPECT_EQ(w->laStat->text(), "Open DV AVI File");
+}
+
+TEST_F(SettingsProblemsWindow, ADamagedFileIsReportedItsRestIsInForceAndItIsKeptAsItWas)
+{
+    // The user's settings: an edited connection row and an option.
+    auto w = Make();
+    int32_t id = 0;
+    ASSERT_EQ(w.App().Core().Transport().ID("Mine", "Filter", "", 1, 0, &id), S_OK);
+    size_t index = 0;
+    ASSERT_TRUE(w.App().Core().Host().Parameters().Table.FindConnectionParams("Mine", &index));
+    ASSERT_TRUE(w.App().Core().Host().Parameters().NewText(index, pcTCComp, "3"));
+    w->tsOptConnections->edSyncSensitivity->setValue(7);
+    ExitAndDestroy(w);
+    CloseSettingsRegistry();
+    const std::string saved = ReadBytes(File());
+    const size_t general = saved.find("\n[General]\n");
+    ASSERT_NE(general, std::string::npos);
+    ASSERT_LT(saved.find("[Connections/0]"), general);
+
+    // A few bytes written over a header after the ones that matter here; the file's last line.
+    std::string damaged = saved;
+    const size_t last = damaged.rfind("\n[", damaged.size() - 2);
+    ASSERT_GT(last, general);
+    damaged.replace(last + 1, 3, "\x13\xfe\x01");
+    std::mt19937 random(41);
+    std::string noise(200'000, '\0');
+    for (char &c : noise)
+        c = char(random());
+
+    const struct {
+        const char *what;
+        std::string text;
+        QString status;
+        bool inForce;
+    } cases[] = {
+        {"a damaged header", damaged, "Settings file \"settings.conf\": damaged line", true},
+        {"random bytes", noise,
+         "Settings file \"settings.conf\" could not be read: damaged lines 1-", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Folder());
+        fs::create_directories(Folder());
+        WriteBytes(File(), c.text);
+        Restart();
+        w = Make();
+        ASSERT_TRUE(StatusSays(*w, c.status)) << w->laStat->text().toStdString();
+        EXPECT_TRUE(Red(*w));
+        TConnectionParamsTable &table = w.App().Core().Host().Parameters().Table;
+        if (c.inForce) {
+            EXPECT_TRUE(w->laStat->text().endsWith("left out, the rest is in use"))
+                << w->laStat->text().toStdString();
+            ASSERT_TRUE(table.FindConnectionParams("Mine", &index));
+            EXPECT_EQ(table.Row(index).TCComp, 3);
+            EXPECT_EQ(w->tsOptConnections->edSyncSensitivity->value(), 7);
+        } else {
+            EXPECT_FALSE(table.FindConnectionParams("Mine"));
+        }
+        // Exit saves the settings in force; the user's file is still there as it was.
+        ExitAndDestroy(w);
+        CloseSettingsRegistry();
+        EXPECT_EQ(ReadBytes(File().string() + ".unreadable"), c.text);
+        EXPECT_NE(ReadBytes(File()), c.text);
+        Restart();
+        EXPECT_EQ(SettingsRegistry().ReadProblem(), "");
+        EXPECT_EQ(SettingsRegistry().GetValue("Connections\\0", "Description"),
+                  c.inForce ? std::optional(settings::Value::String("Mine")) : std::nullopt);
+        CloseSettingsRegistry();
+    }
 }
 
 TEST_F(SettingsProblemsWindow, ASaveThatFailsIsReportedWithItsCause)

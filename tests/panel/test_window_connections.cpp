@@ -11,6 +11,8 @@
 #include "panel/pages/MainBottomPanel.h"
 #include "panel/pages/OptConnectionsPage.h"
 #include "panel/pages/TimecodePanel.h"
+#include "platform/media/fourcc.h"
+#include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -26,9 +28,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -120,6 +124,50 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(vst->model()->rowCount(), 1);
     EXPECT_EQ(w->tsOptConnections->VCT->model()->rowCount(), 2);
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowConnections, ASelectedSpecialAVIWhoseTagNamesNoFileSaysWhatItNames)
+{
+    // They said "Unknown error".
+    const std::string fifo = dir.File("pipe.avi"), folder = dir.File("folder.avi");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::string named;
+        QString status;
+    } cases[] = {
+        {fifo, "pipe.avi is a pipe, not a DV file."},
+        {folder, "folder.avi is a folder, not a DV file."},
+        {"/dev/null", "null is a device, not a DV file."},
+    };
+    auto w = Make();
+    QTableView *vst = w->tsConn->VST;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        testing::AviSpec spec;
+        testing::AviSpec::Stream video;
+        video.fccType = media::FourCC("vids");
+        video.fccHandler = media::FourCC("ORVB");
+        video.format = testing::BitmapFormat(1, 1, media::FourCC("ORVB"));
+        const std::string tag = "<F>" + c.named;
+        video.samples = {std::vector<uint8_t>(tag.begin(), tag.end())};
+        spec.streams.push_back(video);
+        spec.extraChunks.push_back({media::FourCC("ORVA"), video.samples[0]});
+        const std::string special = dir.File("special-" + std::to_string(vst->model()->rowCount()));
+        testing::WriteFile(special, testing::BuildAvi(spec));
+        int32_t id = 0;
+        ASSERT_EQ(w.App().Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id),
+                  S_OK);
+        QCoreApplication::processEvents();
+        TConnectionInfo *info = nullptr;
+        ASSERT_TRUE(w.App().Core().Host().Records().FindConnection(id, &info));
+        EXPECT_EQ(info->DVFile, c.named);
+        ClickCell(vst, vst->model()->rowCount() - 1, colExt);
+        ASSERT_EQ(w.App().Core().Host().Records().ExtConnID(), id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->laStat->text() == c.status; }, 60'000))
+            << w->laStat->text().toStdString();
+    }
     ExitAndDestroy(w);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dv/tape_transport.h"
 
 #include "platform/dv/dv_device.h"
+#include "platform/logging/log.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,8 @@
 namespace orvane::dv {
 
 namespace {
+
+const logging::Category kLog("dv");
 
 // How a mode moves the tape in one frame period: Frames forward (negative: back), every
 // Periods periods; ThenFreeze for a single step. A mode that is not listed leaves the tape
@@ -86,6 +89,7 @@ void TapeTransport::SetMode(long Mode)
         std::lock_guard<std::mutex> l(m_);
         mode_ = Mode;
         slowTicks_ = 0;
+        fault_.clear();
         StartThread();
     }
     cv_.notify_all();
@@ -101,6 +105,12 @@ uint64_t TapeTransport::Position() const
 {
     std::lock_guard<std::mutex> l(m_);
     return position_;
+}
+
+std::string TapeTransport::Fault() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return fault_;
 }
 
 void TapeTransport::Cue(uint64_t Position)
@@ -152,9 +162,21 @@ void TapeTransport::Run()
         }
         if (show) {
             l.unlock();
-            if (tape_->Frame(shown, frame, info, error))
-                show_(frame, info);
+            // What the tape or the monitor throws stops the tape where it is, with the cause
+            // kept; the thread stays for the next mode.
+            std::string what;
+            const bool moved = logging::GuardBoundary(
+                kLog, "the tape transport",
+                [&] {
+                    if (tape_->Frame(shown, frame, info, error))
+                        show_(frame, info);
+                },
+                logging::Level::Error, &what);
             l.lock();
+            if (!moved) {
+                mode_ = ED_MODE_STOP;
+                fault_ = what.empty() ? "unknown exception" : what;
+            }
         }
         due += period;
         cv_.wait_until(l, due, [&] { return stop_; });

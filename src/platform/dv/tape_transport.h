@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace orvane::dv {
@@ -39,6 +40,9 @@ public:
     uint64_t Position() const;
     // Puts the head at frame Position (as locating a timecode does); the mode stays.
     void Cue(uint64_t Position);
+    // Why the tape stopped by itself: the text of what the tape or the monitor threw (it is
+    // logged too); empty when it did not, and again after the next SetMode.
+    std::string Fault() const;
 
     // Frames a wind or rewind moves in one frame period.
     static constexpr uint64_t kSearchFrames = 10;
@@ -58,6 +62,7 @@ private:
     long mode_;
     uint64_t position_ = 0;
     int slowTicks_ = 0;
+    std::string fault_;
     bool stop_ = false;
     std::thread thread_;
 };

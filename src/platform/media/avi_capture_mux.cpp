@@ -1,5 +1,6 @@
 #include "platform/media/avi_capture_mux.h"
 
+#include "platform/logging/log.h"
 #include "platform/media/dv_pack.h"
 
 #include <algorithm>
@@ -11,6 +12,12 @@
 #include <utility>
 
 namespace orvane::media {
+
+namespace {
+
+const logging::Category kLog("media");
+
+} // namespace
 
 HRESULT HResultFromErrno(int Errno)
 {
@@ -177,10 +184,16 @@ void AviCaptureMux::WriteLoop()
 {
     CaptureQueue::Frame f;
     for (uint32_t n = 0; queue_.Front(f); ++n) {
-        if (beforeWrite_)
-            beforeWrite_(n);
-        if (fault_.load() == S_OK)
-            WriteFrame(f);
+        // What a write throws ends the file's writing as a full disk does: the frames written
+        // stay, the rest are refused, and the owner finishes the file.
+        const bool wrote = logging::GuardBoundary(kLog, "the capture file's writer", [&] {
+            if (beforeWrite_)
+                beforeWrite_(n);
+            if (fault_.load() == S_OK)
+                WriteFrame(f);
+        });
+        if (!wrote && fault_.load() == S_OK)
+            SetFault(E_UNEXPECTED);
         queue_.Pop();
         if (fault_.load() != S_OK)
             queue_.Clear(); // the file takes no more: what is left goes at once

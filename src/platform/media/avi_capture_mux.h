@@ -16,8 +16,9 @@
 // The file is created when the mux is made, never over an existing file. A write error (a full
 // disk, a size limit, an I/O error) refuses that frame and every later one: Receive returns
 // the error, the graph hears EC_ERRORABORT, and Fault() holds it until the owner closes the
-// file. Receive runs on the streaming thread; Drain, Close and Discard on the owner's thread
-// once the graph is stopped.
+// file. Whatever a write throws ends the writing the same way, with E_UNEXPECTED (the log
+// has what was thrown). Receive runs on the streaming thread; Drain, Close and Discard on the
+// owner's thread once the graph is stopped.
 #pragma once
 
 #include "platform/graph/filter.h"

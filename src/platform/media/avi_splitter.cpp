@@ -1,5 +1,6 @@
 #include "platform/media/avi_splitter.h"
 
+#include "platform/logging/log.h"
 #include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
@@ -10,6 +11,8 @@
 namespace orvane::media {
 
 namespace {
+
+const logging::Category kLog("media");
 
 // Larger samples are not DV and are not read into memory.
 constexpr uint32_t kMaxSampleSize = 16u << 20;
@@ -317,7 +320,23 @@ void AviSplitter::WorkerMain()
         runRequested_ = false;
         streaming_ = true;
         l.unlock();
-        StreamLoop();
+        // What the reading or a filter downstream throws ends this stream as a failed read
+        // does: the graph hears EC_ERRORABORT and downstream the end of the stream. The worker
+        // stays for the next run, so that a stop never waits for a thread that has gone.
+        if (!logging::GuardBoundary(kLog, "the AVI splitter's stream", [this] { StreamLoop(); })) {
+            NotifyEvent(EC_ERRORABORT, E_UNEXPECTED, 0);
+            logging::GuardBoundary(kLog, "the end of the AVI splitter's stream", [this] {
+                std::vector<OutputPin *> pins;
+                {
+                    AutoLock g(filterLock_);
+                    for (auto &p : outputs_)
+                        if (!p->Retired() && p->IsConnected())
+                            pins.push_back(p.get());
+                }
+                for (OutputPin *p : pins)
+                    p->DeliverEndOfStream();
+            });
+        }
         l.lock();
         streaming_ = false;
         workerCv_.notify_all();

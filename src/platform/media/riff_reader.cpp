@@ -16,7 +16,15 @@ constexpr size_t kMaxStreams = 64;
 constexpr uint32_t kMaxHeaderList = 16u << 20;
 constexpr uint32_t kMaxFormat = 1u << 20;
 constexpr uint32_t kMaxIndexChunk = 256u << 20;
-constexpr size_t kMaxSuperEntries = 1u << 20;
+// A super index entry names a standard index of thousands of samples; no file needs more.
+constexpr size_t kMaxSuperEntries = 1u << 16;
+// A standard index chunk with its header and no entry: what each super index entry costs the
+// file at the least.
+constexpr uint64_t kMinIndexChunk = 8 + 24;
+// RIFF forms of one file: an 'AVIX' form holds up to a GiB.
+constexpr int kMaxForms = 1 << 14;
+// Chunks passed over while looking for a stream's first sample.
+constexpr int kMaxFirstSampleChunks = 256;
 // More than a day of frames of any stream; a file claiming more is cut there.
 constexpr size_t kMaxIndexEntries = 4u << 20;
 // Chunks of one RIFF form or header list.
@@ -128,6 +136,7 @@ void AviFile::Close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    headersOnly_ = false;
     fileSize_ = 0;
     bytesRead_ = 0;
     streams_.clear();
@@ -172,9 +181,10 @@ bool AviFile::ReadChunkHeader(uint64_t Pos, uint64_t End, Chunk &C, uint32_t *Li
     return true;
 }
 
-AviStatus AviFile::Open(const std::string &Path)
+AviStatus AviFile::Open(const std::string &Path, Reads What)
 {
     Close();
+    headersOnly_ = What == Reads::HeadersOnly;
     fd_ = OpenRegularFile(Path);
     if (fd_ < 0)
         return AviStatus::CannotOpen;
@@ -200,7 +210,8 @@ AviStatus AviFile::Open(const std::string &Path)
     Chunk idx1;
     bool haveIdx1 = false;
     uint64_t formPos = 0;
-    for (int form_no = 0; formPos + 12 <= fileSize_; ++form_no) {
+    const int forms = headersOnly_ ? 1 : kMaxForms;
+    for (int form_no = 0; formPos + 12 <= fileSize_ && form_no < forms; ++form_no) {
         Chunk f;
         uint32_t type = 0;
         if (!ReadChunkHeader(formPos, fileSize_, f, &type) || f.id != FourCC("RIFF"))
@@ -267,6 +278,10 @@ AviStatus AviFile::Open(const std::string &Path)
         return AviStatus::NoStreams;
     }
 
+    if (headersOnly_) {
+        indx_.clear();
+        return AviStatus::Ok;
+    }
     // The index of the file's own making is used only where the file bears it out; the sample
     // lists, walked chunk by chunk, decide everything else.
     std::vector<Candidate> candidates;
@@ -342,7 +357,7 @@ bool AviFile::ParseStreamList(uint64_t Pos, uint64_t End)
             if (c.size && !ReadAt(Pos + 8, s.format.data(), c.size))
                 return false;
         } else if (c.id == FourCC("indx")) {
-            if (c.size <= kMaxIndexChunk) {
+            if (c.size <= kMaxIndexChunk && !headersOnly_) {
                 indx.resize(c.size);
                 if (c.size && !ReadAt(Pos + 8, indx.data(), c.size))
                     indx.clear();
@@ -396,15 +411,24 @@ void AviFile::ReadOdmlIndex(int Stream, const std::vector<uint8_t> &Indx,
     }
     if (type != 0x00 || Le16(Indx.data()) != 4)
         return;
-    const size_t n = std::min<size_t>({Le32(&Indx[4]), (Indx.size() - 24) / 16, kMaxSuperEntries});
+    const size_t n = std::min<size_t>({Le32(&Indx[4]), (Indx.size() - 24) / 16, kMaxSuperEntries,
+                                       size_t(fileSize_ / kMinIndexChunk)});
+    // The standard indexes are parts of the file, one after the other: an entry that points
+    // back into one already read (or before it) names nothing new, and what is read in all
+    // stays within the file's size, however often the entries name the same part.
+    uint64_t from = 0;
     std::vector<uint8_t> ix;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && Out.size() < kMaxCandidates; ++i) {
         const uint8_t *e = &Indx[24 + i * 16];
         const uint64_t off = Le64(e);
+        if (off < from || off > fileSize_ - kMinIndexChunk)
+            continue;
+        from = off + kMinIndexChunk;
         Chunk c;
         if (!ReadChunkHeader(off, fileSize_, c, nullptr) || c.size > kMaxIndexChunk ||
             off + 8 + uint64_t(c.size) > fileSize_)
             continue;
+        from = off + 8 + uint64_t(c.size);
         ix.resize(c.size);
         if (!ReadAt(off + 8, ix.data(), ix.size()))
             continue;
@@ -587,6 +611,44 @@ bool AviFile::ReadData(uint32_t ChunkId, std::vector<uint8_t> &Out, size_t MaxSi
         return n == 0 || ReadAt(c.pos + 8, Out.data(), n);
     }
     return false;
+}
+
+int64_t AviFile::ReadFirstSample(int Stream, uint8_t *Buf, size_t Capacity)
+{
+    if (Stream < 0 || size_t(Stream) >= streams_.size())
+        return -1;
+    if (!streams_[size_t(Stream)].index.empty())
+        return ReadSample(Stream, 0, Buf, Capacity);
+    int chunks = 0;
+    for (const auto &[begin, end] : movi_) {
+        uint64_t pos = begin;
+        while (pos + 8 <= end && ++chunks <= kMaxFirstSampleChunks) {
+            Chunk c;
+            if (!ReadChunkHeader(pos, end, c, nullptr))
+                return -1;
+            const uint64_t after = pos + 8 + uint64_t(c.size) + (c.size & 1);
+            if (c.id == FourCC("LIST")) {
+                uint32_t listType = 0;
+                if (!ReadChunkHeader(pos, end, c, &listType))
+                    return -1;
+                pos = listType == FourCC("rec ") ? pos + 12 : after;
+                continue;
+            }
+            const int stream = StreamOfChunk(c.id);
+            if (stream == Stream) {
+                // As the index would have it: a chunk that is cut short or whose letters do not
+                // fit its stream is no sample.
+                if (pos + 8 + uint64_t(c.size) > end ||
+                    !FitsStream(streams_[size_t(Stream)], c.id) || c.size > Capacity)
+                    return -1;
+                if (c.size && !ReadAt(pos + 8, Buf, c.size))
+                    return -1;
+                return int64_t(c.size);
+            }
+            pos = after;
+        }
+    }
+    return -1;
 }
 
 int64_t AviFile::ReadSample(int Stream, size_t N, uint8_t *Buf, size_t Capacity)

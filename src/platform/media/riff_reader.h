@@ -2,7 +2,9 @@
 // else 'idx1', else a walk over the 'movi' lists), extra data chunks, and single samples.
 //
 // Opening reads the headers and the index only, never the samples, so opening a file of many
-// gigabytes costs a few reads. Every size read from the file is checked against the chunk
+// gigabytes costs a few reads. What the index makes it read is bounded by the file: an index
+// that names its parts again and again, or more of them than the file can hold, is read as far
+// as the file bears it. Every size read from the file is checked against the chunk
 // that holds it and against the file's length. The index is used only as far as the sample
 // lists bear it out; beyond that (a damaged index, none at all, or the unindexed tail of a
 // file whose writer died, whose open RIFF and 'movi' sizes are still 0) the lists are walked.
@@ -59,7 +61,10 @@ public:
     AviFile(const AviFile &) = delete;
     AviFile &operator=(const AviFile &) = delete;
 
-    AviStatus Open(const std::string &Path);
+    // What Open reads: everything, or only the headers, the extra chunks and where the sample
+    // lists stand (in the first RIFF form), for a caller that reads one or two chunks.
+    enum class Reads { Everything, HeadersOnly };
+    AviStatus Open(const std::string &Path, Reads What = Reads::Everything);
     void Close();
 
     const std::vector<AviStream> &Streams() const { return streams_; }
@@ -73,6 +78,10 @@ public:
     // Reads sample N of a stream into Buf; the number of bytes read, or -1 when there is no
     // such sample, it is larger than Capacity, or the read fails.
     int64_t ReadSample(int Stream, size_t N, uint8_t *Buf, size_t Capacity);
+    // The stream's first sample, found by walking the first chunks of the sample lists: the
+    // same result as ReadSample(Stream, 0, ...) for a file whose first sample comes early,
+    // without its index (a file opened for its headers has none).
+    int64_t ReadFirstSample(int Stream, uint8_t *Buf, size_t Capacity);
     // Reads Size bytes at Offset; false on a short read.
     bool ReadAt(uint64_t Offset, void *Buf, size_t Size);
 
@@ -104,6 +113,7 @@ private:
     void AddEntry(int Stream, uint64_t Offset, uint32_t Size, bool Key);
 
     int fd_ = -1;
+    bool headersOnly_ = false;
     uint64_t fileSize_ = 0;
     uint64_t bytesRead_ = 0;
     std::vector<AviStream> streams_;

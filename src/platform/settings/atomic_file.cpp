@@ -1,6 +1,7 @@
 #include "platform/settings/atomic_file.h"
 
 #include "platform/files/replace_file.h"
+#include "platform/logging/on_unwind.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,8 +70,14 @@ bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_v
         ::close(fd);
         return false;
     }
-    if (observer)
+    if (observer) {
+        // An observer that throws leaves the target as it was and no temporary behind.
+        const logging::OnUnwind cleanUp([&] {
+            ::unlink(temp.c_str());
+            ::close(fd);
+        });
         observer(WriteStage::TempWritten);
+    }
     // The descriptor, and with it the lock that marks the temporary as in use, stays open
     // until the rename.
     ok = ::rename(temp.c_str(), target.c_str()) == 0;

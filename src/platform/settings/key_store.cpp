@@ -46,6 +46,24 @@ bool KeepAside(const std::filesystem::path &path, std::filesystem::path &aside, 
     return false;
 }
 
+// "damaged line 3", "damaged lines 3, 7-9 and 40 more".
+std::string DamagedLines(const ParseResult &parsed)
+{
+    std::string out = parsed.skipped_lines == 1 ? "damaged line " : "damaged lines ";
+    size_t listed = 0;
+    for (const auto &[first, last] : parsed.skipped_runs) {
+        if (listed > 0)
+            out += ", ";
+        out += std::to_string(first);
+        if (last > first)
+            out += "-" + std::to_string(last);
+        listed += last - first + 1;
+    }
+    if (listed < parsed.skipped_lines)
+        out += " and " + std::to_string(parsed.skipped_lines - listed) + " more";
+    return out;
+}
+
 } // namespace
 
 KeyStore::KeyStore(std::filesystem::path folder) : KeyStore(std::move(folder), Options{}) {}
@@ -59,6 +77,21 @@ KeyStore::KeyStore(std::filesystem::path folder, Options options)
         ParseResult parsed = ParseSettingsText(text);
         root_ = std::move(parsed.root);
         skipped_lines_ = parsed.skipped_lines;
+        if (skipped_lines_ > 0) {
+            // The next save would drop the damaged lines for good, and a damaged line may be
+            // a whole connection row the user edited: the file as it is goes aside first.
+            can_write_ = false;
+            read_cause_ = DamagedLines(parsed);
+            if (root_.values.empty() && root_.subkeys.empty()) {
+                read_problem_ =
+                    "Settings file " + Quoted(path_) + " could not be read: " + read_cause_;
+            } else {
+                partly_read_ = true;
+                read_problem_ = "Settings file " + Quoted(path_) + ": " + read_cause_ +
+                                " left out, the rest is in use";
+            }
+            Report(read_problem_);
+        }
     } else if (!missing) {
         can_write_ = false;
         read_problem_ = "Settings file " + Quoted(path_) + " could not be read: " + read_cause_;
@@ -239,8 +272,12 @@ bool KeyStore::Save(const std::string &text, bool may_write, std::string &proble
         }
         // The settings are saved anew from here on; what the user must know is where the old
         // file is.
-        problem = "Settings file " + Quoted(path_) + " could not be read (" + cause +
-                  "): kept as " + Quoted(aside);
+        if (partly_read_)
+            problem = "Settings file " + Quoted(path_) + " kept as " + Quoted(aside) +
+                      " before it is saved without its " + cause;
+        else
+            problem = "Settings file " + Quoted(path_) + " could not be read (" + cause +
+                      "): kept as " + Quoted(aside);
     }
     // A file too large to be read back would lose every setting at the next start.
     if (text.size() > kMaxSettingsFileSize) {
@@ -310,8 +347,16 @@ void KeyStore::WriterLoop()
         const std::string text = FormatSettingsText(root_);
         const bool may_write = can_write_;
         lock.unlock();
-        std::string problem;
-        const bool ok = Save(text, may_write, problem);
+        std::string problem, what;
+        bool ok = false;
+        // What a save throws fails that save, as a refusal of the disk does; the writer stays
+        // for the next one, so that no Flush waits for a thread that has gone.
+        if (!logging::GuardBoundary(
+                kLog, "saving the settings", [&] { ok = Save(text, may_write, problem); },
+                logging::Level::Error, &what)) {
+            ok = false;
+            problem = "Settings not saved to " + Quoted(path_) + ": " + what;
+        }
         if (!problem.empty())
             Report(problem);
         else if (ok)

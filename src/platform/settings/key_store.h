@@ -11,8 +11,10 @@
 // file) is kept under a name of its own at the first save ("settings.conf.unreadable"), and
 // from then on the store saves to a new file. One that the system refused to read (no
 // permission, an I/O error) may be fine: it stays, and saves fail saying why. A
-// read-only file reads normally. Lines of the file that are damaged are skipped; the next save
-// drops them. Settings that would make a file too large to read back are not saved.
+// read-only file reads normally. Lines of the file that are damaged are skipped and the rest
+// is in force; the file as it was is kept aside as an unreadable one is, before the first save
+// drops those lines. A file with damaged lines and nothing else is an unreadable one. Settings
+// that would make a file too large to read back are not saved.
 //
 // Every failure to read or save, and the keeping of a file aside, is logged and handed to the
 // store's problem handler with a text that names the file and the cause.
@@ -101,12 +103,12 @@ public:
     const std::filesystem::path &FilePath() const { return path_; }
     // Damaged lines skipped while reading the file.
     size_t SkippedLines() const { return skipped_lines_; }
-    // False while the file that existed could not be read and was not yet kept aside.
+    // False while the file that existed could not be read whole and was not yet kept aside.
     bool CanWrite() const;
-    // Why the file that existed could not be read when the store was made; empty when it
-    // could, or when there was none.
+    // Why the file that existed could not be read (or not whole) when the store was made;
+    // empty when it could, or when there was none.
     const std::string &ReadProblem() const { return read_problem_; }
-    // Where an unreadable file was kept by the first save; empty before.
+    // Where an unreadable or damaged file was kept by the first save; empty before.
     std::filesystem::path KeptAside() const;
     // Completed file writes since the store was made.
     uint64_t FileWrites() const;
@@ -126,6 +128,7 @@ private:
     std::string read_cause_;
     std::string last_problem_; // the constructor's, then the writer thread's
     ReadFailure read_failure_ = ReadFailure::None;
+    bool partly_read_ = false;         // damaged lines were left out, the rest is in force
     bool can_write_ = true;            // with mutex_
     std::filesystem::path kept_aside_; // with mutex_
 

@@ -284,7 +284,17 @@ ParseResult ParseSettingsText(std::string_view text)
         text = text.substr(0, kMaxSettingsFileSize);
     Key *current = &result.root;
     size_t start = 0;
+    size_t line_no = 0;
+    const auto skip = [&] {
+        ++result.skipped_lines;
+        auto &runs = result.skipped_runs;
+        if (!runs.empty() && runs.back().second + 1 == line_no)
+            runs.back().second = line_no;
+        else if (runs.size() < kMaxListedDamage)
+            runs.emplace_back(line_no, line_no);
+    };
     while (start < text.size()) {
+        ++line_no;
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
@@ -307,7 +317,7 @@ ParseResult ParseSettingsText(std::string_view text)
                 levels = ParseHeader(rest.substr(1, rest.size() - 2));
             if (!levels) {
                 current = nullptr;
-                ++result.skipped_lines;
+                skip();
                 continue;
             }
             std::vector<std::string_view> path(levels->begin(), levels->end());
@@ -317,8 +327,17 @@ ParseResult ParseSettingsText(std::string_view text)
 
         std::string name;
         Value value;
+        // A damaged line that does not start as a value line but ends as a header does was a
+        // header whose bracket was written over: what follows belongs to no known key either.
+        if (cur.Peek() != '"') {
+            std::string_view rest = cur.Rest();
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+                rest.remove_suffix(1);
+            if (!rest.empty() && rest.back() == ']')
+                current = nullptr;
+        }
         if (!current || !ParseValueLine(cur, name, value)) {
-            ++result.skipped_lines;
+            skip();
             continue;
         }
         auto it = current->values.find(name);

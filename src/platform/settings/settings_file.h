@@ -19,14 +19,17 @@
 //
 // Reading keeps what it can: a line that does not follow these rules is skipped and counted.
 // After a damaged header, the value lines up to the next good header are skipped too, since
-// their key is unknown. When a header or a value occurs twice, the two keys merge and the
-// later value wins.
+// their key is unknown; so are those after a line that does not start with a quote but ends
+// with "]", a header whose bracket was written over. When a header or a value occurs twice, the two
+// keys merge and the later value wins.
 #pragma once
 
 #include "platform/settings/key_tree.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvane::settings {
 
@@ -35,9 +38,14 @@ inline constexpr size_t kMaxSettingsFileSize = 8u << 20;
 
 std::string FormatSettingsText(const Key &root);
 
+// Runs of damaged lines listed by number; a file with more has them counted only.
+inline constexpr size_t kMaxListedDamage = 8;
+
 struct ParseResult {
     Key root;
     size_t skipped_lines = 0;
+    // The first runs of skipped lines, as the numbers (from 1) of their first and last lines.
+    std::vector<std::pair<size_t, size_t>> skipped_runs;
 };
 
 ParseResult ParseSettingsText(std::string_view text);

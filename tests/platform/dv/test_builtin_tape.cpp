@@ -3,13 +3,16 @@
 // from where the transport left it.
 #include "platform/dv/builtin_tape.h"
 #include "platform/dv/dv_device_filter.h"
+#include "platform/dv/tape_transport.h"
 #include "platform/dv/virtual_catalog.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/media/dv_pack.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 namespace orvane::dv {
@@ -153,6 +156,28 @@ TEST(BuiltInTape, TheDefaultDeckPlaysWindsAndCapturesItsTape)
     for (size_t i = 0; i < 30; ++i)
         EXPECT_EQ(TapeFrameOf(samples[i].data), long(at + i)) << i;
     graph.Clear();
+}
+
+TEST(BuiltInTape, WhatTheMonitorThrowsStopsTheTapeAndTheTransportGoesOn)
+{
+    // It ended the program: the transport's thread had no boundary.
+    std::atomic<int> shown{0};
+    std::atomic<bool> fail{true};
+    TapeTransport transport(BuiltInTape::Get(),
+                            [&](const std::vector<uint8_t> &, const DVFrameInfo &) {
+                                if (fail)
+                                    throw std::runtime_error("injected fault");
+                                ++shown;
+                            });
+    transport.SetMode(ED_MODE_PLAY);
+    ASSERT_TRUE(WaitFor([&] { return transport.Mode() == ED_MODE_STOP; }));
+    EXPECT_EQ(transport.Fault(), "injected fault");
+    EXPECT_EQ(shown, 0);
+    fail = false;
+    transport.SetMode(ED_MODE_PLAY);
+    EXPECT_EQ(transport.Fault(), "");
+    ASSERT_TRUE(WaitFor([&] { return shown >= 3; }));
+    EXPECT_EQ(transport.Mode(), ED_MODE_PLAY);
 }
 
 } // namespace

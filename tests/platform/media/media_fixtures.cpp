@@ -1,5 +1,6 @@
 #include "platform/media/media_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,8 @@ std::vector<uint8_t> BuildAvi(const AviSpec &Spec)
             Put32(strh, v);
         Chunk(b, FCC("strh"), strh);
         Chunk(b, FCC("strf"), s.format);
+        if (!s.indx.empty())
+            Chunk(b, FCC("indx"), s.indx);
         Close(b, strl);
     }
     Close(b, hdrl);
@@ -251,6 +254,57 @@ std::vector<uint8_t> BuildType1(const std::vector<std::vector<uint8_t>> &Frames,
     s.samples = Frames;
     spec.streams.push_back(std::move(s));
     return BuildAvi(spec);
+}
+
+std::vector<uint8_t> BuildSuperIndexAvi(uint32_t Entries, uint32_t IndexEntries,
+                                        const std::string &Tag)
+{
+    std::vector<uint8_t> tag(Tag.begin(), Tag.end());
+    tag.push_back(0);
+    AviSpec spec;
+    AviSpec::Stream s;
+    s.fccType = FCC("vids");
+    s.fccHandler = FCC("ORVB");
+    s.format = BitmapFormat(720, 576, FCC("ORVB"));
+    s.samples = {tag};
+    // Super index: wLongsPerEntry 4, sub-type 0, type 0 (of indexes), entries, chunk id, then
+    // {qwOffset, dwSize, dwDuration} each; the offsets are set below.
+    Put16(s.indx, 4);
+    s.indx.push_back(0);
+    s.indx.push_back(0);
+    Put32(s.indx, Entries);
+    Put32(s.indx, FCC("00dc"));
+    s.indx.resize(24 + size_t(Entries) * 16, 0);
+    spec.streams.push_back(std::move(s));
+    spec.withIdx1 = false;
+    // Standard index: wLongsPerEntry 2, type 1 (of chunks), base 0, {dwOffset, dwSize} each.
+    std::vector<uint8_t> ix;
+    Put16(ix, 2);
+    ix.push_back(0);
+    ix.push_back(1);
+    Put32(ix, IndexEntries);
+    Put32(ix, FCC("00dc"));
+    ix.resize(24 + size_t(IndexEntries) * 8, 0);
+    spec.extraChunks = {{FCC("ORVA"), tag}, {FCC("ix00"), ix}};
+    std::vector<uint8_t> b = BuildAvi(spec);
+
+    const auto find = [&](const char *what, size_t from) {
+        const auto it = std::search(b.begin() + ptrdiff_t(from), b.end(), what, what + 4);
+        return size_t(it - b.begin());
+    };
+    const size_t indx = find("indx", 0), ixAt = find("ix00", indx), movi = find("movi", ixAt);
+    const uint32_t frame = uint32_t(movi + 4 + 8); // the data of the first chunk of 'movi'
+    for (uint32_t i = 0; i < Entries; ++i) {
+        const size_t e = indx + 8 + 24 + size_t(i) * 16;
+        Set32(b, e, uint32_t(ixAt));
+        Set32(b, e + 8, uint32_t(ix.size() + 8));
+        Set32(b, e + 12, IndexEntries);
+    }
+    for (uint32_t i = 0; i < IndexEntries; ++i) {
+        Set32(b, ixAt + 8 + 24 + size_t(i) * 8, frame);
+        Set32(b, ixAt + 8 + 24 + size_t(i) * 8 + 4, uint32_t(tag.size()));
+    }
+    return b;
 }
 
 bool PatchVideoRate(const std::string &Path, uint32_t Scale, uint32_t Rate)

@@ -42,6 +42,7 @@ struct AviSpec {
         uint32_t sampleSize = 0;
         std::string chunkSuffix = "dc"; // "dc", "wb", "__"
         std::vector<uint8_t> format;
+        std::vector<uint8_t> indx; // an 'indx' chunk's data, when not empty
         std::vector<std::vector<uint8_t>> samples;
     };
     std::vector<Stream> streams;
@@ -55,6 +56,13 @@ std::vector<uint8_t> BuildType1(const std::vector<std::vector<uint8_t>> &Frames,
                                 uint32_t Scale, uint32_t Rate);
 // A 'vids' BITMAPINFOHEADER format block.
 std::vector<uint8_t> BitmapFormat(int Width, int Height, uint32_t Compression);
+
+// A file shaped to make an index walk read without end: a special AVI (its tag in an 'ORVA'
+// chunk and in its one frame) whose OpenDML super index has Entries entries, every one naming
+// the same standard index of IndexEntries entries, every one naming the frame. A million
+// entries over half a million make some 20 MB.
+std::vector<uint8_t> BuildSuperIndexAvi(uint32_t Entries, uint32_t IndexEntries,
+                                        const std::string &Tag);
 
 // Rewrites dwScale and dwRate of the first 'vids' or 'iavs' stream header of a file.
 bool PatchVideoRate(const std::string &Path, uint32_t Scale, uint32_t Rate);

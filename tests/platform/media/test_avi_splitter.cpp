@@ -11,7 +11,9 @@
 #include "support/recording_sink.h"
 #include "support/wait_until.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include <memory>
 
@@ -278,6 +280,36 @@ private:
 };
 
 } // namespace
+
+TEST_F(SplitterFiles, WhatIsThrownDownstreamEndsTheStreamAndTheGraphHearsIt)
+{
+    // It ended the program: the splitter's worker had no boundary.
+    Graph g;
+    ASSERT_EQ(g.Build(Files::Get().pal.type2), S_OK);
+    std::atomic<int> samples{0};
+    g.sink->OnSample = [&](const RecordedSample &) {
+        if (++samples == 3)
+            throw std::runtime_error("injected fault");
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        samples = 0;
+        g.sink->ClearRecord();
+        REFERENCE_TIME pos = 0;
+        g.seeking->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr,
+                                AM_SEEKING_NoPositioning);
+        g.graph.Run();
+        long code = 0;
+        intptr_t p1 = 0, p2 = 0;
+        ASSERT_TRUE(orvane::testing::WaitUntil(
+            [&] { return g.graph.GetEvent(code, p1, p2) && code == EC_ERRORABORT; }));
+        EXPECT_EQ(HRESULT(p1), E_UNEXPECTED);
+        ASSERT_TRUE(orvane::testing::WaitUntil([&] { return g.sink->EndOfStreamCount() == 1; }));
+        EXPECT_EQ(g.sink->Count(), 3u);
+        // The next run reads again: the worker is still there.
+        g.graph.Stop();
+    }
+}
 
 TEST_F(SplitterFiles, ARefusedFrameStopsTheReading)
 {

@@ -212,6 +212,66 @@ TEST(AviReader, ExtraChunksAreReadBoundedWhereverTheyStand)
     EXPECT_FALSE(f.ReadData(FourCC("ORVX"), out, 1025));
 }
 
+TEST(AviReader, AnIndexNamingOnePartAgainAndAgainIsReadNoFurtherThanTheFileHolds)
+{
+    // A million super index entries, each naming the same 4 MiB: read a million times over,
+    // it froze a hello for minutes. What an open reads stays within the file and the index.
+    const std::string tag = "<F>/v/clip.avi";
+    const std::vector<uint8_t> bytes = BuildSuperIndexAvi(1000000, 1u << 19, tag);
+    TempDir dir;
+    const std::string path = dir.File("superindex.avi");
+    WriteFile(path, bytes);
+    AviFile f;
+    ASSERT_EQ(f.Open(path), AviStatus::Ok);
+    EXPECT_LE(f.BytesRead(), 2 * bytes.size());
+    ASSERT_EQ(f.Streams().size(), 1u);
+    EXPECT_EQ(f.Streams()[0].index.size(), 1u); // the one frame the lists hold
+
+    // The tag needs the headers and a chunk or two, never the index.
+    AviFile headers;
+    ASSERT_EQ(headers.Open(path, AviFile::Reads::HeadersOnly), AviStatus::Ok);
+    std::vector<uint8_t> orva;
+    ASSERT_TRUE(headers.ReadData(FourCC("ORVA"), orva, 1025));
+    std::vector<uint8_t> frame(1025);
+    EXPECT_EQ(headers.ReadFirstSample(0, frame.data(), frame.size()), int64_t(tag.size() + 1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(frame.data())), tag);
+    EXPECT_LT(headers.BytesRead(), 4096u);
+}
+
+TEST(AviReader, TheFirstSampleWithoutTheIndexIsTheIndexedOne)
+{
+    AviSpec spec;
+    AviSpec::Stream audio, video;
+    audio.fccType = FourCC("auds");
+    audio.chunkSuffix = "wb";
+    audio.samples = {{1, 2, 3}, {4, 5}};
+    video.fccType = FourCC("vids");
+    video.fccHandler = FourCC("ORVB");
+    video.format = BitmapFormat(1, 1, FourCC("ORVB"));
+    video.samples = {{'f', 'i', 'r', 's', 't'}, {'n', 'e', 'x', 't'}};
+    spec.streams = {audio, video};
+    spec.extraChunks.push_back({FourCC("JUNK"), std::vector<uint8_t>(7, 0)});
+    TempDir dir;
+    const std::string path = dir.File("x.avi");
+    WriteFile(path, BuildAvi(spec));
+    AviFile all, headers;
+    ASSERT_EQ(all.Open(path), AviStatus::Ok);
+    ASSERT_EQ(headers.Open(path, AviFile::Reads::HeadersOnly), AviStatus::Ok);
+    EXPECT_TRUE(headers.Streams()[1].index.empty());
+    for (int stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        std::vector<uint8_t> a(16), b(16);
+        const int64_t n = all.ReadSample(stream, 0, a.data(), a.size());
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(headers.ReadFirstSample(stream, b.data(), b.size()), n);
+        EXPECT_EQ(a, b);
+        // Larger than the buffer, or no such stream: nothing.
+        EXPECT_EQ(headers.ReadFirstSample(stream, b.data(), 2), -1);
+    }
+    std::vector<uint8_t> b(16);
+    EXPECT_EQ(headers.ReadFirstSample(2, b.data(), b.size()), -1);
+}
+
 // One file of over 1 GiB for the whole binary; made by remuxing a looped DV stream.
 TEST(AviReader, OpenDmlFileOverOneGiBReadsOnlyItsIndex)
 {

@@ -1,5 +1,6 @@
 #include "platform/settings/key_store.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +211,92 @@ struct Problems {
     }
 };
 
+TEST(KeyStore, AFileWithDamagedLinesIsKeptAsItWasBeforeTheFirstSave)
+{
+    // Its damaged lines were dropped by the next save, silently: a connection row with them.
+    std::mt19937 random(41);
+    std::string noise(200'000, '\0');
+    for (char &c : noise)
+        c = char(random());
+    const std::string good = "[Connections/0]\n\"Description\" = string \"Editor\"\n"
+                             "\"TCComp\" = dword 3\n";
+    const struct {
+        const char *what;
+        std::string text;
+        std::string read; // what the start says, after the file's name
+        std::string kept; // what the first save says, after the file's name
+        bool anything;    // something of it is in force
+    } cases[] = {
+        {"a header written over",
+         good + "\x13\xfe\x01nections/1]\n\"Description\" = string \"Other\"\n"
+                "\"TCComp\" = dword 9\n[General]\n\"DVFile\" = string \"/v/a.avi\"\n",
+         ": damaged lines 4-6 left out, the rest is in use",
+         " before it is saved without its damaged lines 4-6", true},
+        {"one damaged value and more runs than are listed",
+         good + "\"TCComp\" = dword x\n" +
+             [] {
+                 std::string out = "[General]\n";
+                 for (int i = 0; i < 10; ++i)
+                     out += "\"DVFile\" = string \"/v/a.avi\"\n\"bad\n";
+                 return out;
+             }(),
+         ": damaged lines 4, 7, 9, 11, 13, 15, 17, 19 and 3 more left out, the rest is in use",
+         " before it is saved without its damaged lines 4, 7, 9, 11, 13, 15, 17, 19 and 3 more",
+         true},
+        {"random bytes", noise, "", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path file = dir.path() / "settings.conf";
+        WriteText(file, c.text);
+        const std::string quoted = "\"" + file.string() + "\"";
+        Problems problems;
+        {
+            KeyStore store(dir.path(), problems.Options());
+            EXPECT_FALSE(store.CanWrite());
+            if (c.anything) {
+                EXPECT_EQ(store.ReadProblem(), "Settings file " + quoted + c.read);
+                EXPECT_EQ(store.GetValue("Connections\\0", "TCComp"), Value::Dword(3));
+                EXPECT_EQ(store.GetValue("General", "DVFile"), Value::String("/v/a.avi"));
+                EXPECT_FALSE(store.KeyExists("Connections\\1"));
+            } else {
+                // Nothing of it in force: an unreadable file, with its lines named.
+                EXPECT_EQ(store.ReadProblem().rfind("Settings file " + quoted +
+                                                        " could not be read: damaged lines 1-",
+                                                    0),
+                          0u)
+                    << store.ReadProblem();
+                EXPECT_TRUE(store.SubKeyNames("").empty());
+            }
+            EXPECT_EQ(problems.Texts(), std::vector<std::string>{store.ReadProblem()});
+            // Nothing changed: the file stays where it is, as it is.
+            ASSERT_TRUE(store.Flush());
+            EXPECT_EQ(ReadText(file), c.text);
+            store.SetValue("General", "DeviceUID", Value::String("x"));
+            ASSERT_TRUE(store.Flush());
+            const fs::path aside = dir.path() / "settings.conf.unreadable";
+            EXPECT_EQ(store.KeptAside(), aside);
+            ASSERT_EQ(problems.Texts().size(), 2u);
+            if (c.anything)
+                EXPECT_EQ(problems.Texts()[1], "Settings file " + quoted + " kept as \"" +
+                                                   aside.string() + "\"" + c.kept);
+            else
+                EXPECT_NE(problems.Texts()[1].find("): kept as \"" + aside.string() + "\""),
+                          std::string::npos);
+            store.SetValue("General", "DeviceUID", Value::String("y"));
+            ASSERT_TRUE(store.Flush());
+            EXPECT_EQ(problems.Texts().size(), 2u); // kept once
+        }
+        EXPECT_EQ(ReadText(dir.path() / "settings.conf.unreadable"), c.text);
+        KeyStore again(dir.path());
+        EXPECT_EQ(again.ReadProblem(), "");
+        EXPECT_EQ(again.GetValue("General", "DeviceUID"), Value::String("y"));
+        EXPECT_EQ(again.GetValue("Connections\\0", "TCComp"),
+                  c.anything ? std::optional(Value::Dword(3)) : std::nullopt);
+    }
+}
+
 TEST(KeyStore, AFileThatCannotBeReadIsKeptAsideAndTheNextSaveSaysSo)
 {
     // It was "silently neither read nor saved": a too large file lost every later setting.
@@ -260,6 +348,30 @@ TEST(KeyStore, AFileThatCannotBeReadIsKeptAsideAndTheNextSaveSaysSo)
         EXPECT_EQ(again.ReadProblem(), "");
         EXPECT_EQ(again.GetValue("General", "DVFile"), Value::String("saved anew"));
     }
+}
+
+TEST(KeyStore, WhatASaveThrowsFailsThatSaveAndTheWriterMakesTheNextOne)
+{
+    // It ended the program: the writer thread had no boundary.
+    TempFolder dir;
+    Problems problems;
+    std::atomic<bool> fail{true};
+    KeyStore::Options options = problems.Options();
+    options.write_observer = [&](WriteStage stage) {
+        if (stage == WriteStage::TempWritten && fail)
+            throw std::runtime_error("injected fault");
+    };
+    KeyStore store(dir.path(), options);
+    store.SetValue("General", "DVFile", Value::String("first"));
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(problems.Texts(), std::vector<std::string>{"Settings not saved to \"" +
+                                                         (dir.path() / "settings.conf").string() +
+                                                         "\": injected fault"});
+    EXPECT_TRUE(fs::is_empty(dir.path())); // neither the file nor a temporary
+    fail = false;
+    store.SetValue("General", "DVFile", Value::String("second"));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(KeyStore(dir.path()).GetValue("General", "DVFile"), Value::String("second"));
 }
 
 TEST(KeyStore, AFileTheSystemRefusesStaysAndEverySaveSaysWhy)

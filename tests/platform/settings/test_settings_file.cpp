@@ -117,7 +117,10 @@ TEST(SettingsFile, DamagedLinesAreSkippedAndTheRestKept)
 
 TEST(SettingsFile, ValuesAfterADamagedHeaderAreNotFiledUnderTheKeyBefore)
 {
-    const char *headers[] = {"[]", "[A//B]", "[A/]", "[/A]", "[A", "[A\\\\B]", "[A\\z]", "[A\\x0]"};
+    // The last two: bytes written over the bracket of a header.
+    const char *headers[] = {
+        "[]",      "[A//B]",           "[A/]", "[/A]", "[A", "[A\\\\B]", "[A\\z]",
+        "[A\\x0]", "\x13\xfe\x01A/B]", "xx]  "};
     for (const char *header : headers) {
         const std::string text = std::string("[Good]\n\"g\" = dword 1\n") + header +
                                  "\n\"lost\" = dword 2\n[Next]\n\"n\" = dword 3\n";
