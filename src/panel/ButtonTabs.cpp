@@ -146,6 +146,11 @@ QAbstractButton *TButtonTabs::tabButton(int Index) const
     return FGroup->button(Index);
 }
 
+int TButtonTabs::FurtherRowsHeight(int Width) const
+{
+    return std::max(0, FButtons->heightForWidth(Width) - FButtons->minimumSize().height());
+}
+
 void TButtonTabs::setCurrentIndex(int Index)
 {
     FPages->setCurrentIndex(Index);

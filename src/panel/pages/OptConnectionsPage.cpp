@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace orvane {
@@ -127,6 +128,9 @@ TOptConnectionsPage::TOptConnectionsPage(TOptionBindings &Options, QWidget *Pare
     VCT->horizontalHeader()->setStretchLastSection(true);
     VCT->setWordWrap(false);
     VCT->setItemDelegate(new TParamsDelegate(VCT));
+    // Tab leaves the table for the next control; the arrows move inside it.
+    VCT->setTabKeyNavigation(false);
+    VCT->setAccessibleName(QStringLiteral("Connection parameters"));
     VCT->installEventFilter(this);
     layout->addWidget(VCT, 1);
 
@@ -197,8 +201,15 @@ void TOptConnectionsPage::Bind(TConnectionParameters &Params,
     VCT->setModel(FModel.get());
     QHeaderView *header = VCT->horizontalHeader();
     header->setMinimumSectionSize(20);
-    for (int c = 0; c < pcCount; ++c)
-        header->resizeSection(c, ParamsColumns[c].Width);
+    // A larger font widens a column to its caption (the last one stretches anyway).
+    const QFontMetrics metrics = header->fontMetrics();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < pcCount; ++c) {
+        const int caption =
+            metrics.horizontalAdvance(QString::fromLatin1(ParamsColumns[c].Caption)) + margins;
+        header->resizeSection(c, c == pcCount - 1 ? ParamsColumns[c].Width
+                                                  : std::max(ParamsColumns[c].Width, caption));
+    }
     header->setSectionResizeMode(pcConnection, QHeaderView::Fixed);
     connect(VCT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &Current) {
