@@ -1,6 +1,8 @@
 #include "panel/FocusOrder.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QList>
@@ -12,6 +14,14 @@ namespace orvane {
 
 namespace {
 
+// A button of a row that is one stop of Tab: only the stop takes Tab now, yet each has its
+// place for when it becomes the stop.
+bool IsGroupButton(const QWidget *W)
+{
+    const auto *b = qobject_cast<const QAbstractButton *>(W);
+    return b && b->group();
+}
+
 class TReadingOrder {
 public:
     QList<QWidget *> Controls;
@@ -21,7 +31,7 @@ public:
         if (!W || (W->isWindow() && !Root) || FSeen.contains(W))
             return;
         FSeen.insert(W);
-        if (W->focusPolicy() & Qt::TabFocus)
+        if ((W->focusPolicy() & Qt::TabFocus) || IsGroupButton(W))
             Controls.append(W);
         // A control's inner parts (a spin box's edit, a list's scroll bars) are its own
         // business; only the containers the window is built of are entered.
@@ -78,12 +88,43 @@ private:
 
 } // namespace
 
+void KeepTabStopOnChecked(QButtonGroup *Group)
+{
+    const auto follow = [Group] {
+        const QList<QAbstractButton *> buttons = Group->buttons();
+        // The focus in the row goes with the choice (and Qt moves the stop with the focus).
+        if (std::any_of(buttons.begin(), buttons.end(),
+                        [](QAbstractButton *B) { return B->hasFocus(); })) {
+            if (QAbstractButton *checked = Group->checkedButton(); checked && !checked->hasFocus())
+                checked->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        for (QAbstractButton *b : buttons)
+            b->setFocusPolicy(b->isChecked() ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                             : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
+    };
+    QObject::connect(Group, &QButtonGroup::buttonToggled, Group,
+                     [follow](QAbstractButton *, bool Checked) {
+                         if (Checked)
+                             follow();
+                     });
+    follow();
+}
+
 void SetReadingTabOrder(QWidget *Root)
 {
     TReadingOrder order;
     order.Visit(Root, true);
+    // Qt orders only controls that take the focus: the row's other buttons do so meanwhile.
+    QList<Qt::FocusPolicy> policies;
+    for (QWidget *w : order.Controls) {
+        policies.append(w->focusPolicy());
+        w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() | Qt::TabFocus));
+    }
     for (qsizetype i = 1; i < order.Controls.size(); ++i)
         QWidget::setTabOrder(order.Controls[i - 1], order.Controls[i]);
+    for (qsizetype i = 0; i < order.Controls.size(); ++i)
+        order.Controls[i]->setFocusPolicy(policies[i]);
 }
 
 } // namespace orvane

@@ -130,6 +130,7 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
         buOpt[i] = b;
     }
     buOpt[0]->setChecked(true);
+    KeepTabStopOnChecked(LeftButtons);
     left->addStretch(1);
     middle->addLayout(left);
 
@@ -201,6 +202,8 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
     // The timecode edits sit in the bottom panel, before whatever else it holds.
     paTimeCodes = new TTimecodePanel(paMainBottom);
     bottomLayout->addWidget(paTimeCodes);
+    // Whatever the button shows, a screen reader says what it does.
+    paTimeCodes->buLockShift->setAccessibleName(QStringLiteral("Lock Shift"));
     outer->addWidget(paMainBottom);
 
     paStatusLine = new QFrame(central);
@@ -325,11 +328,16 @@ void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Labe
 
 void TfmProp::changeEvent(QEvent *Event)
 {
-    // Another palette (the desktop turned dark): the status texts take their colours anew.
-    if (Event->type() == QEvent::PaletteChange)
+    // Another palette (the desktop turned dark): the controls under the style sheet keep the
+    // palette they were polished with until it is applied again, and the status texts take
+    // their colours anew.
+    if (Event->type() == QEvent::PaletteChange) {
+        if (QWidget *central = centralWidget())
+            central->setStyleSheet(central->styleSheet());
         for (QLabel *label : findChildren<QLabel *>())
             if (const QVariant kind = label->property(StatusKindProperty); kind.isValid())
                 ColourStatusLabel(TStatusKind(kind.toInt()), label);
+    }
     QMainWindow::changeEvent(Event);
 }
 
