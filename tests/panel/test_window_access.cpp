@@ -12,6 +12,7 @@
 #include "panel/fmProp.h"
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/OptConnectionsPage.h"
+#include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
@@ -221,6 +222,27 @@ TEST_F(WindowAccess, OptionsGeneralIsTabbedInReadingOrder)
         backward.prepend(FocusName());
     }
     EXPECT_EQ(Names(backward), Names(expected.mid(0, expected.size() - 1)));
+    ExitAndDestroy(w);
+}
+
+TEST_F(WindowAccess, TheStepLinksAreFollowedFromTheKeyboard)
+{
+    auto w = Make();
+    for (int i = 0; i < pgHelp; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(FocusName(), "buOpt4");
+    Key(Qt::Key_Tab); // the tab "Step by Step"
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), "Label16");
+    QWidget *link = QApplication::focusWidget();
+    const QImage focused = link->grab().toImage();
+    Key(Qt::Key_Tab);
+    EXPECT_NE(link->grab().toImage(), focused); // the focus frame went
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(Qt::Key_Return);
+    // "1. Select DV Device": the options page with the device tab.
+    EXPECT_TRUE(w->buOpt[size_t(pgOptions)]->isChecked());
+    EXPECT_EQ(w->pcOptions2->currentWidget(), static_cast<QWidget *>(w->tsOptDVTransport));
     ExitAndDestroy(w);
 }
 
