@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -202,8 +203,12 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
     // The timecode edits sit in the bottom panel, before whatever else it holds.
     paTimeCodes = new TTimecodePanel(paMainBottom);
     bottomLayout->addWidget(paTimeCodes);
-    // Whatever the button shows, a screen reader says what it does.
+    // Whatever the button shows, a screen reader says what it does; the times are named as
+    // their captions.
     paTimeCodes->buLockShift->setAccessibleName(QStringLiteral("Lock Shift"));
+    paTimeCodes->edTimeCodeDV->setAccessibleName(QStringLiteral("DV"));
+    paTimeCodes->edTimeCodeExt->setAccessibleName(QStringLiteral("Ext"));
+    paTimeCodes->edTimeCodeShift->setAccessibleName(QStringLiteral("Shift"));
     outer->addWidget(paMainBottom);
 
     paStatusLine = new QFrame(central);

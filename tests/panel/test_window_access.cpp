@@ -430,6 +430,7 @@ TEST_F(WindowAccess, EveryControlHasANameAScreenReaderReads)
         {"imDVStat", "DV device"},
         {"imAVIStat", "DV AVI"},
         {"buLockShift", "Lock Shift"},
+        {"edTimeCodeShift", "Shift"},
     };
     for (const auto &c : cases) {
         auto *control = w->findChild<QWidget *>(QString::fromLatin1(c.Control));
