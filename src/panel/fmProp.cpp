@@ -374,6 +374,13 @@ void TfmProp::SetKeyboardOrder()
     buOpt[0]->setFocus(Qt::OtherFocusReason);
 }
 
+void TfmProp::NameGlyphButtonsByHints()
+{
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())
+            b->setAccessibleName(b->toolTip());
+}
+
 void TfmProp::RestorePlacement()
 {
     const std::string b64 = RegReadString(reg::General, PlacementValue, "");

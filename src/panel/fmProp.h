@@ -119,6 +119,8 @@ public:
     // Tab in reading order over every control the features added, and the focus on the first
     // page button, where a first Space or Enter does nothing unseen.
     void SetKeyboardOrder();
+    // A screen reader names a button that shows only a glyph by its hint.
+    void NameGlyphButtonsByHints();
 
     // The controls of the frame, by their names.
     std::array<QToolButton *, 5> buOpt{};

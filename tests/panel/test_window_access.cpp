@@ -21,7 +21,10 @@
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -438,6 +441,32 @@ TEST_F(WindowAccess, EveryControlHasANameAScreenReaderReads)
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(a, nullptr) << c.Control;
         EXPECT_EQ(a->text(QAccessible::Name), c.Name) << c.Control;
+    }
+    // Nor is any other control of the window nameless.
+    for (QWidget *control : w->findChildren<QWidget *>()) {
+        const bool isControl =
+            qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSlider *>(control) ||
+            qobject_cast<QAbstractItemView *>(control) || qobject_cast<QComboBox *>(control) ||
+            qobject_cast<QAbstractSpinBox *>(control) ||
+            (qobject_cast<QLineEdit *>(control) &&
+             !qobject_cast<QAbstractSpinBox *>(control->parentWidget()) &&
+             !qobject_cast<QComboBox *>(control->parentWidget()));
+        // Qt's own parts (a list's scroll bars, a combo box's popup, an edit's icon) and the
+        // hidden clipboard edit are not the window's controls.
+        const auto qtPart = [&] {
+            for (QWidget *p = control; p && p != w.get(); p = p->parentWidget())
+                if (p->objectName().startsWith(QLatin1String("qt_")) ||
+                    qobject_cast<QAbstractItemView *>(p->parentWidget()) ||
+                    QByteArray(p->metaObject()->className()).startsWith("QComboBox") ||
+                    QByteArray(p->metaObject()->className()) == "QLineEditIconButton")
+                    return true;
+            return false;
+        };
+        if (!isControl || qtPart() || control->isHidden())
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(control);
+        EXPECT_TRUE(a && !a->text(QAccessible::Name).isEmpty())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
     }
     // A status image also says what it shows.
     QAccessibleInterface *image = QAccessible::queryAccessibleInterface(w.App().PlayUI().imDVStat);
