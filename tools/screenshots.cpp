@@ -1,11 +1,15 @@
 // Builds the real main window and writes a PNG of each of its pages into the folder given as
-// the only argument. Run it on a display of its own (scripts/screenshots.sh uses Xvfb), with
-// XDG_CONFIG_HOME pointing to a scratch folder so that no user setting is read or changed.
+// the last argument; with "--dark" before it, in the Fusion style with a dark palette. Run it on a
+// display of its own (scripts/screenshots.sh uses Xvfb), with XDG_CONFIG_HOME pointing to a scratch
+// folder so that no user setting is read or changed.
 #include "panel/OrvaneApp.h"
 #include "panel/StatusColour.h"
 #include "panel/fmProp.h"
 #include "panel/pages/AboutPage.h"
 #include "panel/pages/OptAVIGenPage.h"
+#include "panel/pages/OptGeneralPage.h"
+#include "panel/pages/TimecodePanel.h"
+#include "panel/pages/TopBar.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
 #include "screenshot_util.h"
 
@@ -22,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <string_view>
 
 using namespace orvane;
 
@@ -39,12 +44,15 @@ void Settle()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    const bool dark = argc == 3 && std::string_view(argv[1]) == "--dark";
+    if (argc != 2 && !dark) {
+        std::fprintf(stderr, "usage: %s [--dark] OUTPUT-FOLDER\n", argv[0]);
         return 2;
     }
+    if (dark)
+        tools::UseDarkPalette();
     QDir folder;
-    if (!tools::OutputFolder(argv[1], folder))
+    if (!tools::OutputFolder(argv[argc - 1], folder))
         return 1;
 
     TOrvaneApp program(tools::ScratchWindowOptions());
@@ -80,6 +88,21 @@ int main(int argc, char **argv)
     };
     shootTabs(pgOptions, window.pcOptions2, QStringLiteral("4-options"));
     shootTabs(pgHelp, window.pcHelp, QStringLiteral("5-help"));
+
+    // The focus mark of each kind of latching button, reached by the keyboard.
+    window.activateWindow();
+    window.buOpt[size_t(pgOptions)]->click();
+    window.pcOptions2->setCurrentWidget(window.tsOptGeneral);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             window.findChild<QWidget *>(QStringLiteral("buOnOff")), window.paTop->buOnTop,
+             window.paTop->buHide, window.buOpt[0], window.buOpt[size_t(pgOptions)],
+             window.pcOptions2->tabButton(0), window.pcOptions2->tabButton(3),
+             window.paTimeCodes->buLockShift}) {
+        if (!w)
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        ok &= Shoot(window, folder, QStringLiteral("8-focus-") + w->objectName());
+    }
 
     // The special AVI page while it generates, and the question asked after a capture.
     {

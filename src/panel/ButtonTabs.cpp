@@ -1,5 +1,7 @@
 #include "panel/ButtonTabs.h"
 
+#include "panel/FocusOrder.h"
+
 #include <QButtonGroup>
 #include <QLayout>
 #include <QStackedWidget>
@@ -88,6 +90,7 @@ TButtonTabs::TButtonTabs(QWidget *Parent)
     FPages->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(FPages, 1);
     FGroup->setExclusive(true);
+    KeepTabStopOnChecked(FGroup);
     connect(FGroup, &QButtonGroup::idClicked, this, &TButtonTabs::setCurrentIndex);
     connect(FPages, &QStackedWidget::currentChanged, this, [this](int Index) {
         if (QAbstractButton *b = FGroup->button(Index))
@@ -105,6 +108,9 @@ int TButtonTabs::addTab(QWidget *Page, const QString &Caption)
     button->setCheckable(true);
     button->setProperty("pageButton", true);
     button->setChecked(index == FPages->currentIndex());
+    // The row is one stop of Tab, at the tab shown.
+    if (!button->isChecked())
+        button->setFocusPolicy(Qt::NoFocus);
     FGroup->addButton(button, index);
     FButtons->addWidget(button);
     return index;
@@ -144,6 +150,11 @@ QString TButtonTabs::tabText(int Index) const
 QAbstractButton *TButtonTabs::tabButton(int Index) const
 {
     return FGroup->button(Index);
+}
+
+int TButtonTabs::FurtherRowsHeight(int Width) const
+{
+    return std::max(0, FButtons->heightForWidth(Width) - FButtons->minimumSize().height());
 }
 
 void TButtonTabs::setCurrentIndex(int Index)

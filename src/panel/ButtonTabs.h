@@ -24,6 +24,9 @@ public:
     int indexOf(QWidget *Page) const;
     QString tabText(int Index) const;
     QAbstractButton *tabButton(int Index) const;
+    // How much taller than one row of buttons the buttons are when the control is Width wide:
+    // a minimum size of one row would squeeze the pages under the further rows.
+    int FurtherRowsHeight(int Width) const;
 
 public slots:
     void setCurrentIndex(int Index);

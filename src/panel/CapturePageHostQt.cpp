@@ -3,6 +3,7 @@
 #include "capture/DVDeviceSource.h"
 #include "connections/ConnectionList.h"
 #include "engine/unOrvane_DVPlayer.h"
+#include "panel/Contrast.h"
 #include "panel/MainCmdParts.h"
 #include "panel/fmProp.h"
 #include "panel/pages/CapturePanel.h"
@@ -120,8 +121,10 @@ void TCapturePageHostQt::ShowMode(bool Capture)
 {
     FP.laMode->setText(Capture ? QStringLiteral("Capture") : QStringLiteral("Play"));
     QPalette pal = FP.laMode->palette();
-    pal.setColor(QPalette::WindowText,
-                 Capture ? QColor(Qt::red) : FP.palette().color(QPalette::ButtonText));
+    pal.setColor(
+        QPalette::WindowText,
+        Capture ? ReadableText(QColor(Qt::red), FP.palette().color(QPalette::Window), FP.palette())
+                : FP.palette().color(QPalette::ButtonText));
     FP.laMode->setPalette(pal);
 }
 
@@ -135,7 +138,8 @@ void TCapturePageHostQt::PaintDropped(const QColor &Background)
 void TCapturePageHostQt::ShowDroppedFrames(int32_t Count)
 {
     FP.laCapDrop->setText(QString::number(Count));
-    PaintDropped(Count != 0 ? DroppedColour() : FP.palette().color(QPalette::Button));
+    PaintDropped(Count != 0 ? ReadableBackground(DroppedColour(), FP.palette())
+                            : FP.palette().color(QPalette::Button));
 }
 
 void TCapturePageHostQt::ClearDroppedFrames()

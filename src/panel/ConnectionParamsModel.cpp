@@ -1,5 +1,7 @@
 #include "panel/ConnectionParamsModel.h"
 
+#include "panel/Contrast.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -67,7 +69,7 @@ QVariant TConnectionParamsModel::data(const QModelIndex &Index, int Role) const
     case Qt::ForegroundRole:
         switch (table.TextColor(row, column)) {
         case TParamsTextColor::Black:
-            return QColor(Qt::black);
+            return QGuiApplication::palette().color(QPalette::Active, QPalette::Text);
         case TParamsTextColor::Grey:
             return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
         case TParamsTextColor::Normal:
@@ -75,10 +77,11 @@ QVariant TConnectionParamsModel::data(const QModelIndex &Index, int Role) const
         }
         return {};
     case Qt::BackgroundRole:
+        // The light column colours, darkened on a dark palette under its light texts.
         if (info.Color != kTableColor)
-            return FromBGR(info.Color);
+            return ReadableBackground(FromBGR(info.Color), QGuiApplication::palette());
         if (data(Index, CurrentRowRole).toBool())
-            return FromBGR(kCurrentRowColor);
+            return ReadableBackground(FromBGR(kCurrentRowColor), QGuiApplication::palette());
         return {};
     case Qt::TextAlignmentRole:
         return column == pcUseDefault || column == pcHide ? int(Qt::AlignCenter)

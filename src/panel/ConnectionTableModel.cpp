@@ -56,9 +56,10 @@ QVariant TConnectionTableModel::data(const QModelIndex &Index, int Role) const
             return FList.IsSelected(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
-        if (FList.IsSelected(row))
-            return QColor(Qt::black);
-        return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        // The followed connection in the palette's text colour (black on a light one), the
+        // others greyed as disabled text is.
+        return QGuiApplication::palette().color(
+            FList.IsSelected(row) ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     case Qt::TextAlignmentRole:
         return ConnectionColumns[size_t(column)].Centred ? int(Qt::AlignCenter)
                                                          : int(Qt::AlignLeft | Qt::AlignVCenter);

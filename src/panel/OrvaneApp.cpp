@@ -72,6 +72,8 @@ TOrvaneApp::TOrvaneApp(Options Opts)
     FOptionControls.CheckEveryRowBound();
     FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size
     BindConnections();
+    FWindow.SetKeyboardOrder();
+    FWindow.NameGlyphButtonsByHints();
 
     // Without a notification area a hidden window could not be reached again.
     if (FCore.ShowAtStart() || !FWindow.TrayAvailable())

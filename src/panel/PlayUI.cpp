@@ -42,10 +42,12 @@ constexpr quint32 X11Digit0 = 19;
 constexpr quint32 X11Minus = 20;
 constexpr quint32 X11KeypadMinus = 82;
 
-// The two images of ilDVStat: 0 success, 1 failure.
-QPixmap StatusImage(bool Ok)
+// The two images of ilDVStat: 0 success, 1 failure; 16 by 16 logical pixels, drawn in the
+// screen's own pixels so that they stay sharp on a scaled screen.
+QPixmap StatusImage(bool Ok, qreal PixelRatio)
 {
-    QPixmap pm(16, 16);
+    QPixmap pm(QSize(16, 16) * PixelRatio);
+    pm.setDevicePixelRatio(PixelRatio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -220,10 +222,12 @@ void TPlayUI::Build(TOptionBindings &Options)
     imDVStat = new QLabel(&FP.StatusPanel);
     imDVStat->setObjectName(QStringLiteral("imDVStat"));
     imDVStat->setToolTip(QStringLiteral("DV device"));
+    imDVStat->setAccessibleName(imDVStat->toolTip());
     imDVStat->setFixedSize(16, 16);
     imAVIStat = new QLabel(&FP.StatusPanel);
     imAVIStat->setObjectName(QStringLiteral("imAVIStat"));
     imAVIStat->setToolTip(QStringLiteral("DV AVI"));
+    imAVIStat->setAccessibleName(imAVIStat->toolTip());
     imAVIStat->setFixedSize(16, 16);
     if (statusLayout) {
         statusLayout->addWidget(imDVStat);
@@ -497,8 +501,10 @@ void TPlayUI::SetStatus(TStatusKind Kind, const std::string &Text)
 void TPlayUI::SetStatusImage(bool Ok, int Which)
 {
     QLabel *image = Which == siDVDevice ? imDVStat : imAVIStat;
-    image->setPixmap(StatusImage(Ok));
+    image->setPixmap(StatusImage(Ok, image->devicePixelRatioF()));
     image->setProperty("ImageIndex", Ok ? 0 : 1);
+    // What the image shows, for a screen reader.
+    image->setAccessibleDescription(Ok ? QStringLiteral("OK") : QStringLiteral("Failure"));
 }
 
 bool TPlayUI::StopWhenRelease()

@@ -1,5 +1,7 @@
 #include "panel/fmProp.h"
 
+#include "panel/Contrast.h"
+#include "panel/FocusOrder.h"
 #include "panel/Orvane_Config.h"
 #include "panel/StatusColour.h"
 #include "panel/TrackBarEx.h"
@@ -33,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -128,6 +131,7 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
         buOpt[i] = b;
     }
     buOpt[0]->setChecked(true);
+    KeepTabStopOnChecked(LeftButtons);
     left->addStretch(1);
     middle->addLayout(left);
 
@@ -199,6 +203,12 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
     // The timecode edits sit in the bottom panel, before whatever else it holds.
     paTimeCodes = new TTimecodePanel(paMainBottom);
     bottomLayout->addWidget(paTimeCodes);
+    // Whatever the button shows, a screen reader says what it does; the times are named as
+    // their captions.
+    paTimeCodes->buLockShift->setAccessibleName(QStringLiteral("Lock Shift"));
+    paTimeCodes->edTimeCodeDV->setAccessibleName(QStringLiteral("DV"));
+    paTimeCodes->edTimeCodeExt->setAccessibleName(QStringLiteral("Ext"));
+    paTimeCodes->edTimeCodeShift->setAccessibleName(QStringLiteral("Shift"));
     outer->addWidget(paMainBottom);
 
     paStatusLine = new QFrame(central);
@@ -216,13 +226,18 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
     outer->addWidget(paStatusLine);
     SetStatus(stOK, Qs(status::Start));
 
-    // The chosen page's button stands out clearly, as do the other latching buttons.
+    // The chosen page's button stands out clearly, as do the other latching buttons. The
+    // focused one wears a thicker border (its padding gives the pixel back, so nothing moves):
+    // the highlight's colour, or the text's on a button that is already highlighted.
     central->setStyleSheet(QStringLiteral(
         "QToolButton[pageButton=\"true\"] { padding: 3px 8px; border: 1px solid palette(mid);"
         " border-radius: 3px; background: palette(button); }"
         "QToolButton[pageButton=\"true\"]:hover { background: palette(light); }"
         "QToolButton[pageButton=\"true\"]:checked { background: palette(highlight);"
-        " color: palette(highlighted-text); border-color: palette(highlight); }"));
+        " color: palette(highlighted-text); border-color: palette(highlight); }"
+        "QToolButton[pageButton=\"true\"]:focus { padding: 2px 7px; border-width: 2px;"
+        " border-color: palette(highlight); }"
+        "QToolButton[pageButton=\"true\"]:checked:focus { border-color: palette(window-text); }"));
     paTop->buOnTop->setProperty("pageButton", true);
     paTop->buHide->setProperty("pageButton", true);
     setCentralWidget(central);
@@ -291,15 +306,44 @@ void TfmProp::buOnTopClick()
     FOnTop->SetKTop(paTop->buOnTop->isChecked());
 }
 
-void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Label)
+namespace {
+
+constexpr const char *StatusKindProperty = "StatusKind";
+
+void ColourStatusLabel(TStatusKind Kind, QLabel *Label)
 {
     const TStatusColour c = StatusKindColour(Kind);
+    const QPalette app = QApplication::palette();
     QPalette p = Label->palette();
-    p.setColor(QPalette::WindowText, c.SystemButtonText
-                                         ? QApplication::palette().color(QPalette::ButtonText)
-                                         : QColor(QRgb(c.Rgb)));
+    p.setColor(QPalette::WindowText,
+               c.SystemButtonText
+                   ? app.color(QPalette::ButtonText)
+                   : ReadableText(QColor(QRgb(c.Rgb)), app.color(QPalette::Window), app));
     Label->setPalette(p);
+    Label->setProperty(StatusKindProperty, int(Kind));
+}
+
+} // namespace
+
+void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Label)
+{
+    ColourStatusLabel(Kind, Label);
     Label->setText(Text);
+}
+
+void TfmProp::changeEvent(QEvent *Event)
+{
+    // Another palette (the desktop turned dark): the controls under the style sheet keep the
+    // palette they were polished with until it is applied again, and the status texts take
+    // their colours anew.
+    if (Event->type() == QEvent::PaletteChange) {
+        if (QWidget *central = centralWidget())
+            central->setStyleSheet(central->styleSheet());
+        for (QLabel *label : findChildren<QLabel *>())
+            if (const QVariant kind = label->property(StatusKindProperty); kind.isValid())
+                ColourStatusLabel(TStatusKind(kind.toInt()), label);
+    }
+    QMainWindow::changeEvent(Event);
 }
 
 void TfmProp::SetStatus(TStatusKind Kind, const QString &Text)
@@ -322,6 +366,19 @@ void TfmProp::ShowFirstPages()
     pcControl->setCurrentIndex(0);
     pcOptions2->setCurrentWidget(tsOptDVTransport);
     pcHelp->setCurrentWidget(tsStepByStep);
+}
+
+void TfmProp::SetKeyboardOrder()
+{
+    SetReadingTabOrder(centralWidget());
+    buOpt[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmProp::NameGlyphButtonsByHints()
+{
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())
+            b->setAccessibleName(b->toolTip());
 }
 
 void TfmProp::RestorePlacement()

@@ -116,6 +116,11 @@ public:
     // The timecode edits as wide as their text; never smaller than the pages need.
     void AdjustTimecodeLayout();
     void LayoutSpeedTicks();
+    // Tab in reading order over every control the features added, and the focus on the first
+    // page button, where a first Space or Enter does nothing unseen.
+    void SetKeyboardOrder();
+    // A screen reader names a button that shows only a glyph by its hint.
+    void NameGlyphButtonsByHints();
 
     // The controls of the frame, by their names.
     std::array<QToolButton *, 5> buOpt{};
@@ -164,6 +169,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void hideEvent(QHideEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;

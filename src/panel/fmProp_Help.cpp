@@ -159,8 +159,18 @@ void TfmProp::AdjustTimecodeLayout()
     // the bottom panel and the status line need; a restored placement smaller than that grows.
     if (QLayout *l = layout())
         l->activate();
-    const QSize least =
+    QSize least =
         minimumSize().expandedTo(minimumSizeHint()).expandedTo(QSize(DesignWidth, DesignHeight));
+    // A larger font wraps the tab buttons into more rows than the minimum size counts: the
+    // pages below them need that much more height at the narrowest window.
+    if (QWidget *central = centralWidget()) {
+        const int beside =
+            central->minimumSizeHint().width() - pcOptions->minimumSizeHint().width();
+        const int pagesWidth = least.width() - std::max(0, beside);
+        const int further = std::max(pcOptions2->FurtherRowsHeight(pagesWidth),
+                                     pcHelp->FurtherRowsHeight(pagesWidth));
+        least.setHeight(std::max(least.height(), minimumSizeHint().height() + further));
+    }
     setMinimumSize(least);
     if (width() < least.width() || height() < least.height())
         resize(size().expandedTo(least));

@@ -1,8 +1,10 @@
 #include "panel/unOrvane_AskForSpecAVI.h"
 
 #include "panel/AVIGenPage.h"
+#include "panel/Contrast.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,6 +15,13 @@
 #include <QVBoxLayout>
 
 namespace orvane {
+
+namespace {
+
+const QSize DesignSize(430, 141);
+const QColor NavyText(0x00, 0x00, 0x80);
+
+} // namespace
 
 void AddProjectNameBrowse(QLineEdit *Edit)
 {
@@ -36,7 +45,6 @@ TfmAskForSpecAVI::TfmAskForSpecAVI(QWidget *Parent) : QDialog(Parent)
     setObjectName(QStringLiteral("fmAskForSpecAVI"));
     setWindowTitle(QStringLiteral("Confirm"));
     setModal(true);
-    setFixedSize(430, 141);
 
     auto *layout = new QHBoxLayout(this);
     auto *picture = new QLabel(this);
@@ -55,7 +63,11 @@ TfmAskForSpecAVI::TfmAskForSpecAVI(QWidget *Parent) : QDialog(Parent)
                                 this);
     question->setObjectName(QStringLiteral("laQuestion"));
     question->setAlignment(Qt::AlignCenter);
-    question->setStyleSheet(QStringLiteral("font-weight: bold; color: navy;"));
+    QFont bold = question->font();
+    bold.setBold(true);
+    question->setFont(bold);
+    laQuestion = question;
+    ShowQuestionColour();
     panel->addWidget(question);
     auto *label = new QLabel(QStringLiteral("Type project name or get file name"), this);
     panel->addWidget(label);
@@ -80,10 +92,38 @@ TfmAskForSpecAVI::TfmAskForSpecAVI(QWidget *Parent) : QDialog(Parent)
     connect(buYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(buNo, &QPushButton::clicked, this, &QDialog::reject);
     // Esc answers as QDialog does: rejected.
+    FitToContents();
+}
+
+void TfmAskForSpecAVI::FitToContents()
+{
+    // The designed size at the default font; a larger font gets what its texts need. The
+    // border stays fixed.
+    if (QLayout *l = layout())
+        l->activate();
+    setFixedSize(DesignSize.expandedTo(minimumSizeHint()));
+}
+
+void TfmAskForSpecAVI::ShowQuestionColour()
+{
+    QPalette p = laQuestion->palette();
+    p.setColor(QPalette::WindowText,
+               ReadableText(NavyText, palette().color(QPalette::Window), palette()));
+    laQuestion->setPalette(p);
+}
+
+void TfmAskForSpecAVI::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::PaletteChange)
+        ShowQuestionColour();
+    else if (Event->type() == QEvent::FontChange)
+        FitToContents();
+    QDialog::changeEvent(Event);
 }
 
 bool TfmAskForSpecAVI::Ask(QString &ProjectName)
 {
+    FitToContents();
     edAVIGenProjectName->setText(ProjectName);
     edAVIGenProjectName->selectAll();
     edAVIGenProjectName->setFocus();

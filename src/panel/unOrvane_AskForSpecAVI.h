@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,6 +22,14 @@ public:
     QLineEdit *edAVIGenProjectName;
     QPushButton *buYes;
     QPushButton *buNo;
+    QLabel *laQuestion;
+
+protected:
+    void changeEvent(QEvent *Event) override;
+
+private:
+    void FitToContents();
+    void ShowQuestionColour();
 };
 
 // The browse button of a project-name edit: a file dialog whose chosen file's name (without

@@ -18,6 +18,7 @@ add_library(orvane_window
   ${CMAKE_CURRENT_LIST_DIR}/ButtonTabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionBindings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fmProp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FocusOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fmProp_Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExitRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/OptCapturePage.cpp

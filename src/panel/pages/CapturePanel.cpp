@@ -75,6 +75,7 @@ TCapturePanel::TCapturePanel(QWidget *Parent) : QWidget(Parent)
     edPlayFileName->setObjectName(QStringLiteral("edPlayFileName"));
     edPlayFileName->setReadOnly(true);
     edPlayFileName->setFocusPolicy(Qt::NoFocus);
+    edPlayFileName->setAccessibleName(QStringLiteral("Play file"));
     // The dropped-frame field sits inside the line's right end.
     laCapDrop = new QLabel(edPlayFileName);
     laCapDrop->setObjectName(QStringLiteral("laCapDrop"));

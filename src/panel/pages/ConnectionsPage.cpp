@@ -94,6 +94,9 @@ TConnectionsPage::TConnectionsPage(TOptionBindings &Options, QWidget *Parent) : 
     VST->setShowGrid(false);
     VST->setWordWrap(false);
     VST->setItemDelegate(new TConnectionDelegate(VST));
+    // Tab leaves the list for the next control; the arrows move inside it.
+    VST->setTabKeyNavigation(false);
+    VST->setAccessibleName(QStringLiteral("Connections"));
     VST->installEventFilter(this);
     layout->addWidget(VST, 1);
 

@@ -89,9 +89,12 @@ TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QW
     tbSpeed->setSingleStep(1);
     tbSpeed->setTickInterval(1);
     tbSpeed->setTickPosition(QSlider::TicksBelow);
+    tbSpeed->setAccessibleName(QStringLiteral("Speed"));
     ckStopWhenRelease = new QCheckBox(paPlayCtrls);
     ckStopWhenRelease->setObjectName(QStringLiteral("ckStopWhenRelease"));
     ckStopWhenRelease->setToolTip(QStringLiteral("Stop when release mouse button"));
+    // Without a caption a screen reader reads the hint.
+    ckStopWhenRelease->setAccessibleName(ckStopWhenRelease->toolTip());
     Options.Bind(ckStopWhenRelease);
     grid->addWidget(speedCaption, 0, 0, Qt::AlignTop);
     // The markers of -20, -1, 0, 1 and 20 under the bar; the window places them.
@@ -125,6 +128,7 @@ TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QW
     TB->setPageStep(TBPageSize);
     TB->setTickPosition(QSlider::NoTicks);
     TB->setWhatsThis(QStringLiteral("110")); // help context
+    TB->setAccessibleName(QStringLiteral("Position"));
     grid->addWidget(positionCaption, 1, 0);
     grid->addWidget(TB, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);

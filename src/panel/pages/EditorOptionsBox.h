@@ -35,11 +35,11 @@ public:
             0, 1, 4);
         edRewindWhenStopSkip = Options.Bind(Spin("edRewindWhenStopSkip"));
         edRewindWhenStopJump = Options.Bind(Spin("edRewindWhenStopJump"));
-        grid->addWidget(
-            new QLabel(QStringLiteral("Max number of frames\nto skip before rewind"), this), 2, 0);
+        grid->addWidget(Label("Max number of frames\nto skip before rewind", edRewindWhenStopSkip),
+                        2, 0);
         grid->addWidget(edRewindWhenStopSkip, 2, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Number of frames\nto jump after rewind"), this),
-                        2, 2);
+        grid->addWidget(Label("Number of frames\nto jump after rewind", edRewindWhenStopJump), 2,
+                        2);
         grid->addWidget(edRewindWhenStopJump, 2, 3);
         grid->setColumnStretch(4, 1);
         layout->addWidget(gbEditorOptions);
@@ -56,6 +56,15 @@ public:
     QCheckBox *ckWin2KComp;
 
 private:
+    // A two-line label of Spin; a screen reader reads it on one line as Spin's name.
+    QLabel *Label(const char *Text, QSpinBox *Spin)
+    {
+        auto *label = new QLabel(QString::fromLatin1(Text), gbEditorOptions);
+        label->setBuddy(Spin);
+        Spin->setAccessibleName(label->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return label;
+    }
+
     QSpinBox *Spin(const char *Name)
     {
         auto *s = new QSpinBox(this);

@@ -32,6 +32,8 @@ public:
         SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
         SpeedButton6->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton));
         SpeedButton6->setAutoRaise(true);
+        // The glyph does what "Open" does on the AVI page.
+        SpeedButton6->setAccessibleName(QStringLiteral("Open"));
         row->addWidget(SpeedButton6);
         row->addStretch(1);
         v->addLayout(row);

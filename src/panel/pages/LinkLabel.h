@@ -1,8 +1,13 @@
-// A static text that acts as a link: underlined, a hand cursor, a click runs OnClick.
+// A static text that acts as a link: underlined, a hand cursor, a click runs OnClick. The
+// keyboard reaches it too: Tab stops at it (with a focus frame) and Space or Enter clicks it.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <functional>
 
 namespace orvane {
@@ -18,6 +23,8 @@ public:
         QFont f = font();
         f.setUnderline(true);
         setFont(f);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleDescription(QStringLiteral("Link"));
     }
     std::function<void()> OnClick;
 
@@ -29,6 +36,27 @@ protected:
             Event->accept();
         else
             QLabel::mousePressEvent(Event);
+    }
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        const int key = Event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && OnClick) {
+            OnClick();
+            return;
+        }
+        QLabel::keyPressEvent(Event);
+    }
+    void paintEvent(QPaintEvent *Event) override
+    {
+        QLabel::paintEvent(Event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        frame.backgroundColor = palette().color(backgroundRole());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
     void mouseReleaseEvent(QMouseEvent *Event) override
     {

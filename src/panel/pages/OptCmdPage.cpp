@@ -153,6 +153,8 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
     };
     VBT_Bt = makeTree("VBT_Bt");
     VBT_Ev = makeTree("VBT_Ev");
+    VBT_Bt->setAccessibleName(QStringLiteral("Button command lists"));
+    VBT_Ev->setAccessibleName(QStringLiteral("Event command lists"));
     trees->addWidget(VBT_Bt, 6);
     trees->addWidget(VBT_Ev, 8);
     VBT_Bt->setMinimumWidth(210);
@@ -162,6 +164,7 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
     auto *right = new QVBoxLayout;
     cbVBT_CmdList = new QComboBox(this);
     cbVBT_CmdList->setObjectName(QStringLiteral("cbVBT_CmdList"));
+    cbVBT_CmdList->setAccessibleName(QStringLiteral("Command to add"));
     cbVBT_CmdList->setMaxVisibleItems(14);
     // The long captions may not widen the window; the open list shows them whole.
     cbVBT_CmdList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -203,6 +206,7 @@ TOptCmdPage::TOptCmdPage(QWidget *Parent) : QWidget(Parent)
 
     VBLT = new QListView(this);
     VBLT->setObjectName(QStringLiteral("VBLT"));
+    VBLT->setAccessibleName(QStringLiteral("Commands of the list"));
     VBLT->setSelectionMode(QAbstractItemView::SingleSelection);
     VBLT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     right->addWidget(VBLT, 1);

@@ -130,6 +130,9 @@ TOptConnectionsPage::TOptConnectionsPage(TOptionBindings &Options, QWidget *Pare
     VCT->horizontalHeader()->setStretchLastSection(true);
     VCT->setWordWrap(false);
     VCT->setItemDelegate(new TParamsDelegate(VCT));
+    // Tab leaves the table for the next control; the arrows move inside it.
+    VCT->setTabKeyNavigation(false);
+    VCT->setAccessibleName(QStringLiteral("Connection parameters"));
     VCT->installEventFilter(this);
     layout->addWidget(VCT, 1);
 
@@ -241,8 +244,14 @@ void TOptConnectionsPage::FitColumns()
     std::array<int, pcCount> least{}, width{};
     for (int c = 0; c < pcCount; ++c)
         least[size_t(c)] = HeaderCaptionWidth(*header, c);
+    // A column is as wide as its design width, or its caption where a larger font needs more
+    // (the last one stretches anyway).
+    std::array<int, pcCount> want{};
+    for (int c = 0; c < pcCount; ++c)
+        want[size_t(c)] = c == pcCount - 1 ? ParamsColumns[c].Width
+                                           : std::max(ParamsColumns[c].Width, least[size_t(c)]);
     // The columns held at their captions give up nothing; the rest share what is left in
-    // proportion to their design widths.
+    // proportion to those widths.
     const int available = VCT->viewport()->width();
     std::array<bool, pcCount> held{};
     for (bool changed = true; changed;) {
@@ -252,7 +261,7 @@ void TOptConnectionsPage::FitColumns()
             if (held[size_t(c)])
                 heldWidth += least[size_t(c)];
             else
-                flexible += ParamsColumns[c].Width;
+                flexible += want[size_t(c)];
         }
         const double scale =
             flexible > 0 ? std::min(1.0, double(std::max(0, available - heldWidth)) / flexible)
@@ -260,7 +269,7 @@ void TOptConnectionsPage::FitColumns()
         for (int c = 0; c < pcCount; ++c) {
             if (held[size_t(c)])
                 continue;
-            width[size_t(c)] = int(ParamsColumns[c].Width * scale);
+            width[size_t(c)] = int(want[size_t(c)] * scale);
             if (width[size_t(c)] < least[size_t(c)] && scale < 1.0) {
                 held[size_t(c)] = true;
                 changed = true;

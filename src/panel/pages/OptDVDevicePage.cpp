@@ -92,9 +92,10 @@ QVariant TDVDeviceModel::data(const QModelIndex &Index, int Role) const
             return node.Checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
-        // The checked device in black, the others greyed.
-        return node.Checked ? QColor(Qt::black)
-                            : QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        // The checked device in the palette's text colour (black on a light one), the others
+        // greyed as disabled text is.
+        return QApplication::palette().color(node.Checked ? QPalette::Active : QPalette::Disabled,
+                                             QPalette::Text);
     default:
         return {};
     }
@@ -131,6 +132,7 @@ TOptDVDevicePage::TOptDVDevicePage(TOptionBindings &Options, QWidget *Parent) : 
     auto *layout = new QVBoxLayout(this);
     VDT = new QTreeView(this);
     VDT->setObjectName(QStringLiteral("VDT"));
+    VDT->setAccessibleName(QStringLiteral("DV devices"));
     VDTModel = new TDVDeviceModel(VDT);
     VDT->setModel(VDTModel);
     VDT->setItemDelegate(new TRadioDelegate(VDT));

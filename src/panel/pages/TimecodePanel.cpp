@@ -1,6 +1,7 @@
 #include "panel/pages/TimecodePanel.h"
 
 #include "connections/TimecodeEdit.h"
+#include "panel/Contrast.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -14,6 +15,8 @@
 namespace orvane {
 
 namespace {
+
+const QColor ShiftTextColour(0x00, 0x00, 0x80);
 
 TEditKey KeyOf(const QKeyEvent *Event)
 {
@@ -53,9 +56,8 @@ TTimecodePanel::TTimecodePanel(QWidget *Parent) : QFrame(Parent)
         MakeEdit(QStringLiteral("Shift"), QStringLiteral("edTimeCodeShift"), paTimeCodeShift);
     // The Ext edit only shows.
     paTimeCodeExt->setEnabled(false);
-    QPalette navy = edTimeCodeShift->palette();
-    navy.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80));
-    edTimeCodeShift->setPalette(navy);
+    // The Shift time in navy (readable on a dark palette too).
+    ShowEditing(edTimeCodeShift, false);
 
     buLockShift = new QToolButton(this);
     buLockShift->setObjectName(QStringLiteral("buLockShift"));
@@ -155,9 +157,11 @@ void TTimecodePanel::LeaveEdit()
 
 void TTimecodePanel::ShowEditing(QLineEdit *Edit, bool Editing)
 {
+    const QPalette app = QApplication::palette();
     QPalette p = Edit->palette();
-    p.setColor(QPalette::Base,
-               QApplication::palette().color(Editing ? QPalette::Base : QPalette::Button));
+    p.setColor(QPalette::Base, app.color(Editing ? QPalette::Base : QPalette::Button));
+    if (Edit == edTimeCodeShift)
+        p.setColor(QPalette::Text, ReadableText(ShiftTextColour, p.color(QPalette::Base), app));
     Edit->setPalette(p);
     if (auto *panel = qobject_cast<QFrame *>(Edit->parentWidget())) {
         panel->setFrameShape(Editing ? QFrame::Panel : QFrame::NoFrame);
@@ -179,6 +183,16 @@ void TTimecodePanel::MouseActivate(const QPoint &GlobalPos)
     hit.DVEditText = TextOf(edTimeCodeDV);
     if (hit.ShiftEditFocused || hit.DVEditFocused)
         FTimecodes->WMMouseActivate(hit);
+}
+
+void TTimecodePanel::changeEvent(QEvent *Event)
+{
+    // Another palette: the edits' own colours follow it.
+    if (Event->type() == QEvent::PaletteChange)
+        for (QLineEdit *edit : {edTimeCodeDV, edTimeCodeExt, edTimeCodeShift})
+            if (edit)
+                ShowEditing(edit, edit->hasFocus());
+    QFrame::changeEvent(Event);
 }
 
 bool TTimecodePanel::eventFilter(QObject *Watched, QEvent *Event)

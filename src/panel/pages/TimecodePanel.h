@@ -39,6 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
     QLineEdit *MakeEdit(const QString &Label, const QString &Name, QFrame *&Panel);
