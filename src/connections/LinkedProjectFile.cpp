@@ -2,6 +2,7 @@
 
 #include "connections/ECXMLParser.h"
 #include "engine/unOrvane_DSF_Util.h"
+#include "platform/files/replace_file.h"
 #include "platform/logging/log.h"
 
 #include <exception>
@@ -19,7 +20,19 @@ bool FileExists(const std::string &FileName)
     return ::stat(FileName.c_str(), &st) == 0;
 }
 
+// The file that the linked project file's name stands for: its own links followed, empty for a
+// link of another user.
+std::string ReadThroughPath(const std::string &FileName, std::string &Refused)
+{
+    return files::WriteThroughPath(FileName, &Refused);
+}
+
 } // namespace
+
+std::string LinkedProjectNotStoredText(const std::string &Why)
+{
+    return "Linked project file not stored: " + Why;
+}
 
 std::string LinkedProjectConfigFileName(const std::string &DVFile)
 {
@@ -49,12 +62,18 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
     if (DVFile.empty())
         return false;
     const std::string fileName = LinkedProjectConfigFileName(DVFile);
-    if (!FileExists(fileName))
+    std::string refused;
+    const std::string source = ReadThroughPath(fileName, refused);
+    if (source.empty()) {
+        kLog.Warning("not read: " + refused);
+        return false;
+    }
+    if (!FileExists(source))
         return false;
     try {
         TECXMLParser parser;
         parser.Clear();
-        parser.LoadFromFile(fileName);
+        parser.LoadFromFile(source);
         TXMLItem *root = parser.GetRoot();
         if (root->Name() != kRootName)
             return false;
@@ -72,19 +91,32 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
     }
 }
 
-void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
+bool TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
                                                  const std::string &ProjectName,
                                                  const std::string &Shift, bool SaveProject,
-                                                 bool SaveShift, bool SpecialAVI) const
+                                                 bool SaveShift, bool SpecialAVI,
+                                                 std::string *Why) const
 {
+    if (Why)
+        Why->clear();
     if (DVFile.empty())
-        return;
+        return false;
     const std::string fileName = LinkedProjectConfigFileName(DVFile);
+    const auto notStored = [&](const std::string &Cause) {
+        kLog.Warning("not stored: " + Cause);
+        if (Why)
+            *Why = Cause;
+        return false;
+    };
+    std::string refused;
+    const std::string source = ReadThroughPath(fileName, refused);
+    if (source.empty())
+        return notStored(refused);
     try {
         TECXMLParser parser;
         parser.Clear();
-        if (FileExists(fileName))
-            parser.LoadFromFile(fileName);
+        if (FileExists(source))
+            parser.LoadFromFile(source);
         TXMLItem *root = parser.GetRoot();
         if (root->Name() != kRootName) {
             parser.Clear();
@@ -99,9 +131,18 @@ void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
         if (SpecialAVI)
             config->ItemByPath("SpecialAVI")->SetText(kGenerated);
         parser.SaveToFile(fileName);
-    } catch (const std::exception &) {
-        logging::CurrentException(kLog, "writing " + fileName);
+        return true;
+    } catch (const std::exception &e) {
+        const std::string what = e.what();
+        // The stream errors name the file; the others (a document that cannot be read) not.
+        return notStored(what.find(fileName) != std::string::npos ? what : fileName + ": " + what);
     }
+}
+
+void TLinkedProjectFile::ReportNotStored(const std::string &Why) const
+{
+    if (FNotStored)
+        FNotStored(LinkedProjectNotStoredText(Why));
 }
 
 bool TLinkedProjectFile::HasSpecialAVI(const std::string &DVFile) const
@@ -125,7 +166,9 @@ void TLinkedProjectFile::SaveProjectNameForFile(const std::string &DVFile,
     bool special = false;
     if (LoadLinkedProjectConfig(file, project, shift, special) && project == ProjectName)
         return;
-    SaveLinkedProjectConfig(file, ProjectName, "", true, false, false);
+    std::string why;
+    if (!SaveLinkedProjectConfig(file, ProjectName, "", true, false, false, &why))
+        ReportNotStored(why);
 }
 
 void TLinkedProjectFile::SaveShiftForFile(const std::string &DVFile, const std::string &Shift)
@@ -154,7 +197,9 @@ void TLinkedProjectFile::SaveShiftForFile(const std::string &DVFile, const std::
     bool special = false;
     if (LoadLinkedProjectConfig(file, project, shift, special) && shift == Shift)
         return;
-    SaveLinkedProjectConfig(file, "", Shift, false, true, false);
+    std::string why;
+    if (!SaveLinkedProjectConfig(file, "", Shift, false, true, false, &why))
+        ReportNotStored(why);
 }
 
 } // namespace orvane
