@@ -26,7 +26,6 @@
 namespace orvane {
 
 inline constexpr const char *DecoderFilterName = "Orvane Video Decoder";
-inline constexpr const char *AdminRightsMessage = "To run program You need administrative rights.";
 
 // Command lists the window runs itself.
 inline constexpr int cmdListOnStart = 31;
