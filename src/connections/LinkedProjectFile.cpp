@@ -20,13 +20,6 @@ bool FileExists(const std::string &FileName)
     return ::stat(FileName.c_str(), &st) == 0;
 }
 
-// The file that the linked project file's name stands for: its own links followed, empty for a
-// link of another user.
-std::string ReadThroughPath(const std::string &FileName, std::string &Refused)
-{
-    return files::WriteThroughPath(FileName, &Refused);
-}
-
 } // namespace
 
 std::string LinkedProjectNotStoredText(const std::string &Why)
@@ -62,8 +55,9 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
     if (DVFile.empty())
         return false;
     const std::string fileName = LinkedProjectConfigFileName(DVFile);
+    // Read through the user's own links only, as it is written.
     std::string refused;
-    const std::string source = ReadThroughPath(fileName, refused);
+    const std::string source = files::WriteThroughPath(fileName, &refused);
     if (source.empty()) {
         kLog.Warning("not read: " + refused);
         return false;
@@ -109,7 +103,7 @@ bool TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
         return false;
     };
     std::string refused;
-    const std::string source = ReadThroughPath(fileName, refused);
+    const std::string source = files::WriteThroughPath(fileName, &refused);
     if (source.empty())
         return notStored(refused);
     try {

@@ -76,9 +76,6 @@ public:
     virtual void FinishCapture() = 0;
     virtual void RestoreHiddenWindows() = 0; // the clients' windows the program moved off screen
 
-    // Platform: a modal message.
-    virtual void ShowMessage(const std::string &Text) = 0;
-
     // The connections host's views, asked for once when start-up makes the host; at Exit the
     // window lets go of the host just before it is freed.
     virtual TMainConnectionsViews ConnectionsViews() = 0;

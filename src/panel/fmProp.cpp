@@ -34,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -354,11 +353,6 @@ void TfmProp::ShowTrayIcon()
 {
     if (FTrayAvailable)
         FTrayIcon->show();
-}
-
-void TfmProp::ShowMessage(const std::string &Text)
-{
-    QMessageBox::warning(this, QString::fromLatin1(ApplicationTitle), QString::fromStdString(Text));
 }
 
 void TfmProp::ShowOuterPage(int Index)

@@ -100,7 +100,6 @@ public:
     }
     void FinishCapture() override { Log.push_back("finish capture"); }
     void RestoreHiddenWindows() override { Log.push_back("restore hidden windows"); }
-    void ShowMessage(const std::string &Text) override { Log.push_back("message " + Text); }
 
     Calls Log;
     RecordingControls Controls{Log};
