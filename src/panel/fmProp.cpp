@@ -299,6 +299,9 @@ void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Labe
                                          : QColor(QRgb(c.Rgb)));
     Label->setPalette(p);
     Label->setText(Text);
+    // A failure names its file and cause, often more than the line shows: the whole text is
+    // under the pointer.
+    Label->setToolTip(Text);
 }
 
 void TfmProp::SetStatus(TStatusKind Kind, const QString &Text)

@@ -204,6 +204,7 @@ TEST_F(AVIGenWindow, ALinkedProjectFileNotStoredIsSaidOnTheStatusLine)
                             cause);
     EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText),
               QColor(QRgb(StatusKindColour(stError).Rgb)));
+    EXPECT_EQ(w->laStat->toolTip(), w->laStat->text()); // all of it, where the line cuts it
     EXPECT_TRUE(fs::exists(target));
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own words");
