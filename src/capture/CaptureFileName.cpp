@@ -1,9 +1,10 @@
 #include "capture/CaptureFileName.h"
 
+#include "platform/files/user_folders.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,10 +103,8 @@ std::string UserVideoFolder()
 {
     if (const char *v = std::getenv("XDG_VIDEOS_DIR"); v && *v)
         return v;
-    if (const char *h = std::getenv("HOME"); h && *h)
-        return h;
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-        return pw->pw_dir;
+    if (std::string home = files::HomeFolder(); !home.empty())
+        return home;
     return "/";
 }
 

@@ -163,8 +163,9 @@ bool TAVIGen2::Generate()
         int fd;
         ~LockGuard() { ::close(fd); }
     } guard{lock};
-    if (!writer.Open(temp, false)) {
-        Fail(FFileName, errno);
+    // Written through a descriptor of the file just made, never by its name again.
+    if (!writer.Adopt(::fcntl(lock, F_DUPFD_CLOEXEC, 0))) {
+        Fail(FFileName, writer.Error());
         ::unlink(temp.c_str());
         return false;
     }

@@ -8,10 +8,10 @@ namespace orvane {
 
 TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
     : FLoop(Parts.Loop), FPlayState(Parts.PlayState), FRecords(Parts.Clock, {}, Parts.MutexExists),
-      FLinked(*this), FFiles(FLinked, Parts.ShowError), FList(FRecords, Parts.Clock),
-      FPlayer(
-          Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
-          [this] { return FPlayState.PlayStandard(); }),
+      FLinked(*this, Parts.ShowError), FFiles(FLinked, Parts.ShowError),
+      FList(FRecords, Parts.Clock), FPlayer(
+                                        Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
+                                        [this] { return FPlayState.PlayStandard(); }),
       FTimecodes(FPlayer, Parts.TimecodeView, FLinked),
       FWindow(FLoop.CreateWindow([this](const Message &M) {
           if (const auto *update = M.As<TUpdateTimecode>())

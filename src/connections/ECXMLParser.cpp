@@ -6,6 +6,7 @@
 #include "platform/logging/on_unwind.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,11 +121,14 @@ void TECXMLParser::SaveToFile(const std::string &FileName)
 {
     // A file that is a symbolic link stays one: its target is replaced. The new file is made
     // beside that target, so the rename stays on one file system, and keeps its permissions.
-    const std::string target = files::WriteThroughPath(FileName);
+    std::string refused;
+    const std::string target = files::WriteThroughPath(FileName, &refused);
+    if (target.empty())
+        throw EFCreateError("Cannot create file " + FileName + ". " + refused);
     std::string temp;
     const int fd = files::CreateTempFor(target, temp, 0666);
     if (fd < 0)
-        throw EFCreateError("Cannot create file " + FileName);
+        throw EFCreateError("Cannot create file " + FileName + ". " + std::strerror(errno));
     // The stream keeps the descriptor, and with it the temporary's lock, open until the end.
     TFileStream stream(fd);
     bool saved = false;
@@ -146,8 +150,9 @@ void TECXMLParser::SaveToFile(const std::string &FileName)
         return;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
-        throw EFCreateError("Cannot create file " + FileName);
+        throw EFCreateError("Cannot create file " + FileName + ". " + std::strerror(err));
     }
     if (!stream.Close())
         throw EWriteError("Stream write error");

@@ -2,6 +2,7 @@
 
 #include "connections/ECXMLParser.h"
 #include "engine/unOrvane_DSF_Util.h"
+#include "platform/files/replace_file.h"
 #include "platform/logging/log.h"
 
 #include <exception>
@@ -20,6 +21,11 @@ bool FileExists(const std::string &FileName)
 }
 
 } // namespace
+
+std::string LinkedProjectNotStoredText(const std::string &Why)
+{
+    return "Linked project file not stored: " + Why;
+}
 
 std::string LinkedProjectConfigFileName(const std::string &DVFile)
 {
@@ -49,12 +55,19 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
     if (DVFile.empty())
         return false;
     const std::string fileName = LinkedProjectConfigFileName(DVFile);
-    if (!FileExists(fileName))
+    // Read through the user's own links only, as it is written.
+    std::string refused;
+    const std::string source = files::WriteThroughPath(fileName, &refused);
+    if (source.empty()) {
+        kLog.Warning("not read: " + refused);
+        return false;
+    }
+    if (!FileExists(source))
         return false;
     try {
         TECXMLParser parser;
         parser.Clear();
-        parser.LoadFromFile(fileName);
+        parser.LoadFromFile(source);
         TXMLItem *root = parser.GetRoot();
         if (root->Name() != kRootName)
             return false;
@@ -72,19 +85,32 @@ bool TLinkedProjectFile::LoadLinkedProjectConfig(const std::string &DVFile,
     }
 }
 
-void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
+bool TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
                                                  const std::string &ProjectName,
                                                  const std::string &Shift, bool SaveProject,
-                                                 bool SaveShift, bool SpecialAVI) const
+                                                 bool SaveShift, bool SpecialAVI,
+                                                 std::string *Why) const
 {
+    if (Why)
+        Why->clear();
     if (DVFile.empty())
-        return;
+        return false;
     const std::string fileName = LinkedProjectConfigFileName(DVFile);
+    const auto notStored = [&](const std::string &Cause) {
+        kLog.Warning("not stored: " + Cause);
+        if (Why)
+            *Why = Cause;
+        return false;
+    };
+    std::string refused;
+    const std::string source = files::WriteThroughPath(fileName, &refused);
+    if (source.empty())
+        return notStored(refused);
     try {
         TECXMLParser parser;
         parser.Clear();
-        if (FileExists(fileName))
-            parser.LoadFromFile(fileName);
+        if (FileExists(source))
+            parser.LoadFromFile(source);
         TXMLItem *root = parser.GetRoot();
         if (root->Name() != kRootName) {
             parser.Clear();
@@ -99,9 +125,18 @@ void TLinkedProjectFile::SaveLinkedProjectConfig(const std::string &DVFile,
         if (SpecialAVI)
             config->ItemByPath("SpecialAVI")->SetText(kGenerated);
         parser.SaveToFile(fileName);
-    } catch (const std::exception &) {
-        logging::CurrentException(kLog, "writing " + fileName);
+        return true;
+    } catch (const std::exception &e) {
+        const std::string what = e.what();
+        // The stream errors name the file; the others (a document that cannot be read) not.
+        return notStored(what.find(fileName) != std::string::npos ? what : fileName + ": " + what);
     }
+}
+
+void TLinkedProjectFile::ReportNotStored(const std::string &Why) const
+{
+    if (FNotStored)
+        FNotStored(LinkedProjectNotStoredText(Why));
 }
 
 bool TLinkedProjectFile::HasSpecialAVI(const std::string &DVFile) const
@@ -125,7 +160,9 @@ void TLinkedProjectFile::SaveProjectNameForFile(const std::string &DVFile,
     bool special = false;
     if (LoadLinkedProjectConfig(file, project, shift, special) && project == ProjectName)
         return;
-    SaveLinkedProjectConfig(file, ProjectName, "", true, false, false);
+    std::string why;
+    if (!SaveLinkedProjectConfig(file, ProjectName, "", true, false, false, &why))
+        ReportNotStored(why);
 }
 
 void TLinkedProjectFile::SaveShiftForFile(const std::string &DVFile, const std::string &Shift)
@@ -154,7 +191,9 @@ void TLinkedProjectFile::SaveShiftForFile(const std::string &DVFile, const std::
     bool special = false;
     if (LoadLinkedProjectConfig(file, project, shift, special) && shift == Shift)
         return;
-    SaveLinkedProjectConfig(file, "", Shift, false, true, false);
+    std::string why;
+    if (!SaveLinkedProjectConfig(file, "", Shift, false, true, false, &why))
+        ReportNotStored(why);
 }
 
 } // namespace orvane

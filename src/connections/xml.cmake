@@ -13,4 +13,4 @@ add_library(orvane_linkedproject
   ${CMAKE_CURRENT_LIST_DIR}/LinkedProjectFile.cpp
 )
 target_include_directories(orvane_linkedproject PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_linkedproject PUBLIC orvane_xml orvane_engine)
+target_link_libraries(orvane_linkedproject PUBLIC orvane_xml orvane_engine PRIVATE orvane_files)

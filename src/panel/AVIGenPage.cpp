@@ -285,11 +285,15 @@ void TAVIGenPage::StartMake(const std::string &FileName)
     dvFile = ExpandFileName(dvFile);
     const RefTime time = UnsignedTimecodeStrToRefTime(FView.TimeText(), standard);
     FView.SetProgress(0);
+    // Written by the generator thread before it posts WM_AVIGENDONE, read on its arrival.
+    auto notStored = std::make_shared<std::string>();
+    FNotStored = notStored;
     FAVIGen = std::make_unique<TAVIGen2>(FileName, dvFile, time, standard, FGenWnd, kProgressMax,
-                                         [dvFile, projectName](const std::string &) {
+                                         [dvFile, projectName, notStored](const std::string &) {
                                              static TNoHost host;
                                              TLinkedProjectFile(host).SaveLinkedProjectConfig(
-                                                 dvFile, projectName, "", true, false, true);
+                                                 dvFile, projectName, "", true, false, true,
+                                                 notStored.get());
                                          });
     FView.SetGenerating(true);
 }
@@ -317,9 +321,13 @@ void TAVIGenPage::WMAVIGenDone(bool Generated)
     const bool broken = !Generated && FAVIGen && FAVIGen->BreakAsked();
     const std::string why = FAVIGen ? FAVIGen->ErrorText() : std::string();
     FAVIGen.reset(); // it has posted its last message; this only joins its thread
+    const std::string notStored = FNotStored ? *FNotStored : std::string();
+    FNotStored.reset();
     FView.SetGenerating(false);
     FView.SetProgress(0);
-    if (Generated)
+    if (Generated && !notStored.empty())
+        FView.SetStatus(stError, status::SpecialAviDoneProjectNotStored(notStored));
+    else if (Generated)
         FView.SetStatus(stOK, std::string(status::SpecialAviDone));
     else if (broken)
         FView.SetStatus(stOK, ""); // the user's own Break: nothing failed

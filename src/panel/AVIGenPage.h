@@ -120,6 +120,8 @@ private:
     std::string FSaveFileName;
     std::string FOpenFileName;
     std::unique_ptr<TAVIGen2> FAVIGen;
+    // Why the running generation's linked project file was not stored (empty: it was).
+    std::shared_ptr<std::string> FNotStored;
     std::optional<PendingMake> FPendingMake;
     bool FInfoPending = false;
     bool FInfoOk = false;

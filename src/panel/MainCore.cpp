@@ -75,12 +75,15 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
 void TMainCore::EnsureDecoderRegistered()
 {
     // The DV decoder is part of the program: the program lists it in the catalog itself, so
-    // that the check finds it; no external program is started.
+    // that the check finds it; no external program is started. The program works without the
+    // entry, so a catalog it cannot read is logged with its cause, never a modal box: that
+    // would hold up the start, and every editor waiting for the bus name with it.
     try {
         if (desktop::FilterRegistered(FOptions.FilterCatalog, DecoderFilterName))
             return;
-    } catch (const std::exception &) {
-        FHooks.ShowMessage(AdminRightsMessage);
+    } catch (const std::exception &e) {
+        logging::Write(logging::Level::Warning, "start",
+                       std::string("filter catalog not checked: ") + e.what());
         return;
     }
     // Only for other programs that look into the catalog: the program itself goes on without

@@ -26,7 +26,6 @@
 namespace orvane {
 
 inline constexpr const char *DecoderFilterName = "Orvane Video Decoder";
-inline constexpr const char *AdminRightsMessage = "To run program You need administrative rights.";
 
 // Command lists the window runs itself.
 inline constexpr int cmdListOnStart = 31;
@@ -76,9 +75,6 @@ public:
     virtual bool CapturePrepared() = 0;
     virtual void FinishCapture() = 0;
     virtual void RestoreHiddenWindows() = 0; // the clients' windows the program moved off screen
-
-    // Platform: a modal message.
-    virtual void ShowMessage(const std::string &Text) = 0;
 
     // The connections host's views, asked for once when start-up makes the host; at Exit the
     // window lets go of the host just before it is freed.

@@ -437,9 +437,4 @@ void TOrvaneApp::RestoreHiddenWindows()
     FHideVW->RestoreHidden();
 }
 
-void TOrvaneApp::ShowMessage(const std::string &Text)
-{
-    FWindow.ShowMessage(Text);
-}
-
 } // namespace orvane

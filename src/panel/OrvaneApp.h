@@ -126,7 +126,6 @@ private:
     bool CapturePrepared() override;
     void FinishCapture() override;
     void RestoreHiddenWindows() override;
-    void ShowMessage(const std::string &Text) override;
     TMainConnectionsViews ConnectionsViews() override;
     void UnbindConnections() override;
 

@@ -95,6 +95,11 @@ std::string CantMakeSpecialAviBecause(std::string_view Cause)
     return "Can't make special avi: " + std::string(Cause);
 }
 
+std::string SpecialAviDoneProjectNotStored(std::string_view Why)
+{
+    return Cat({SpecialAviDone, ", but the linked project file was not stored: ", Why});
+}
+
 } // namespace status
 
 } // namespace orvane

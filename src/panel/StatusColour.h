@@ -47,6 +47,9 @@ std::string ConnectionWithoutDVFile(std::string_view Connection, std::string_vie
                                     bool AVIFileExists);
 // A special AVI that could not be made, with its cause ("<file>: <system text>").
 std::string CantMakeSpecialAviBecause(std::string_view Cause);
+// A special AVI made whose DV file's linked project file was not written (Why: the file and
+// the cause): the "special AVI made" mark and the project name are not stored.
+std::string SpecialAviDoneProjectNotStored(std::string_view Why);
 
 } // namespace status
 

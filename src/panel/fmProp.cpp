@@ -37,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -329,6 +328,9 @@ void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Labe
 {
     ColourStatusLabel(Kind, Label);
     Label->setText(Text);
+    // A failure names its file and cause, often more than the line shows: the whole text is
+    // under the pointer.
+    Label->setToolTip(Text);
 }
 
 void TfmProp::changeEvent(QEvent *Event)
@@ -411,11 +413,6 @@ void TfmProp::ShowTrayIcon()
 {
     if (FTrayAvailable)
         FTrayIcon->show();
-}
-
-void TfmProp::ShowMessage(const std::string &Text)
-{
-    QMessageBox::warning(this, QString::fromLatin1(ApplicationTitle), QString::fromStdString(Text));
 }
 
 void TfmProp::ShowOuterPage(int Index)

@@ -112,7 +112,6 @@ public:
     void cbOPTPriorityChange();
     void ShowTrayIcon();
     void ShowVersionInAbout();
-    void ShowMessage(const std::string &Text); // a modal message
     // The timecode edits as wide as their text; never smaller than the pages need.
     void AdjustTimecodeLayout();
     void LayoutSpeedTicks();

@@ -9,6 +9,7 @@
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/desktop/filter_catalog.h"
 #include "platform/desktop/graphical_session.h"
+#include "platform/logging/log.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -53,6 +54,16 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     InstallQtLogSink();
+    // After the program's own last changes and while the log still goes somewhere: a last
+    // save that fails (a full disk) is otherwise seen by nobody.
+    struct TLastSave {
+        ~TLastSave()
+        {
+            if (const std::string problem = CloseSettingsRegistry(); !problem.empty())
+                logging::Write(logging::Level::Error, "settings",
+                               "the last save at Exit failed: " + problem);
+        }
+    } lastSave;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     // A copy started by the bus while another copy serves it would only run a second window,

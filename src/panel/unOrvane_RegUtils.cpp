@@ -1,5 +1,7 @@
 #include "panel/unOrvane_RegUtils.h"
 
+#include "platform/files/user_folders.h"
+
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -13,12 +15,14 @@ std::mutex g_store_mutex;
 std::unique_ptr<settings::KeyStore> g_store;
 std::mutex g_problem_mutex;
 std::function<void(const std::string &)> g_problem_handler;
+std::string g_last_problem; // the store's last report: the cause of a save that failed
 
 std::unique_ptr<settings::KeyStore> MakeStore(const std::filesystem::path &Folder)
 {
     settings::KeyStore::Options options;
     options.on_problem = [](const std::string &Problem) {
         std::lock_guard lock(g_problem_mutex);
+        g_last_problem = Problem;
         if (g_problem_handler)
             g_problem_handler(Problem);
     };
@@ -61,13 +65,10 @@ const settings::Value *Find(const settings::Key &Key, std::string_view Name)
 
 std::filesystem::path DefaultSettingsFolder()
 {
-    std::filesystem::path base;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else if (const char *home = std::getenv("HOME"); home && home[0])
-        base = std::filesystem::path(home) / ".config";
-    else
-        base = ".config";
+    // Without any home (an account missing from the password database) the settings stay
+    // where they always went then, beside the program's current folder, never under /tmp.
+    const std::string config = files::ConfigHome();
+    const std::filesystem::path base = config.empty() ? std::string(".config") : config;
     return base / "Pellix" / "Orvane";
 }
 
@@ -86,10 +87,17 @@ void UseSettingsFolder(const std::filesystem::path &folder)
     g_store = MakeStore(folder);
 }
 
-void CloseSettingsRegistry()
+std::string CloseSettingsRegistry()
 {
     std::lock_guard lock(g_store_mutex);
+    if (!g_store)
+        return {};
+    const bool saved = g_store->Flush();
     g_store.reset();
+    if (saved)
+        return {};
+    std::lock_guard problem(g_problem_mutex);
+    return g_last_problem.empty() ? std::string("Settings not saved") : g_last_problem;
 }
 
 void SetSettingsProblemHandler(std::function<void(const std::string &)> Handler)

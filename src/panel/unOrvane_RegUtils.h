@@ -28,8 +28,9 @@ settings::KeyStore &SettingsRegistry();
 // Replaces the shared store by one kept in `folder` (saving and closing the one before).
 // Not to be called while another thread uses the store.
 void UseSettingsFolder(const std::filesystem::path &folder);
-// Saves and frees the shared store (at exit); a later use makes it again.
-void CloseSettingsRegistry();
+// Saves and frees the shared store (at exit); a later use makes it again. Why the last save
+// failed, empty when everything reached the file.
+std::string CloseSettingsRegistry();
 // Every store made here hands the problems it meets with its file (it cannot be read, a save
 // failed, an unreadable file was kept aside) to Handler, on the store's writer thread or the
 // thread that made the store; an empty handler ends that. Once the call has returned, the

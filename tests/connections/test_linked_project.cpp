@@ -290,31 +290,43 @@ TEST_F(LinkedProjectTest, ShiftOfTheSelectedPlayFile)
     EXPECT_EQ(ReadFile(vnq), bytes);
 }
 
-TEST_F(LinkedProjectTest, FailedWritesAreSilentAndKeepTheOldFile)
+TEST_F(LinkedProjectTest, FailedWritesSayWhyAndKeepTheOldFile)
 {
-    linked.SaveLinkedProjectConfig(dv, "Old", "", true, false, false);
+    std::string why = "stale";
+    EXPECT_TRUE(linked.SaveLinkedProjectConfig(dv, "Old", "", true, false, false, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(linked.SaveLinkedProjectConfig("", "Old", "", true, false, false, &why));
+    EXPECT_EQ(why, ""); // no DV file, no file: nothing to say
     const std::string old = ReadFile(vnq);
     {
         test::FileSizeLimit limit(100);
-        linked.SaveLinkedProjectConfig(dv, "New", "", true, false, true);
+        EXPECT_FALSE(linked.SaveLinkedProjectConfig(dv, "New", "", true, false, true, &why));
     }
+    EXPECT_EQ(why, vnq + ": Stream write error");
     EXPECT_EQ(ReadFile(vnq), old);
     EXPECT_EQ(dir.Listing(), "clip.vnq;");
 
     // An existing file that cannot be read is not replaced.
     WriteFile(vnq, std::string(5000, 'x'));
-    linked.SaveLinkedProjectConfig(dv, "New", "", true, false, true);
+    EXPECT_FALSE(linked.SaveLinkedProjectConfig(dv, "New", "", true, false, true, &why));
+    EXPECT_EQ(why.rfind(vnq + ": ", 0), 0u) << why;
     EXPECT_EQ(ReadFile(vnq), std::string(5000, 'x'));
 
+    // The edits that write hand their failure on, as the status line's text.
     WriteFile(vnq, old);
+    std::vector<std::string> said;
+    TLinkedProjectFile reporting(host, [&](const std::string &Text) { said.push_back(Text); });
     test::PermissionsEnforced enforced;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
     if (test::CanCreateIn(dir.Path())) {
         ::chmod(dir.Path().c_str(), 0755);
         GTEST_SKIP() << "permissions are not enforced here";
     }
-    linked.SaveProjectNameForFile(dv, "New");
+    reporting.SaveProjectNameForFile(dv, "New");
+    reporting.SaveProjectNameForFile(dv, "Old"); // unchanged: nothing written, nothing said
     ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(said, std::vector<std::string>{"Linked project file not stored: Cannot create file " +
+                                             vnq + ". Permission denied"});
     EXPECT_EQ(ReadFile(vnq), old);
 }
 

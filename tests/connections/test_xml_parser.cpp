@@ -1,6 +1,7 @@
 #include "connections/ECXMLParser.h"
 #include "xml_test_util.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -345,7 +346,7 @@ TEST(XMLParser, FailedSavesLeaveTheOldFile)
             parser.SaveToFile(file);
             ADD_FAILURE();
         } catch (const EFCreateError &e) {
-            EXPECT_EQ(e.what(), "Cannot create file " + file);
+            EXPECT_EQ(e.what(), "Cannot create file " + file + ". " + std::strerror(EACCES));
         }
         ::chmod(dir.Path().c_str(), 0755);
     }

@@ -3,12 +3,14 @@
 // generation runs, the name pattern of the "General" tab, and the question's answers.
 #include "connections/LinkedProjectFile.h"
 #include "panel/ButtonTabs.h"
+#include "panel/StatusColour.h"
 #include "panel/fmProp.h"
 #include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
+#include "support/other_account.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -166,6 +168,46 @@ TEST_F(AVIGenWindow, MakeShowsProgressAndBreakKeepsTheEarlierFile)
     EXPECT_EQ(Status(), "Generation of special AVI comleted");
     EXPECT_TRUE(Linked(dv, project));
     EXPECT_EQ(project, "Reel");
+}
+
+// The DV file lies where its linked project file cannot be written: in a folder the user
+// cannot write, or (as another account would leave it) under a link of someone else's. The
+// special AVI is made, and the status line says in red that the linked project file was not
+// stored, with the file and why, instead of a plain success.
+TEST_F(AVIGenWindow, ALinkedProjectFileNotStoredIsSaidOnTheStatusLine)
+{
+    const std::string media = dir / "media", victim = dir / "other.txt";
+    fs::create_directories(media);
+    const std::string dv = media + "/clip.avi", vnq = media + "/clip.vnq";
+    const std::string target = dir / "clip_vnq.avi";
+    std::ofstream(dv) << "stands in for a DV file";
+    std::ofstream(victim) << "the user's own words";
+    std::string cause;
+    if (orvane::testing::CanActAsOtherAccount()) {
+        ASSERT_TRUE(orvane::testing::OtherAccountsLink(victim, vnq));
+        cause = vnq + ": a link of another user (uid 65534), not followed";
+    } else {
+        fs::permissions(media, fs::perms::owner_read | fs::perms::owner_exec);
+        cause = "Cannot create file " + vnq + ". Permission denied";
+    }
+    Make();
+    page->edAVIGenDVAVI->setText(QString::fromStdString(dv));
+    page->edAVIGenProjectName->setText("Reel");
+    page->edAVIGenTime->setText("00:00:00.01");
+    OnNextModal<QFileDialog>([&](QFileDialog *d) { Accept(d, target); });
+    page->buAVIGenMake->click();
+    ASSERT_TRUE(WaitFor([&] { return page->buAVIGenMake->isEnabled(); }));
+    fs::permissions(media, fs::perms::owner_all);
+
+    EXPECT_EQ(Status(), "Generation of special AVI comleted, but the linked project file was not "
+                        "stored: " +
+                            cause);
+    EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText),
+              QColor(QRgb(StatusKindColour(stError).Rgb)));
+    EXPECT_EQ(w->laStat->toolTip(), w->laStat->text()); // all of it, where the line cuts it
+    EXPECT_TRUE(fs::exists(target));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own words");
 }
 
 TEST_F(AVIGenWindow, PatternOfTheGeneralTabNamesTheProposal)

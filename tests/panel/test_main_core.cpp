@@ -2,6 +2,7 @@
 // check, and the settings written at Exit.
 #include "panel/MainCore.h"
 #include "platform/desktop/filter_catalog.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -99,7 +100,6 @@ public:
     }
     void FinishCapture() override { Log.push_back("finish capture"); }
     void RestoreHiddenWindows() override { Log.push_back("restore hidden windows"); }
-    void ShowMessage(const std::string &Text) override { Log.push_back("message " + Text); }
 
     Calls Log;
     RecordingControls Controls{Log};
@@ -197,11 +197,19 @@ TEST_F(MainCore, DecoderCheck)
     EXPECT_EQ(hooks.Log, Calls{});
     EXPECT_TRUE(std::filesystem::exists(Catalog() / "Orvane Video Decoder"));
 
-    // Only a failing check shows the message.
+    // A catalog that cannot be read holds nothing up: no modal box, the log names the folder
+    // and the cause, and start-up goes on.
     std::filesystem::remove_all(Catalog());
     std::ofstream(Catalog()) << "not a folder";
+    testing::LogLines log;
     core.EnsureDecoderRegistered();
-    EXPECT_EQ(hooks.Log, Calls{"message To run program You need administrative rights."});
+    EXPECT_EQ(hooks.Log, Calls{});
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("warning start: filter catalog not checked"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(Catalog().string() + ": Not a directory"), std::string::npos)
+        << lines[0];
 }
 
 TEST_F(MainCore, ExitRunsTheCloseListSavesEverythingInOneWriteThenRestoresHiddenWindows)

@@ -9,6 +9,7 @@
 #include "engine/unOrvane_Terminal.h"
 #include "panel/CmdLists.h"
 #include "panel/MainCmdParts.h"
+#include "panel/StatusColour.h"
 #include "panel/TrackBarEx.h"
 #include "panel/fmProp.h"
 #include "panel/pages/CapturePanel.h"
@@ -20,6 +21,7 @@
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
+#include "support/other_account.h"
 #include "support/special_avi.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -467,6 +469,68 @@ TEST_F(PlayWindow, ChoosingAConnectionOpensItsDVFile)
     QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
     EXPECT_TRUE(WaitForTimecode(Tc(1, 30)));
     EXPECT_TRUE(WaitFor([&] { return w_.App().Core().Host().Timecodes().DVTime > 0; }));
+    EXPECT_EQ(w_.App().Transport().ByeBye(id), S_OK);
+}
+
+// The DV file lies where its linked project file cannot be written: in a folder the user
+// cannot write, or (as another account would leave it) under a link of someone else's. Lock
+// Shift and the project-name edit still take effect in the window, and the status line says
+// in red that the linked project file was not stored, with the file and why.
+TEST_F(PlayWindow, ALinkedProjectFileNotStoredByLockShiftOrTheProjectNameIsSaid)
+{
+    const std::string media = dir_.File("media"), victim = dir_.File("other.txt");
+    std::filesystem::create_directories(media);
+    const std::string dv = media + "/clip.avi", vnq = media + "/clip.vnq";
+    std::filesystem::copy_file(files_->File("pal.avi"), dv);
+    std::ofstream(victim) << "the user's own words";
+    std::string cause;
+    if (orvane::testing::CanActAsOtherAccount()) {
+        ASSERT_TRUE(orvane::testing::OtherAccountsLink(victim, vnq));
+        cause = vnq + ": a link of another user (uid 65534), not followed";
+    } else {
+        MarkGenerated(dv);
+        std::filesystem::permissions(media, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+        cause = "Cannot create file " + vnq + ". Permission denied";
+    }
+    const std::string expected = "Linked project file not stored: " + cause;
+    const std::string special = dir_.File("special.avi");
+    ASSERT_TRUE(orvane::testing::MakeSpecialAVI(special, dv, 4000000, stdPAL));
+    int32_t id = -1;
+    ASSERT_EQ(w_.App().Transport().ID("Editor", "Filter", special, uint32_t(getpid()), 0, &id),
+              S_OK);
+    QCoreApplication::processEvents();
+    QTableView *vst = w_->tsConn->VST;
+    ASSERT_EQ(vst->model()->rowCount(), 1);
+    const QRect cell = vst->visualRect(vst->model()->index(0, colExt));
+    QTest::mouseClick(vst->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(WaitFor([&] { return w_.App().PlayUI().Play().IsPlayerReady(); }));
+    ASSERT_EQ(w_.App().PlayUI().Play().FGraphReady.PlayFile, dv);
+
+    // Lock Shift with a typed Shift: locked at that Shift, not stored.
+    TTimecodePanel *tc = w_->paTimeCodes;
+    if (tc->buLockShift->isChecked())
+        QTest::mouseClick(tc->buLockShift, Qt::LeftButton);
+    ASSERT_FALSE(tc->buLockShift->isChecked());
+    tc->edTimeCodeShift->setFocus();
+    tc->edTimeCodeShift->setText(QStringLiteral(" 00:00:03.00"));
+    QTest::mouseClick(tc->buLockShift, Qt::LeftButton);
+    EXPECT_TRUE(w_.App().Core().Host().Timecodes().ShiftLocked());
+    EXPECT_EQ(w_.App().Core().Host().Timecodes().ShiftTime, 3 * RefTime(10000000));
+    EXPECT_EQ(Status().toStdString(), expected);
+    EXPECT_EQ(w_->laStat->palette().color(QPalette::WindowText),
+              QColor(QRgb(StatusKindColour(stError).Rgb)));
+
+    // The project name typed into the row: the row has it, the file does not.
+    w_->SetStatus(stOK, "");
+    const QModelIndex project = vst->model()->index(0, colProject);
+    ASSERT_TRUE(vst->model()->setData(project, QStringLiteral("Reel 2")));
+    EXPECT_EQ(project.data().toString(), "Reel 2");
+    EXPECT_EQ(Status().toStdString(), expected);
+
+    std::filesystem::permissions(media, std::filesystem::perms::owner_all);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own words");
     EXPECT_EQ(w_.App().Transport().ByeBye(id), S_OK);
 }
 

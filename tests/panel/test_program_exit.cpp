@@ -32,5 +32,25 @@ TEST(ProgramExit, SigtermSavesTheSettingsAndEnds)
         EXPECT_NE(text.str().find(value), std::string::npos) << value << "\n" << text.str();
 }
 
+// The settings cannot be written (here their folder cannot be made; a full disk is the same to
+// the program): the last save at Exit fails after the window is gone, and the log says so.
+TEST(ProgramExit, ALastSaveThatFailsIsLogged)
+{
+    testing::BusSession bus;
+    ASSERT_TRUE(bus.Ok());
+    std::ofstream(bus.Folder() / "config/Pellix") << "a file where the folder should be";
+    QProcess *p = bus.Start(ORVANE_PROGRAM, {"/show"});
+    ASSERT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const std::string err = p->readAllStandardError().toStdString();
+    const size_t at = err.find("the last save at Exit failed: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    EXPECT_NE(line.find(bus.Folder() / "config/Pellix/Orvane/settings.conf"), std::string::npos)
+        << line;
+}
+
 } // namespace
 } // namespace orvane

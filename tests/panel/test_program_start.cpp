@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -123,6 +124,35 @@ TEST_F(ProgramStartTest, RegistrationFailures)
     // A plain start ignores the failure and comes up.
     bus.Start(ORVANE_PROGRAM, {}, &env);
     EXPECT_TRUE(bus.WaitForName(OrvaneTransportBusName));
+}
+
+// A filter catalog the program cannot read (left so by a run under sudo) holds nothing up:
+// the bus name answers within its usual start time and the log says which folder and why.
+TEST_F(ProgramStartTest, AnUnreadableFilterCatalogIsLoggedAndHoldsNothingUp)
+{
+    const std::string catalog = bus.DataHome() + "/orvane/filters";
+    std::string cause;
+    if (::geteuid() == 0) {
+        // Root reads any folder: a file where the folder should be cannot be listed by anyone.
+        std::filesystem::create_directories(bus.DataHome() + "/orvane");
+        std::ofstream(catalog) << "x";
+        cause = "Not a directory";
+    } else {
+        std::filesystem::create_directories(catalog);
+        std::filesystem::permissions(catalog, std::filesystem::perms::none);
+        cause = "Permission denied";
+    }
+    QProcess *p = bus.Start(ORVANE_PROGRAM, {});
+    const bool named = bus.WaitForName(OrvaneTransportBusName);
+    std::filesystem::permissions(catalog, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(named);
+    EXPECT_GT(Hello(), 0);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(20000));
+    const std::string err = p->readAllStandardError().toStdString();
+    EXPECT_NE(err.find("filter catalog not checked: cannot list " + catalog + ": " + cause),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(ProgramStartTest, TheBusStartsTheRegisteredProgramOnAClientsCall)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <set>
 #include <unistd.h>
 
@@ -296,6 +297,12 @@ TEST(SettingsFolder, FollowsXdgConfigHome)
             ::unsetenv("XDG_CONFIG_HOME");
         EXPECT_EQ(DefaultSettingsFolder(), fs::path(c.folder)) << (c.xdg ? c.xdg : "unset");
     }
+    // Without HOME (su, cron) the home of the password database, not the current folder.
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    const passwd *pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(DefaultSettingsFolder(), fs::path(pw->pw_dir) / ".config/Pellix/Orvane");
 
     if (old_xdg)
         ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);

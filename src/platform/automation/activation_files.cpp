@@ -1,5 +1,7 @@
 #include "platform/automation/activation_files.h"
 
+#include "platform/files/user_folders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +69,7 @@ bool RemoveFile(const std::string &path, std::string *error)
 
 std::string DataHome()
 {
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return data;
-    const char *home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share";
-    return {};
+    return files::DataHome();
 }
 
 std::string ServiceFilePath(const std::string &busName)

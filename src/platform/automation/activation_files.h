@@ -16,7 +16,8 @@ struct ActivationEntry {
     std::string introspectionXml;
 };
 
-// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; empty when neither is usable.
+// $XDG_DATA_HOME when it is absolute, else .local/share in the user's home (files::DataHome);
+// empty when there is no home.
 std::string DataHome();
 std::string ServiceFilePath(const std::string &busName);
 std::string InterfaceFilePath(const std::string &interfaceName);

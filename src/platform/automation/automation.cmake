@@ -5,3 +5,4 @@ add_library(orvane_platform_automation
   ${CMAKE_CURRENT_LIST_DIR}/activation_files.cpp
 )
 target_include_directories(orvane_platform_automation PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orvane_platform_automation PRIVATE orvane_files)

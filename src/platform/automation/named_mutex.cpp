@@ -1,5 +1,7 @@
 #include "platform/automation/named_mutex.h"
 
+#include "platform/files/user_folders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,34 +16,6 @@
 namespace orvane::automation {
 
 namespace {
-
-// Makes the folder when missing and refuses one that another user could plant or read:
-// /tmp is shared, so a folder that is a symlink, not ours or open to others is not used.
-bool PrepareDirectory(const std::string &dir, std::string *error)
-{
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = dir + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) {
-        *error = dir + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0077) != 0) {
-        *error = dir + ": not a private folder of this user";
-        return false;
-    }
-    return true;
-}
-
-// The lock folder when it exists and is ours alone; nothing is removed from any other.
-bool PrivateDirectory(const std::string &dir)
-{
-    struct stat st {};
-    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 0077) == 0;
-}
 
 // Whether the open file fd is (still) the file under path.
 bool IsFileAt(int fd, const std::string &path)
@@ -69,10 +43,7 @@ constexpr int kAcquireTries = 8;
 
 std::string NamedMutexDirectory()
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/orvane";
-    return "/tmp/orvane-" + std::to_string(getuid());
+    return files::PrivateRuntimeFolder("orvane");
 }
 
 bool NamedMutex::ValidName(const std::string &name)
@@ -119,7 +90,7 @@ NamedMutex::Status NamedMutex::Acquire(const std::string &name)
         return Status::Failed;
     }
     const std::string dir = NamedMutexDirectory();
-    if (!PrepareDirectory(dir, &error_))
+    if (!files::PreparePrivateFolder(dir, &error_))
         return Status::Failed;
     const std::string path = dir + "/" + name;
     for (int attempt = 1;; ++attempt) {
@@ -161,7 +132,7 @@ bool NamedMutex::RemoveIfFree(const std::string &name)
     struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 && errno == ENOENT)
         return true;
-    if (!PrivateDirectory(dir))
+    if (!files::IsPrivateFolder(dir))
         return false;
     const std::string path = dir + "/" + name;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -179,7 +150,7 @@ bool NamedMutex::RemoveIfFree(const std::string &name)
 void NamedMutex::RemoveFreeFiles(const std::string &prefix)
 {
     const std::string dir = NamedMutexDirectory();
-    if (prefix.empty() || !PrivateDirectory(dir))
+    if (prefix.empty() || !files::IsPrivateFolder(dir))
         return;
     std::vector<std::string> names;
     if (DIR *d = opendir(dir.c_str())) {

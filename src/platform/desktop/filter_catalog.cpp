@@ -1,5 +1,7 @@
 #include "platform/desktop/filter_catalog.h"
 
+#include "platform/files/user_folders.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,11 +14,10 @@ namespace orvane::desktop {
 
 std::filesystem::path DefaultFilterCatalogFolder()
 {
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::filesystem::path(data) / "orvane" / "filters";
-    const char *home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "") / ".local" / "share" / "orvane" / "filters";
+    const std::string data = files::DataHome();
+    if (data.empty())
+        return {};
+    return std::filesystem::path(data) / "orvane" / "filters";
 }
 
 std::vector<std::string> RegisteredFilterNames(const std::filesystem::path &Folder)

@@ -25,4 +25,4 @@ add_library(orvane_dv
 target_include_directories(orvane_dv PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_dv PUBLIC orvane_dv_frame orvane_graph orvane_desktop Threads::Threads
   orvane_dv_builtin_tape
-  PRIVATE orvane_logging PkgConfig::DV_FIREWIRE)
+  PRIVATE orvane_files orvane_logging PkgConfig::DV_FIREWIRE)

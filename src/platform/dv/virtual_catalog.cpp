@@ -1,5 +1,6 @@
 #include "platform/dv/virtual_catalog.h"
 
+#include "platform/files/user_folders.h"
 #include "platform/logging/log.h"
 
 #include <algorithm>
@@ -48,21 +49,14 @@ VirtualCatalog::~VirtualCatalog()
 
 std::string VirtualCatalog::DefaultFolder()
 {
-    std::string base;
-    if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-        base = x;
-    else if (const char *h = std::getenv("HOME"); h && *h)
-        base = std::string(h) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/Pellix/Orvane/virtual-devices";
+    const std::string base = files::ConfigHome();
+    return base.empty() ? base : base + "/Pellix/Orvane/virtual-devices";
 }
 
 std::string VirtualCatalog::DefaultPublishDir()
 {
-    if (const char *r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/')
-        return std::string(r) + "/orvane";
-    return "/tmp/orvane-" + std::to_string(::getuid());
+    // The lock files' folder: one place, one rule for whether it may be used.
+    return files::PrivateRuntimeFolder("orvane");
 }
 
 std::shared_ptr<VirtualDevice> VirtualCatalog::Make(const std::string &Id, const Entry &E)

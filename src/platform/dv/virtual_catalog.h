@@ -27,9 +27,11 @@ public:
     VirtualCatalog(const VirtualCatalog &) = delete;
     VirtualCatalog &operator=(const VirtualCatalog &) = delete;
 
-    // $XDG_CONFIG_HOME/Pellix/Orvane/virtual-devices (XDG_CONFIG_HOME defaults to ~/.config).
+    // $XDG_CONFIG_HOME/Pellix/Orvane/virtual-devices (XDG_CONFIG_HOME defaults to ~/.config);
+    // empty, and so no folder of devices, without a home.
     static std::string DefaultFolder();
-    // $XDG_RUNTIME_DIR/orvane, or /tmp/orvane-<uid> without it.
+    // The lock files' folder: $XDG_RUNTIME_DIR/orvane, or /tmp/orvane-<uid> without it. A
+    // device publishes there only while it is the user's alone (files::OpenPrivateFolder).
     static std::string DefaultPublishDir();
 
     // Starts the watcher thread; false (and no thread) when the folder cannot be watched.

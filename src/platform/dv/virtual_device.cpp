@@ -3,10 +3,14 @@
 #include "platform/dv/builtin_tape.h"
 #include "platform/dv/tape_file.h"
 #include "platform/dv/virtual_capture.h"
+#include "platform/files/user_folders.h"
+#include "platform/logging/log.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,27 +125,65 @@ void VirtualDevice::ShowLocked(const uint8_t *Data, const DVFrameInfo &Info)
 }
 
 // Temporary file beside the target, then rename: a reader sees the old frame or the new one.
+// The folder may be one under /tmp that another account made first: only a folder of this
+// user's alone is written to, and the temporary is always a new file of its own (never a link
+// or a file someone left under its name), so nothing but the frame file is ever replaced.
 void VirtualDevice::Publish(const uint8_t *Data, size_t Size)
 {
     if (publishDir_.empty())
         return;
-    if (::mkdir(publishDir_.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetError("cannot create " + publishDir_ + ": " + std::strerror(errno));
+    std::string why;
+    const int dir = files::OpenPrivateFolder(publishDir_, &why);
+    if (dir < 0) {
+        PublishFailed("frame not published: " + why);
         return;
     }
-    const std::string target = PublishPath();
-    const std::string temp = target + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string name = id_ + ".dv";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rng()));
+        temp = "." + name + suffix;
+        fd =
+            ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
-        SetError("cannot write " + temp + ": " + std::strerror(errno));
+        PublishFailed("frame not published: " + publishDir_ + "/" + temp + ": " +
+                      std::strerror(errno));
+        ::close(dir);
         return;
     }
-    const bool ok = WriteAll(fd, Data, Size);
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        SetError("cannot publish " + target + ": " + std::strerror(errno));
-        ::unlink(temp.c_str());
+    int err = WriteAll(fd, Data, Size) ? 0 : errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        PublishFailed("frame not published: " + PublishPath() + ": " + std::strerror(err));
+        ::unlinkat(dir, temp.c_str(), 0);
+    } else {
+        PublishFailed({});
     }
+    ::close(dir);
+}
+
+void VirtualDevice::PublishFailed(std::string Error)
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (Error == publishError_)
+            return;
+        publishError_ = Error;
+        if (!Error.empty())
+            lastError_ = Error;
+    }
+    // Said once when it starts, not with every frame that follows.
+    if (!Error.empty())
+        logging::Write(logging::Level::Warning, "dv", id_ + ": " + Error);
 }
 
 std::unique_ptr<IDVCaptureStream> VirtualDevice::OpenCapture()

@@ -107,6 +107,8 @@ private:
     // A frame under the tape's head: shown unless the input is arriving.
     void ShowTapeFrame(const uint8_t *Data, const DVFrameInfo &Info);
     void Publish(const uint8_t *Data, size_t Size);
+    // Records why a frame was not published (empty: it was); logs each new reason once.
+    void PublishFailed(std::string Error);
     friend class VirtualCaptureStream;
 
     const std::string id_;
@@ -129,6 +131,7 @@ private:
     std::vector<long> transportLog_;
     long mode_ = ED_MODE_STOP;
     std::string lastError_;
+    std::string publishError_; // why the last frame was not published; empty when it was
     CaptureSimulation simulation_;
     // Last: its thread shows frames through the members above, and ends first.
     std::unique_ptr<TapeTransport> tapeTransport_;

@@ -53,17 +53,29 @@ bool IsTempName(const std::string &Name, const std::string &Prefix)
 
 } // namespace
 
-std::string WriteThroughPath(const std::string &Path)
+std::string WriteThroughPath(const std::string &Path, std::string *Refused)
 {
+    const auto refuse = [&](const std::string &Link, const std::string &Why) {
+        if (Refused)
+            *Refused = Link + ": " + Why;
+        return std::string();
+    };
     std::string p = Path;
     for (int i = 0; i < kMaxLinks; ++i) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        struct stat before {};
+        if (::lstat(p.c_str(), &before) != 0 || !S_ISLNK(before.st_mode))
             return p;
+        if (before.st_uid != ::geteuid())
+            return refuse(p, "a link of another user (uid " + std::to_string(before.st_uid) +
+                                 "), not followed");
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
-        if (n <= 0)
-            return p;
+        // The same link before and after the read: what was read is the user's own, not one
+        // another user put in its place meanwhile.
+        struct stat after {};
+        if (n <= 0 || ::lstat(p.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
+            after.st_ino != before.st_ino || after.st_uid != before.st_uid)
+            return refuse(p, "a link that changed while it was read, not followed");
         const std::string target(buf, size_t(n));
         p = target[0] == '/' ? target : FolderOf(p) + "/" + target;
     }

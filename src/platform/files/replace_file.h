@@ -14,7 +14,13 @@ namespace orvane::files {
 // The path a replacement of Path must go to so that a symbolic link stays a link and its target
 // gets the new content: the links followed to their end (a relative target counts from its
 // link's folder). Path itself when it is no link; the last link's target when that is missing.
-std::string WriteThroughPath(const std::string &Path);
+//
+// Only the user's own links are followed. Anyone who can write in a folder the user shares
+// (a shared media folder, a removable disk, /tmp) can put a link there; following it would let
+// them choose which of the user's files gets replaced or created. For a link of another owner,
+// or one that changes while it is read, the result is empty and Refused (when given) says
+// which link and why.
+std::string WriteThroughPath(const std::string &Path, std::string *Refused = nullptr);
 
 // Creates a new temporary file for Target in Target's folder (after removing Target's stale
 // temporaries), exclusively and locked. Its descriptor, or -1 with errno set. The file has

@@ -203,11 +203,13 @@ void AviCaptureMux::WriteLoop()
 void AviCaptureMux::WriteFrame(const CaptureQueue::Frame &F)
 {
     if (frames_ == 0 && !type2_ && (F.tag & kTagType2)) {
-        // The file is still empty: the same file, now written as Type-2.
-        writer_->Abandon();
+        // The file is still empty: the same file, now written as Type-2. Its descriptor is
+        // handed on rather than the name opened again, which someone may have replaced by a
+        // link meanwhile.
+        const int fd = writer_->Release();
         writer_ = std::make_unique<DvAviWriter>(DvAviType::Type2, riffLimit_);
-        if (!writer_->Open(fileName_, false)) {
-            SetFault(HResultFromErrno(writer_->Error()));
+        if (fd < 0 || !writer_->Adopt(fd)) {
+            SetFault(HResultFromErrno(fd < 0 ? EBADF : writer_->Error()));
             return;
         }
         type2_ = true;

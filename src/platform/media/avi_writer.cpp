@@ -56,25 +56,49 @@ bool AviWriter::Open(const std::string &Path, bool Exclusive)
         return Fail(EBUSY); // one file per writer
     // Without O_NONBLOCK, opening a FIFO waits for a reader for good; only regular files are
     // written.
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (Exclusive ? O_EXCL : 0);
-    fd_ = ::open(Path.c_str(), flags, 0666);
-    if (fd_ < 0) {
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW |
+                (Exclusive ? O_EXCL : 0);
+    const int fd = ::open(Path.c_str(), flags, 0666);
+    if (fd < 0) {
         error_ = errno;
         return false;
     }
+    return Adopt(fd);
+}
+
+bool AviWriter::Adopt(int Fd)
+{
+    if (fd_ >= 0 || headersWritten_) {
+        ::close(Fd);
+        return Fail(EBUSY);
+    }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        error_ = EINVAL;
+    int err = 0;
+    if (::fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (::ftruncate(Fd, 0) != 0 || ::lseek(Fd, 0, SEEK_SET) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(Fd);
+        error_ = err;
         return false;
     }
+    fd_ = Fd;
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     error_ = 0;
     buf_.clear();
     buf_.reserve(kBufferSize);
     bufStart_ = 0;
     return true;
+}
+
+int AviWriter::Release()
+{
+    if (fd_ < 0 || headersWritten_ || !buf_.empty() || bufStart_ != 0)
+        return -1;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
 }
 
 void AviWriter::SetMainHeader(const AviMainHeader &Header)

@@ -67,8 +67,15 @@ public:
     AviWriter &operator=(const AviWriter &) = delete;
 
     // Creates the file (truncating an existing one, or refusing it when Exclusive). A writer
-    // writes one file.
+    // writes one file. A link at Path is never followed.
     bool Open(const std::string &Path, bool Exclusive);
+    // Writes the file Fd is open on (for writing, a regular file), from its start; the writer
+    // owns Fd from here, also when this fails. For a file the caller has made itself
+    // (exclusively, locked), so that nothing is opened again by name.
+    bool Adopt(int Fd);
+    // Lets go of a file nothing has been written to yet: its descriptor, which the caller then
+    // owns, or -1 (nothing open, or something written already).
+    int Release();
 
     // Before the first chunk: the main header, the streams (in stream-number order) and the
     // extra data chunks (top level of the first RIFF, between 'hdrl' and 'movi').

@@ -27,6 +27,10 @@ public:
     explicit DvAviWriter(DvAviType Type, uint64_t RiffLimit = AviWriter::kDefaultRiffLimit);
 
     bool Open(const std::string &Path, bool Exclusive);
+    // The file of a writer that has written nothing yet, handed on (AviWriter::Release and
+    // Adopt): -1 when there is none.
+    int Release() { return writer_.Release(); }
+    bool Adopt(int Fd) { return writer_.Adopt(Fd); }
     // False for a frame that is refused (not DV, or another system than the first frame's) and
     // for a write error (then Error() says which; the file takes no more frames).
     bool WriteFrame(const uint8_t *Frame, size_t Size);

@@ -49,8 +49,15 @@ bool SyncFolder(const std::filesystem::path &folder)
 bool WriteFileAtomically(const std::filesystem::path &target_path, std::string_view data,
                          const WriteObserver &observer, std::string *error)
 {
-    // A settings file that is a symbolic link stays one: its target gets the new content.
-    const std::filesystem::path target = files::WriteThroughPath(target_path.string());
+    // A settings file that is a symbolic link of the user's stays one: its target gets the new
+    // content. Another user's link is not followed.
+    std::string refused;
+    const std::filesystem::path target = files::WriteThroughPath(target_path.string(), &refused);
+    if (target.empty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";

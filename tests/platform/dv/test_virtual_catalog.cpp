@@ -4,9 +4,12 @@
 #include "platform/dv/dv_device_filter.h"
 #include "platform/dv/dv_devices.h"
 #include "support/log_lines.h"
+#include "support/other_account.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -262,6 +265,109 @@ TEST(DVDevices, TheVirtualDeckLeadsTheCategoryWithOrWithoutFireWire)
         struct stat st {};
         EXPECT_EQ(::stat(options.virtualFolder.c_str(), &st), 0);
     }
+}
+
+} // namespace
+} // namespace orvane::dv
+
+namespace orvane::dv {
+namespace {
+
+bool IsLink(const std::string &Path)
+{
+    struct stat st {};
+    return ::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The frame's folder may be one that another account made first under /tmp, with links in it
+// to the user's files. Only a folder of the user's alone takes the frame; any other gets
+// nothing, and the device's error names the folder and why. The planted links lead nowhere:
+// the file they point at stays byte for byte.
+TEST(VirtualPublish, AFolderThatIsNotTheUsersAloneGetsNoFrame)
+{
+    TempDir dir;
+    const std::string victim = dir / "mine.txt", words = "the user's own words";
+    WriteFile(victim, words);
+    const std::vector<uint8_t> frame = MakeSkeletonDVFrame(DVStandard::PAL);
+    const DVFrameInfo info{DVStandard::PAL, kPalFrameSize};
+    const std::string privateDir = dir / "private";
+    ASSERT_EQ(::mkdir(privateDir.c_str(), 0700), 0);
+
+    const struct {
+        const char *what;
+        std::string folder;
+        std::function<bool(const std::string &)> make;
+        const char *why;
+        bool otherAccount;
+    } cases[] = {
+        {"open to everyone", dir / "open",
+         [](const std::string &F) {
+             return ::mkdir(F.c_str(), 0700) == 0 && ::chmod(F.c_str(), 0777) == 0;
+         },
+         "open to other users (mode 777)", false},
+        {"a link to a folder of the user's", dir / "linked",
+         [&](const std::string &F) { return ::symlink(privateDir.c_str(), F.c_str()) == 0; },
+         "not a folder (a link or a file)", false},
+        {"another account's, closed to others", dir / "theirs",
+         [](const std::string &F) {
+             return ::mkdir(F.c_str(), 0700) == 0 && orvane::testing::GiveToOtherAccount(F);
+         },
+         "owned by another user (uid 65534)", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherAccount && !orvane::testing::CanActAsOtherAccount()) {
+            std::printf("[ skipped part ] %s: %s\n", c.what, orvane::testing::kNeedsRoot);
+            continue;
+        }
+        ASSERT_TRUE(c.make(c.folder));
+        // What the frame's temporary and the frame were once called, pointing at the user's file.
+        if (!IsLink(c.folder)) {
+            for (const char *name : {"deck.dv.part", "deck.dv"}) {
+                ASSERT_EQ(::symlink(victim.c_str(), (c.folder + "/" + name).c_str()), 0);
+            }
+        }
+        auto deck = VirtualDevice::Create("deck", DefaultVirtualDeck(), {}, c.folder);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(deck->ShowFrame(frame.data(), info), S_OK);
+        EXPECT_EQ(deck->ReceivedCount(), 3u);
+        EXPECT_EQ(deck->LastError(), "frame not published: " + c.folder + ": " + c.why);
+        const std::vector<uint8_t> after = test::ReadFile(victim);
+        EXPECT_EQ(std::string(after.begin(), after.end()), words);
+    }
+    // Nothing went into the folder behind the link either.
+    EXPECT_TRUE(std::filesystem::is_empty(privateDir));
+}
+
+// In the user's own folder a link under the frame's name or an old temporary's name is never
+// written through: the frame replaces the link at its own name, the others stay as they were.
+TEST(VirtualPublish, TheFrameNeverGoesThroughALinkInItsOwnFolder)
+{
+    TempDir dir;
+    const std::string victim = dir / "mine.txt", words = "the user's own words";
+    WriteFile(victim, words);
+    const std::string run = dir / "run";
+    ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+    for (const char *name : {"deck.dv", "deck.dv.part"})
+        ASSERT_EQ(::symlink(victim.c_str(), (run + "/" + name).c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "missing.txt").c_str(), (run + "/.deck.dv.part").c_str()), 0);
+
+    auto deck = VirtualDevice::Create("deck", DefaultVirtualDeck(), {}, run);
+    const std::vector<uint8_t> frame = MakeSkeletonDVFrame(DVStandard::PAL, 7);
+    ASSERT_EQ(deck->ShowFrame(frame.data(), {DVStandard::PAL, kPalFrameSize}), S_OK);
+    EXPECT_EQ(deck->LastError(), "");
+    EXPECT_FALSE(IsLink(run + "/deck.dv"));
+    EXPECT_EQ(test::ReadFile(run + "/deck.dv"), frame);
+    EXPECT_TRUE(IsLink(run + "/deck.dv.part"));
+    EXPECT_TRUE(IsLink(run + "/.deck.dv.part"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+    const std::vector<uint8_t> after = test::ReadFile(victim);
+    EXPECT_EQ(std::string(after.begin(), after.end()), words);
+    // Only the frame and the planted links: no temporary is left behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(run))
+        ++entries;
+    EXPECT_EQ(entries, 3u);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Saves that replace a file through a temporary beside it: killed at random moments, they leave
 // temporaries that the next save removes (only those of its own making); a file that is a
-// symbolic link stays one, its target keeping its permissions.
+// symbolic link of the user's stays one, its target keeping its permissions; another account's
+// link is not followed.
 #include "connections/LinkedProjectFile.h"
 #include "platform/files/replace_file.h"
 #include "platform/settings/atomic_file.h"
+#include "support/other_account.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +250,95 @@ TEST(ReplaceFile, SymbolicLinksStayLinksAndTargetsKeepTheirPermissions)
     EXPECT_EQ(project, "p2");
     EXPECT_EQ(shift, "00:00:02.00");
     EXPECT_TRUE(special);
+}
+
+// Another account's links in a folder the user shares with it (a shared media folder, a
+// removable disk, /tmp): nothing is written or read through them, whatever they point at
+// stays byte for byte, nothing is created where they point, and the refusal names the link.
+TEST(ReplaceFile, LinksOfAnotherAccountAreNeitherWrittenNorReadThrough)
+{
+    if (!orvane::testing::CanActAsOtherAccount())
+        GTEST_SKIP() << orvane::testing::kNeedsRoot;
+    TempDir dir;
+    const std::string home = dir / "home", shared = dir / "shared";
+    ::mkdir(home.c_str(), 0700);
+    ::mkdir(shared.c_str(), 0755);
+    ASSERT_TRUE(orvane::testing::GiveToOtherAccount(shared));
+    const std::string victim = home + "/other.txt", words = "the user's own words\n";
+    std::ofstream(victim) << words;
+    ::symlink(victim.c_str(), (home + "/own-link").c_str());
+    const std::string autostart = home + "/.config/autostart/evil.desktop";
+
+    const struct {
+        const char *what;
+        std::string target;
+    } cases[] = {
+        {"a file of the user", victim},
+        {"a file not there yet", autostart},
+        {"the user's own link", home + "/own-link"},
+    };
+    NoHost host;
+    TLinkedProjectFile file(host);
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dv = shared + "/clip" + std::to_string(++n) + ".avi";
+        const std::string vnq = shared + "/clip" + std::to_string(n) + ".vnq";
+        ASSERT_TRUE(orvane::testing::OtherAccountsLink(c.target, vnq));
+
+        std::string why;
+        EXPECT_FALSE(file.SaveLinkedProjectConfig(dv, "Reel", "", true, false, true, &why));
+        EXPECT_NE(why.find(vnq + ": a link of another user"), std::string::npos) << why;
+        std::string project, shift;
+        bool special = true;
+        EXPECT_FALSE(file.LoadLinkedProjectConfig(dv, project, shift, special));
+        EXPECT_FALSE(special);
+
+        std::string error;
+        EXPECT_FALSE(settings::WriteFileAtomically(vnq, "planted", {}, &error));
+        EXPECT_NE(error.find(vnq), std::string::npos) << error;
+
+        EXPECT_EQ(Slurp(victim), words);
+        EXPECT_FALSE(std::filesystem::exists(autostart));
+        EXPECT_TRUE(IsLink(vnq));
+    }
+
+    // The user's own link that leads on to another account's link stops there.
+    const std::string planted = shared + "/planted.vnq";
+    ASSERT_TRUE(orvane::testing::OtherAccountsLink(victim, planted));
+    ::symlink(planted.c_str(), (home + "/clip.vnq").c_str());
+    std::string why;
+    EXPECT_FALSE(
+        file.SaveLinkedProjectConfig(home + "/clip.avi", "Reel", "", true, false, false, &why));
+    EXPECT_NE(why.find(planted), std::string::npos) << why;
+    EXPECT_EQ(Slurp(victim), words);
+}
+
+// Without root no link of another account can be made here, but the system has them: one of
+// root's is refused as any other account's would be.
+TEST(ReplaceFile, ALinkOfAnotherOwnerOnTheSystemIsRefused)
+{
+    std::string found;
+    for (const char *folder : {"/etc", "/usr/bin", "/usr/lib", "/bin", "/lib"}) {
+        DIR *d = ::opendir(folder);
+        if (!d)
+            continue;
+        while (const dirent *e = ::readdir(d)) {
+            const std::string path = std::string(folder) + "/" + e->d_name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+                st.st_uid != ::geteuid()) {
+                found = path;
+                break;
+            }
+        }
+        ::closedir(d);
+        if (!found.empty())
+            break;
+    }
+    if (found.empty())
+        GTEST_SKIP() << "no link of another owner on this system (running as its owner)";
+    std::string refused;
+    EXPECT_EQ(files::WriteThroughPath(found, &refused), "");
+    EXPECT_NE(refused.find(found + ": a link of another user"), std::string::npos) << refused;
 }

@@ -3,8 +3,11 @@
 #include "platform/media/media_test_util.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace orvane::media {
 namespace {
@@ -183,6 +186,45 @@ TEST(AviWriter, Failures)
         std::string s;
         in >> s;
         EXPECT_EQ(s, "old");
+    }
+    {
+        // A link under the name is never followed, whether its target is there or not.
+        std::ofstream(dir / "mine.txt") << "mine";
+        ASSERT_EQ(::symlink((dir / "mine.txt").c_str(), (dir / "link.avi").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "new.txt").c_str(), (dir / "dangling.avi").c_str()), 0);
+        for (bool exclusive : {false, true}) {
+            AviWriter w;
+            EXPECT_FALSE(w.Open(dir / "link.avi", exclusive));
+            EXPECT_FALSE(w.Open(dir / "dangling.avi", exclusive));
+        }
+        std::ifstream in(dir / "mine.txt");
+        std::string s;
+        in >> s;
+        EXPECT_EQ(s, "mine");
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+    }
+    {
+        // A file handed over: written from its start; one that is no regular file refused.
+        const int fd = ::open((dir / "adopted.avi").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "stale", 5), 5);
+        AviWriter w;
+        ASSERT_TRUE(w.Adopt(fd));
+        EXPECT_EQ(std::filesystem::file_size(dir / "adopted.avi"), 0u);
+        EXPECT_EQ(w.Release(), fd); // nothing written yet: it can be handed on
+        AviWriter next;
+        ASSERT_TRUE(next.Adopt(fd));
+        AviStreamHeader h;
+        ASSERT_EQ(next.AddStream(h, {}, FourCC("00dc")), 0);
+        ASSERT_TRUE(next.WriteChunk(0, "x", 1, true));
+        EXPECT_EQ(next.Release(), -1); // written to: it stays
+        EXPECT_TRUE(next.Close());
+        AviWriter pipe;
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        EXPECT_FALSE(pipe.Adopt(ends[1]));
+        EXPECT_EQ(pipe.Error(), EINVAL);
+        ::close(ends[0]);
     }
     {
         AviWriter w;
