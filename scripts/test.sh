@@ -32,7 +32,7 @@ if [[ $(id -u) -eq 0 ]]; then
   home=$(getent passwd "$user" | cut -d: -f6)
   # Its own temporary and runtime folders. It reads the sources, and owns the build tree as a
   # user who built it does (CTest's record and the install tests write there).
-  install -d -o "$user" -g "$(id -gn "$user")" -m 700 "$home" "$home/tmp" "$home/run"
+  install -d -o "$user" -g "$(id -gn "$user")" -m 700 "$home/tmp" "$home/run"
   chown -R "$user" build/asan
   if ! runuser -u "$user" -- test -r CMakeLists.txt -a -w build/asan; then
     echo "the account $user cannot read $(pwd); give it read access to the tree" >&2
