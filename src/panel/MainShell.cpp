@@ -1,5 +1,7 @@
 #include "panel/MainShell.h"
 
+#include <cstring>
+
 namespace orvane {
 
 void TMainShell::SelectPage(int Index)
@@ -125,10 +127,29 @@ std::string PriorityItemText(int ItemIndex)
                : std::string(PriorityItems[1]);
 }
 
+std::string PriorityLogText(int ItemIndex, const desktop::PriorityOutcome &Outcome)
+{
+    return "Priority \"" + PriorityItemText(ItemIndex) + (Outcome.ok ? "\": " : "\" not set: ") +
+           desktop::DescribePriorityOutcome(Outcome);
+}
+
 std::string PriorityRefusedText(int ItemIndex, const desktop::PriorityOutcome &Outcome)
 {
-    return "Priority \"" + PriorityItemText(ItemIndex) +
-           "\" not set: " + desktop::DescribePriorityOutcome(Outcome);
+    // The status line shows a hundred characters or so: what would allow it comes before the
+    // details, which the log has in full.
+    const std::string item = "Priority \"" + PriorityItemText(ItemIndex) + "\"";
+    switch (Outcome.service) {
+    case desktop::ServiceAnswer::Absent:
+        return item + " not set: needs the rtkit service or CAP_SYS_NICE";
+    case desktop::ServiceAnswer::Refused:
+        return item + " refused by RealtimeKit; CAP_SYS_NICE would allow it (" +
+               Outcome.serviceError + ")";
+    case desktop::ServiceAnswer::NotAsked:
+    case desktop::ServiceAnswer::Granted:
+        break;
+    }
+    return item + " not set: " + std::strerror(Outcome.systemError) +
+           "; CAP_SYS_NICE would allow it";
 }
 
 } // namespace orvane

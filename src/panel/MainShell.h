@@ -127,7 +127,11 @@ int NiceOfPriorityClass(int PriorityClass);
 desktop::PriorityLevel LevelOfPriorityClass(int PriorityClass);
 // An item's text; no selection (or one out of range) is the high item.
 std::string PriorityItemText(int ItemIndex);
-// The status text of a refused priority choice: its item, the cause and what would allow it.
+// What the log says of a class: what the threads got, or the refusal with its cause, the
+// system's and the service's reasons and what would allow it.
+std::string PriorityLogText(int ItemIndex, const desktop::PriorityOutcome &Outcome);
+// The status text of a refused class, short enough for the status line: its item, the cause
+// and what would allow it.
 std::string PriorityRefusedText(int ItemIndex, const desktop::PriorityOutcome &Outcome);
 
 } // namespace orvane

@@ -376,17 +376,15 @@ void TfmProp::PriorityApplied(int ItemIndex, bool Say, const desktop::PriorityOu
     // applied; an answer to a choice the user has left already is not said.
     if (Outcome.ok) {
         FPriorityRefused = -2;
-        kPriorityLog.Info("Priority \"" + PriorityItemText(ItemIndex) +
-                          "\": " + desktop::DescribePriorityOutcome(Outcome));
+        kPriorityLog.Info(PriorityLogText(ItemIndex, Outcome));
         return;
     }
-    const std::string text = PriorityRefusedText(ItemIndex, Outcome);
-    kPriorityLog.Warning(text);
+    kPriorityLog.Warning(PriorityLogText(ItemIndex, Outcome));
     if (!Say || FPriorityRefused == ItemIndex ||
         ItemIndex != tsOptGeneral->cbOPTPriority->currentIndex())
         return;
     FPriorityRefused = ItemIndex;
-    SetStatus(stError, QString::fromStdString(text));
+    SetStatus(stError, QString::fromStdString(PriorityRefusedText(ItemIndex, Outcome)));
 }
 
 void TfmProp::ShowTrayIcon()

@@ -327,10 +327,13 @@ TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
         ~GrantAgain() { testing::TestPriority().Refuse(nullptr); }
     } grantAgain;
     const std::string refused =
-        "Priority \"RealTime\" not set: the system refused it (Permission "
-        "denied) and the real-time service RealtimeKit is not there (nobody "
-        "serves it); the package rtkit, or the capability CAP_SYS_NICE "
-        "(setcap cap_sys_nice=ep on the program), would allow it";
+        "Priority \"RealTime\" not set: needs the rtkit service or CAP_SYS_NICE";
+    // The log has the whole story: the system's and the service's reasons.
+    const std::string logged =
+        "warning priority: Priority \"RealTime\" not set: the system refused it (Permission "
+        "denied) and the real-time service RealtimeKit is not there (nobody serves it); the "
+        "package rtkit, or the capability CAP_SYS_NICE (setcap cap_sys_nice=ep on the program), "
+        "would allow it";
     auto answered = [&](size_t Before) { return WaitFor([&] { return answers() > Before; }); };
 
     // A restart with the refused class stored: the start logs it and the status stays as it is.
@@ -346,7 +349,7 @@ TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
     ASSERT_EQ(box->currentIndex(), 0);
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<std::string> lines = log.Lines();
-        return std::count(lines.begin(), lines.end(), "warning priority: " + refused) >= 2;
+        return std::count(lines.begin(), lines.end(), logged) >= 2;
     }));
     EXPECT_NE(Status().toStdString(), refused);
 
@@ -355,6 +358,7 @@ TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
     ASSERT_TRUE(answered(before));
     box->setCurrentIndex(0); // refused: said
     ASSERT_TRUE(WaitFor([&] { return Status().toStdString() == refused; }));
+    Shot("priority-refused");
     w_->SetStatus(stOK, "");
     before = answers();
     w_->cbOPTPriorityChange(); // applied again: not said again

@@ -214,26 +214,37 @@ TEST(MainShell, PriorityOutcomeTexts)
     for (const auto &c : grants)
         EXPECT_EQ(desktop::DescribePriorityOutcome(c.outcome), c.text);
 
+    // The log says it all; the status line, of a hundred characters or so, says the cause
+    // and what would allow it first.
     const struct {
         int item;
         PriorityOutcome outcome;
-        std::string text;
+        std::string logged, status;
     } refusals[] = {
         {2, refused(EACCES, ServiceAnswer::Absent, "no system bus"),
          "Priority \"Normal\" not set: the system refused it (Permission denied) and the "
          "real-time service RealtimeKit is not there (no system bus); the package rtkit, or " +
-             capability + ", would allow it"},
+             capability + ", would allow it",
+         "Priority \"Normal\" not set: needs the rtkit service or CAP_SYS_NICE"},
         {0, refused(EACCES, ServiceAnswer::Refused, "above the highest real-time priority"),
          "Priority \"RealTime\" not set: the system refused it (Permission denied) and RealtimeKit "
          "refused it too (above the highest real-time priority); " +
-             capability + ", or RealtimeKit's limits raised, would allow it"},
+             capability + ", or RealtimeKit's limits raised, would allow it",
+         "Priority \"RealTime\" refused by RealtimeKit; CAP_SYS_NICE would allow it (above the "
+         "highest real-time priority)"},
         {-1, refused(EPERM, ServiceAnswer::NotAsked, ""),
          "Priority \"High - (Recommended)\" not set: the system refused it (Operation not "
          "permitted); " +
-             capability + " would allow it"},
+             capability + " would allow it",
+         "Priority \"High - (Recommended)\" not set: Operation not permitted; CAP_SYS_NICE would "
+         "allow it"},
     };
-    for (const auto &c : refusals)
-        EXPECT_EQ(PriorityRefusedText(c.item, c.outcome), c.text);
+    for (const auto &c : refusals) {
+        EXPECT_EQ(PriorityLogText(c.item, c.outcome), c.logged);
+        EXPECT_EQ(PriorityRefusedText(c.item, c.outcome), c.status);
+    }
+    EXPECT_EQ(PriorityLogText(1, granted(PriorityRoute::System, 9, -10, false)),
+              "Priority \"High - (Recommended)\": nice -10 on 9 threads");
 }
 
 TEST(StatusLine, KindColours)

@@ -119,7 +119,7 @@ TEST_F(MainWindow, AClassRefusedAtTheStartIsLoggedNotShown)
         ~GrantAgain() { testing::TestPriority().Refuse(nullptr); }
     } grantAgain;
     auto w = Make();
-    const std::string logged = "warning priority: " + PriorityRefusedText(1, refusal);
+    const std::string logged = "warning priority: " + PriorityLogText(1, refusal);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const std::vector<std::string> lines = log.Lines();
         return std::find(lines.begin(), lines.end(), logged) != lines.end();
