@@ -8,7 +8,9 @@
 // an editor that plays (the next frame each call) and one that scrubs (a random frame each
 // call), quiet and with every core kept busy by spinning threads that end with the run. The
 // scratch folders (the deck's published frame among them) are in memory, as the runtime folder
-// is on a desktop, unless TMPDIR names another place.
+// is on a desktop, unless TMPDIR names another place. Priorities are the system's, as the
+// account running this gets them (root, or an ordinary user with or without the desktop's
+// real-time service); the first line on stderr says what the default class got.
 //
 // Counters: p50/p90/p99 in milliseconds over the calls whose frame was shown; call_p99: how
 // long the editor's Receive call itself took (the bus and the main thread), 99th percentile;
@@ -20,6 +22,7 @@
 #include "connections/bus_session.h"
 #include "platform/automation/qt_timer_clock.h"
 #include "platform/desktop/qt_message_loop.h"
+#include "platform/desktop/system_process_priority.h"
 #include "platform/dv/virtual_device.h"
 #include "platform/media/media_fixtures.h"
 #include "support/connections_doubles.h"
@@ -31,6 +34,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -83,6 +87,8 @@ public:
             return;
         for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
             threads_.emplace_back([this] {
+                // Other programs' work: at nice 0 whatever the program's class.
+                orvane::desktop::LowerThisThread(0);
                 volatile uint64_t x = 1;
                 while (!stop_.load(std::memory_order_relaxed))
                     x = x * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -292,8 +298,16 @@ int main(int argc, char **argv)
     if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
         ::setenv("TMPDIR", "/dev/shm", 0);
     orvane::testing::EnsureApplication();
+    // The program's priorities as the account running this gets them: the default class
+    // (high) for the process, the output thread's own raised level.
+    orvane::desktop::SystemProcessPriority priority;
+    orvane::desktop::InstallProcessPriority(&priority);
+    const orvane::desktop::PriorityOutcome outcome = priority.SetProcessLevel({-10, false});
+    std::fprintf(stderr, "priority class high: %s%s\n", outcome.ok ? "" : "not set: ",
+                 orvane::desktop::DescribePriorityOutcome(outcome).c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    orvane::desktop::InstallProcessPriority(nullptr);
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "engine/unOrvane_DVPlayer.h"
 #include "engine/unOrvane_Terminal.h"
 #include "engine/unOrvane_Timers.h"
+#include "platform/desktop/system_process_priority.h"
 #include "platform/dv/virtual_device.h"
-#include "platform/graph/thread_priority.h"
 #include "platform/media/media_fixtures.h"
 
 extern "C" {
@@ -282,7 +282,8 @@ void BM_SeekVsBareRead(benchmark::State &state)
         load = std::make_unique<LoadGenerator>(std::max(1u, std::thread::hardware_concurrency()));
     // The deck stamps each frame as it takes it, so the watching thread's own delays under
     // load do not count; the bare read runs at the frame path's priority, like the path.
-    const auto normalPriority = [] { setpriority(PRIO_PROCESS, 0, 0); };
+    const auto raisedPriority = [] { desktop::RaiseThisThread(-10); };
+    const auto normalPriority = [] { desktop::LowerThisThread(0); };
     std::vector<double> seekUs, bareUs, coldUs;
     uint64_t bytes = 0, seeks = 0;
     size_t i = 0;
@@ -295,7 +296,7 @@ void BM_SeekVsBareRead(benchmark::State &state)
         player.Seek(AM_SEEKING_AbsolutePositioning, frame * 400000);
         rig.WaitFrameAfter(count);
         const auto shown = rig.deck->LastShownAt();
-        RaiseThreadPriority();
+        raisedPriority();
         const auto t1 = Clock::now();
         bare.Read(frame);
         const auto t2 = Clock::now();
@@ -306,7 +307,7 @@ void BM_SeekVsBareRead(benchmark::State &state)
         // processor's caches; the seek itself reads a frame from the page cache alone. This
         // read of a frame no seek has just read gives the bare read the seek's conditions; it
         // comes last, so that the reads above meet what they met without it.
-        RaiseThreadPriority();
+        raisedPriority();
         const int64_t other = int64_t(coldRng() % uint32_t(f.frames));
         const auto c0 = Clock::now();
         bare.Read(other);
@@ -418,4 +419,15 @@ BENCHMARK(BM_SeekVsBareRead)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 BENCHMARK(BM_ShuttleSpeed30)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+// The system's priorities, as the account running this gets them (the frame path raises its
+// threads through them).
+int main(int argc, char **argv)
+{
+    orvane::desktop::SystemProcessPriority priority;
+    orvane::desktop::InstallProcessPriority(&priority);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    orvane::desktop::InstallProcessPriority(nullptr);
+    return 0;
+}

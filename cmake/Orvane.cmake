@@ -22,10 +22,13 @@ macro(orvane_add_parts)
   endforeach()
 endmacro()
 
-# orvane_add_test(NAME SOURCES ... LIBS ... [THREADED] [LABELS ...] [TIMEOUT s])
+# orvane_add_test(NAME SOURCES ... LIBS ... [THREADED] [LABELS ...] [TIMEOUT s] [ROOT_CASES filter])
 # THREADED tests are run a second time under ThreadSanitizer by CI.
+# ROOT_CASES: the cases (a GoogleTest filter) that need root, mounting a tmpfs; without root they
+# skip and say why. They are also the test NAME.root, labelled `root`, that CI runs as root
+# after the whole suite ran as an ordinary user.
 function(orvane_add_test name)
-  cmake_parse_arguments(T "THREADED" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "TIMEOUT;ROOT_CASES" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -39,6 +42,11 @@ function(orvane_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(T_ROOT_CASES)
+    add_test(NAME ${name}.root COMMAND ${name} --gtest_filter=${T_ROOT_CASES})
+    set_tests_properties(${name}.root PROPERTIES LABELS root TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  endif()
 endfunction()
 
 # orvane_add_fuzzer(NAME SOURCE LIBS ...)

@@ -18,8 +18,9 @@ packages=(
   libxcb1-dev libx11-dev xvfb xauth x11-utils xdotool
   # a small EWMH window manager for the tests of moving other programs' windows
   fluxbox
-  # the example client of the automation interface (examples/automation_client.py)
-  python3 python3-dbus
+  # the example client of the automation interface (examples/automation_client.py), and the
+  # tests' stand-in for the desktop's real-time service
+  python3 python3-dbus python3-gi
 )
 
 missing=()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
-#   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, as an ordinary user:
+#      started as root (CI) it runs as the account ORVANE_TEST_USER (default orvane-ci, made
+#      when missing), so that a test that passes only as root fails; then, as root, the few
+#      cases that need root (CTest label `root`: tmpfs mounts), which otherwise skip;
 #   2. the threaded tests again under ThreadSanitizer,
 #   3. every fuzz target for a short libFuzzer run (clang).
 # Exits non-zero on the first failure.
@@ -19,10 +22,33 @@ step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANE_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
-step "whole suite (ASan + UBSan)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  user=${ORVANE_TEST_USER:-orvane-ci}
+  id -u "$user" >/dev/null 2>&1 ||
+    useradd --user-group --create-home --home-dir "/var/lib/$user" --shell /usr/sbin/nologin "$user"
+  home=$(getent passwd "$user" | cut -d: -f6)
+  # Its own temporary and runtime folders. It reads the sources, and owns the build tree as a
+  # user who built it does (CTest's record and the install tests write there).
+  install -d -o "$user" -g "$(id -gn "$user")" -m 700 "$home/tmp" "$home/run"
+  chown -R "$user" build/asan
+  if ! runuser -u "$user" -- test -r CMakeLists.txt -a -w build/asan; then
+    echo "the account $user cannot read $(pwd); give it read access to the tree" >&2
+    exit 1
+  fi
+  as_user=(runuser -u "$user" -- env HOME="$home" USER="$user" LOGNAME="$user"
+    TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run")
+  step "whole suite (ASan + UBSan) as the ordinary account $user"
+else
+  step "whole suite (ASan + UBSan)"
+fi
+"${as_user[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -LE root
+if [[ ${#as_user[@]} -gt 0 ]]; then
+  step "the cases that need root (ASan + UBSan)"
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -L root
+fi
 
 step "build with ThreadSanitizer"
 cmake -S . -B build/tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #include "capture/unOrvane_AviGen2.h"
 
 #include "engine/WindowMessages.h"
+#include "platform/desktop/thread_priority.h"
 #include "platform/files/replace_file.h"
 #include "platform/logging/log.h"
 #include "platform/media/avi_writer.h"
@@ -35,7 +36,7 @@ void LowerThreadPriority()
 {
     sched_param param{};
     (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    desktop::LowerThisThread(19);
 }
 
 std::string FolderOf(const std::string &path)

@@ -2,15 +2,13 @@
 
 #include "engine/WindowMessages.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
+#include "platform/desktop/thread_priority.h"
 #include "platform/dv/dv_device.h"
 #include "platform/logging/log.h"
 #include "platform/media/avi_capture_mux.h"
 #include "platform/media/dv_splitter.h"
 
 #include <exception>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace orvane {
 
@@ -101,7 +99,7 @@ std::vector<std::pair<std::string, std::string>> TDVCapture::Connections()
 void TDVCapture::Execute()
 {
     // As high as the system lets a user go; a capture must not starve behind the interface.
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), -2);
+    desktop::RaiseThisThread(-2);
     FPrepared = false;
     const bool built = logging::GuardBoundary(kLog, "building the capture graph", [this] {
         const HRESULT hr = BuildGraph();

@@ -7,4 +7,4 @@ add_library(orvane_engine
   ${CMAKE_CURRENT_LIST_DIR}/unOrvane_Terminal_Out.cpp
 )
 target_include_directories(orvane_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_engine PUBLIC orvane_graph orvane_dv_frame orvane_logging)
+target_link_libraries(orvane_engine PUBLIC orvane_graph orvane_dv_frame orvane_logging PRIVATE orvane_desktop)

@@ -10,8 +10,8 @@
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
+#include "platform/desktop/thread_priority.h"
 #include "platform/graph/spin_wait.h"
-#include "platform/graph/thread_priority.h"
 
 #include <algorithm>
 #include <chrono>
@@ -261,8 +261,8 @@ void TDVTerminal::InitThread()
     FInputGraph->GraphEdit = false;
     FOutputGraph->GraphEdit = true;
     FQueue = std::make_unique<TOrvaneBuffer>(); // "DV Buffer"
-    // Best effort: an unprivileged process may not raise its priority.
-    RaiseThreadPriority();
+    // Best effort: without the right or the real-time service the thread keeps its priority.
+    desktop::RaiseThisThread(-10);
     FState = 2;
     FTrackOnly = false;
 }

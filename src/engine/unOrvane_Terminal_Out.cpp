@@ -1,7 +1,7 @@
 #include "engine/unOrvane_Terminal_Out.h"
 
+#include "platform/desktop/thread_priority.h"
 #include "platform/dv/dv_frame.h"
-#include "platform/graph/thread_priority.h"
 
 #include <chrono>
 #include <new>
@@ -193,7 +193,9 @@ HRESULT TTermOutCustomPin::DoBufferProcessingLoop()
 
 HRESULT TTermOutCustomPin::OnThreadCreate()
 {
-    RaiseThreadPriority();
+    // A nice value of its own rather than the real-time policy (measured: its wake-ups moved the
+    // thread, and the frame it copies, to another core and made seeks slower).
+    desktop::RaiseThisThread(-10);
     if (FQueue)
         FQueue->SetHandOver(this, [this](const SamplePtr &Frame) { return HandOver(Frame); });
     return SourceStream::OnThreadCreate();

@@ -1,5 +1,6 @@
 #include "engine/unOrvane_Timers.h"
 
+#include "platform/desktop/thread_priority.h"
 #include "platform/logging/log.h"
 
 #include <cmath>
@@ -182,6 +183,7 @@ bool TSeekTimer2::Active()
 
 void TSeekTimer2::Worker(TRun *Run)
 {
+    desktop::TakeProcessLevel();
     while (Run->Active) {
         Run->Sem.Wait();
         DoTick(Run);

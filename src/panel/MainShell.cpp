@@ -1,11 +1,6 @@
 #include "panel/MainShell.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace orvane {
 
@@ -125,38 +120,42 @@ int NiceOfPriorityClass(int PriorityClass)
     }
 }
 
-bool SetProcessPriorityClass(int PriorityClass, int *Error)
+desktop::PriorityLevel LevelOfPriorityClass(int PriorityClass)
 {
-    // A nice value belongs to one thread on this system; the process's priority is that of
-    // every thread it has now (threads made later inherit their creator's).
-    const int nice = NiceOfPriorityClass(PriorityClass);
-    int error = 0;
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks) {
-        if (setpriority(PRIO_PROCESS, 0, nice) != 0)
-            error = errno;
-    } else {
-        while (dirent *e = readdir(tasks)) {
-            if (e->d_name[0] == '.')
-                continue;
-            const auto tid = static_cast<id_t>(std::strtol(e->d_name, nullptr, 10));
-            // A thread that ended meanwhile is no refusal.
-            if (setpriority(PRIO_PROCESS, tid, nice) != 0 && errno != ESRCH)
-                error = errno;
-        }
-        closedir(tasks);
-    }
-    if (Error)
-        *Error = error;
-    return error == 0;
+    // Without the right to nice -20, real-time is what the desktop's real-time service grants.
+    return {NiceOfPriorityClass(PriorityClass), PriorityClass == PRIORITY_REALTIME};
 }
 
-std::string PriorityRefusedText(int ItemIndex, int Error)
+std::string PriorityItemText(int ItemIndex)
 {
-    const std::string item = ItemIndex >= 0 && ItemIndex < int(PriorityItems.size())
-                                 ? std::string(PriorityItems[size_t(ItemIndex)])
-                                 : std::string(PriorityItems[1]);
-    return "Priority \"" + item + "\" not set: " + std::strerror(Error);
+    return ItemIndex >= 0 && ItemIndex < int(PriorityItems.size())
+               ? std::string(PriorityItems[size_t(ItemIndex)])
+               : std::string(PriorityItems[1]);
+}
+
+std::string PriorityLogText(int ItemIndex, const desktop::PriorityOutcome &Outcome)
+{
+    return "Priority \"" + PriorityItemText(ItemIndex) + (Outcome.ok ? "\": " : "\" not set: ") +
+           desktop::DescribePriorityOutcome(Outcome);
+}
+
+std::string PriorityRefusedText(int ItemIndex, const desktop::PriorityOutcome &Outcome)
+{
+    // The status line shows a hundred characters or so: what would allow it comes before the
+    // details, which the log has in full.
+    const std::string item = "Priority \"" + PriorityItemText(ItemIndex) + "\"";
+    switch (Outcome.service) {
+    case desktop::ServiceAnswer::Absent:
+        return item + " not set: needs the rtkit service or CAP_SYS_NICE";
+    case desktop::ServiceAnswer::Refused:
+        return item + " refused by RealtimeKit; CAP_SYS_NICE would allow it (" +
+               Outcome.serviceError + ")";
+    case desktop::ServiceAnswer::NotAsked:
+    case desktop::ServiceAnswer::Granted:
+        break;
+    }
+    return item + " not set: " + std::strerror(Outcome.systemError) +
+           "; CAP_SYS_NICE would allow it";
 }
 
 } // namespace orvane

@@ -3,6 +3,8 @@
 // IShellView and forwards its handlers here; tests drive it with a recording view.
 #pragma once
 
+#include "platform/desktop/thread_priority.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -124,10 +126,15 @@ inline constexpr int PRIORITY_IDLE = 64;
 int PriorityClassOf(int ItemIndex);
 // The nice value that stands for a priority class.
 int NiceOfPriorityClass(int PriorityClass);
-// Sets every thread of the process to the class's nice value, best effort; false when the
-// system refused some of it, with the system's error in Error when given.
-bool SetProcessPriorityClass(int PriorityClass, int *Error = nullptr);
-// The status text of a refused priority choice (its item text and the system's reason).
-std::string PriorityRefusedText(int ItemIndex, int Error);
+// The level a class asks of the process's priority path.
+desktop::PriorityLevel LevelOfPriorityClass(int PriorityClass);
+// An item's text; no selection (or one out of range) is the high item.
+std::string PriorityItemText(int ItemIndex);
+// What the log says of a class: what the threads got, or the refusal with its cause, the
+// system's and the service's reasons and what would allow it.
+std::string PriorityLogText(int ItemIndex, const desktop::PriorityOutcome &Outcome);
+// The status text of a refused class, short enough for the status line: its item, the cause
+// and what would allow it.
+std::string PriorityRefusedText(int ItemIndex, const desktop::PriorityOutcome &Outcome);
 
 } // namespace orvane

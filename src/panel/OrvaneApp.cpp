@@ -39,7 +39,8 @@ constexpr std::chrono::seconds kCaptureExitWait{5};
 TOrvaneApp::TOrvaneApp(Options Opts)
     : FOptions(std::move(Opts)),
       FCore(*this, FLoop, FClock, {FOptions.FilterCatalog, FOptions.ProgramFolder}),
-      FWindow({FOptions.ProgramFolder, FOptions.TrayAvailable}, FOptionControls, *this)
+      FWindow({FOptions.ProgramFolder, FOptions.TrayAvailable, FOptions.Priority}, FOptionControls,
+              *this)
 {
     FSettingsProblems =
         std::make_unique<TSettingsProblems>(FLoop, [this](const std::string &Problem) {
@@ -363,7 +364,7 @@ void TOrvaneApp::CreateDeviceWatcher()
 
 void TOrvaneApp::cbOPTPriorityChange()
 {
-    FWindow.cbOPTPriorityChange();
+    FWindow.ApplyStartPriority();
 }
 
 void TOrvaneApp::ShowCapFileTypeHint()

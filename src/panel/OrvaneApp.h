@@ -49,6 +49,9 @@ public:
         std::optional<bool> TrayAvailable;
         // Where the DV devices come from (tests: a virtual-devices folder, no FireWire).
         dv::DVDevicesOptions Devices;
+        // Where the priority class goes (the program: the system's; tests: a recording one);
+        // none: the process keeps the priority it started with.
+        desktop::IProcessPriority *Priority = nullptr;
     };
     // Makes the window and the features and runs the whole start-up; the window is shown when
     // "/show" was the first parameter or when there is no notification area to reach it from.

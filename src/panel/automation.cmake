@@ -10,6 +10,7 @@ add_executable(orvane
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
 )
 target_compile_definitions(orvane PRIVATE ORVANE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus orvane_window orvane_x11 Qt6::Widgets)
+target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus orvane_window orvane_x11
+  orvane_priority Qt6::Widgets)
 include(GNUInstallDirs)
 install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

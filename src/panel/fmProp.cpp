@@ -23,6 +23,7 @@
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
 #include "panel/unOrvane_AskForSpecAVI.h"
+#include "platform/logging/log.h"
 
 #include "panel/ButtonTabs.h"
 #include <QAbstractSpinBox>
@@ -63,6 +64,7 @@ constexpr int DesignWidth = 602;
 constexpr int DesignHeight = 429;
 constexpr const char *TagProperty = "Tag";
 constexpr std::string_view PlacementValue = "WindowPlacement";
+const logging::Category kPriorityLog("priority");
 
 } // namespace
 
@@ -78,6 +80,7 @@ TfmProp::TfmProp(Options Opts, TOptionBindings &Bindings, IMainWindowEvents &Eve
     BuildTrayMenu();
     FOnTop = std::make_unique<TKTop>(this);
     FOnTop->SetKTop(false); // as the window is designed
+    FPriorityWorker = std::make_unique<dv::SerialWorker>();
     ConnectHandlers();
     ConnectHelpPages();
     resize(DesignWidth, DesignHeight);
@@ -89,6 +92,7 @@ TfmProp::TfmProp(Options Opts, TOptionBindings &Bindings, IMainWindowEvents &Eve
 
 TfmProp::~TfmProp()
 {
+    FPriorityWorker.reset();
     EndKeyPreview();
     FOnTop.reset();
 }
@@ -291,8 +295,6 @@ void TfmProp::ConnectHandlers()
     }
     connect(paTop->buHide, &QToolButton::clicked, this, &TfmProp::buHideClick);
     connect(paTop->buOnTop, &QToolButton::clicked, this, &TfmProp::buOnTopClick);
-    connect(tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, this,
-            [this] { cbOPTPriorityChange(); });
 }
 
 void TfmProp::buHideClick()
@@ -395,18 +397,53 @@ void TfmProp::SavePlacement()
     RegWriteString(reg::General, PlacementValue, saveGeometry().toBase64().toStdString());
 }
 
+void TfmProp::ApplyStartPriority()
+{
+    FPriorityStarted = true;
+    ApplyPriority(false);
+}
+
 void TfmProp::cbOPTPriorityChange()
 {
-    // Raising the priority needs privileges: a refusal is said once, not again for the same
-    // choice until another one was applied.
+    // Loading the settings changes the combo before the start applies what was loaded.
+    if (FPriorityStarted)
+        ApplyPriority(true);
+}
+
+void TfmProp::ApplyPriority(bool Say)
+{
     const int index = tsOptGeneral->cbOPTPriority->currentIndex();
-    int error = 0;
-    if (SetProcessPriorityClass(PriorityClassOf(index), &error)) {
-        FPriorityRefused = -2;
-    } else if (FPriorityRefused != index) {
-        FPriorityRefused = index;
-        SetStatus(stError, QString::fromStdString(PriorityRefusedText(index, error)));
+    desktop::IProcessPriority *priority = FOptions.Priority;
+    if (!priority) {
+        kPriorityLog.Info("Priority \"" + PriorityItemText(index) +
+                          "\" not applied: the program runs at the priority it was started with");
+        return;
     }
+    const desktop::PriorityLevel level = LevelOfPriorityClass(PriorityClassOf(index));
+    FPriorityWorker->Post([this, priority, level, index, Say] {
+        const desktop::PriorityOutcome outcome = priority->SetProcessLevel(level);
+        QMetaObject::invokeMethod(
+            this, [this, index, Say, outcome] { PriorityApplied(index, Say, outcome); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmProp::PriorityApplied(int ItemIndex, bool Say, const desktop::PriorityOutcome &Outcome)
+{
+    // The class's result is ignored: a refusal leaves the program running as it is. It is
+    // logged every time and said once, and not again for the same choice until another one was
+    // applied; an answer to a choice the user has left already is not said.
+    if (Outcome.ok) {
+        FPriorityRefused = -2;
+        kPriorityLog.Info(PriorityLogText(ItemIndex, Outcome));
+        return;
+    }
+    kPriorityLog.Warning(PriorityLogText(ItemIndex, Outcome));
+    if (!Say || FPriorityRefused == ItemIndex ||
+        ItemIndex != tsOptGeneral->cbOPTPriority->currentIndex())
+        return;
+    FPriorityRefused = ItemIndex;
+    SetStatus(stError, QString::fromStdString(PriorityRefusedText(ItemIndex, Outcome)));
 }
 
 void TfmProp::ShowTrayIcon()

@@ -11,6 +11,8 @@
 #include "panel/KTop.h"
 #include "panel/MainShell.h"
 #include "panel/OptionBindings.h"
+#include "platform/desktop/thread_priority.h"
+#include "platform/dv/serial_worker.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -81,6 +83,8 @@ public:
         std::string ProgramFolder; // where the help pages are looked for; empty: the program's
         // Whether a notification area is there; unset: ask the desktop.
         std::optional<bool> TrayAvailable;
+        // Where the priority class goes; none: the process keeps the priority it started with.
+        desktop::IProcessPriority *Priority = nullptr;
     };
     // Builds the frame, every page and the shared panels; the stored options' controls are
     // bound in Bindings as the pages create them. The window is not shown.
@@ -109,6 +113,9 @@ public:
     void ShowFirstPages(); // outer and inner pages, tab headers
     void RestorePlacement();
     void SavePlacement();
+    // The start applies the loaded class and logs how it went; from then on each change of
+    // the combo is the user's, and a refusal is said on the status line as well.
+    void ApplyStartPriority();
     void cbOPTPriorityChange();
     void ShowTrayIcon();
     void ShowVersionInAbout();
@@ -197,6 +204,12 @@ private:
     IMainWindowEvents &FWindowEvents;
     bool FTrayAvailable = false;
     int FPriorityRefused = -2; // the priority item whose refusal was said last (-2: none)
+    bool FPriorityStarted = false;
+    // The priority path may wait for the system bus: it is asked here, never on the main
+    // thread. Joined first when the window goes, so that no answer is posted to it after.
+    std::unique_ptr<dv::SerialWorker> FPriorityWorker;
+    void ApplyPriority(bool Say);
+    void PriorityApplied(int ItemIndex, bool Say, const desktop::PriorityOutcome &Outcome);
     TMainShell FShell{*this};
     std::unique_ptr<TKTop> FOnTop;
     QSystemTrayIcon *FTrayIcon = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/desktop/filter_catalog.h"
 #include "platform/desktop/graphical_session.h"
 #include "platform/logging/log.h"
+#include "platform/desktop/system_process_priority.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -65,6 +66,13 @@ int main(int argc, char **argv)
         }
     } lastSave;
 
+    // Before any thread of the program's own is started, and kept until they have ended.
+    desktop::SystemProcessPriority priority;
+    desktop::InstallProcessPriority(&priority);
+    struct Uninstall {
+        ~Uninstall() { desktop::InstallProcessPriority(nullptr); }
+    } uninstall;
+
     QDBusConnection bus = QDBusConnection::sessionBus();
     // A copy started by the bus while another copy serves it would only run a second window,
     // tray icon and hot key for nobody; it ends before it makes any of them.
@@ -88,6 +96,7 @@ int main(int argc, char **argv)
     options.Params = params;
     options.FilterCatalog = desktop::DefaultFilterCatalogFolder();
     options.ProgramFolder = std::filesystem::path(ProgramPath()).parent_path().string();
+    options.Priority = &priority;
     TOrvaneApp program(std::move(options));
     TExitRequests exitRequests([&program] { program.Exit(); });
 

@@ -8,7 +8,8 @@ target_link_libraries(orvane_capture_test_util PUBLIC orvane_capture orvane_medi
   orvane_media_fixtures)
 
 orvane_add_test(test_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_capture.cpp
-  LIBS orvane_capture_test_util THREADED TIMEOUT 900)
+  LIBS orvane_capture_test_util THREADED TIMEOUT 900
+  ROOT_CASES CaptureTest.AFullDisk*:CaptureTest.AFileThatMayNotBeMade*)
 
 add_executable(capture_child ${CMAKE_CURRENT_LIST_DIR}/capture_child.cpp)
 target_link_libraries(capture_child PRIVATE orvane_capture_test_util)

@@ -339,7 +339,8 @@ TEST_F(AVIGenPage, TargetsThatCannotBeWritten)
     const std::string dv = dir.File("clip.avi");
     Set(dv, "x");
     // /proc takes no new files, not even from root; a file cannot hold a folder; a read-only
-    // disk (root can mount one) takes none either. Each says why, with the file.
+    // disk takes none either (root only: the disk is a tmpfs mount). Each says why, with the
+    // file.
     const std::string ro = dir.File("ro");
     fs::create_directories(ro);
     const testing::Mount mount(ro, MS_RDONLY, "size=64k");
@@ -354,7 +355,7 @@ TEST_F(AVIGenPage, TargetsThatCannotBeWritten)
         const std::string &target = c.target;
         SCOPED_TRACE(target);
         if (target.rfind(ro, 0) == 0 && !mount.ok)
-            continue; // no mount without root
+            GTEST_SKIP() << "mounting a read-only tmpfs needs root; the root pass runs this";
         view.dvavi = dv;
         view.saveAnswer = target;
         ASSERT_TRUE(page.buAVIGenMakeClick());

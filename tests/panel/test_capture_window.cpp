@@ -23,6 +23,8 @@
 #include "platform/media/dv_pack.h"
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
+#include "support/log_lines.h"
+#include "support/recording_priority.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
 #include "window_fixture.h"
@@ -165,6 +167,28 @@ protected:
         return moved && WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); });
     }
 
+    void CapFolder(const std::string &Folder)
+    {
+        w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(Folder));
+    }
+    // With ORVANE_SHOTS set, the window is saved there.
+    void Shot(const std::string &Name)
+    {
+        if (const char *shots = std::getenv("ORVANE_SHOTS"))
+            w_->grab().save(QString::fromStdString(std::string(shots) + "/" + Name + ".png"));
+    }
+    // "Next" that fails at once: red, back in play mode, "Next" usable again.
+    void NextFails(const std::string &Expected, const std::string &Name)
+    {
+        EXPECT_FALSE(Next());
+        EXPECT_EQ(Status().toStdString(), Expected);
+        EXPECT_TRUE(red());
+        EXPECT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
+        EXPECT_EQ(p_->laMode->text(), "Play");
+        EXPECT_TRUE(p_->buCapturePrepare->isEnabled());
+        Shot(Name);
+    }
+
     static inline TempDir *files_ = nullptr;
     static inline bool ok_ = false;
     bool tapeFile_ = true; // the deck plays the generated tape file, not the built-in tape
@@ -295,26 +319,106 @@ private:
     bool dropped_ = false;
 };
 
-// A priority the system refuses is said once on the status line, in red, with the reason.
+// A priority class the system refuses is said once on the status line, in red, with its cause
+// and what would allow it; the start only logs it.
 TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
 {
+    testing::LogLines log;
+    auto answers = [&] {
+        size_t n = 0;
+        for (const std::string &line : log.Lines())
+            n += line.find(" priority: Priority \"") != std::string::npos;
+        return n;
+    };
+    desktop::PriorityOutcome refusal;
+    refusal.systemError = EACCES;
+    refusal.service = desktop::ServiceAnswer::Absent;
+    refusal.serviceError = "nobody serves it";
+    testing::TestPriority().Refuse([](desktop::PriorityLevel L) { return L.realtime; }, refusal);
+    struct GrantAgain {
+        ~GrantAgain() { testing::TestPriority().Refuse(nullptr); }
+    } grantAgain;
+    const std::string refused =
+        "Priority \"RealTime\" not set: needs the rtkit service or CAP_SYS_NICE";
+    // The log has the whole story: the system's and the service's reasons.
+    const std::string logged =
+        "warning priority: Priority \"RealTime\" not set: the system refused it (Permission "
+        "denied) and the real-time service RealtimeKit is not there (nobody serves it); the "
+        "package rtkit, or the capability CAP_SYS_NICE (setcap cap_sys_nice=ep on the program), "
+        "would allow it";
+    auto answered = [&](size_t Before) { return WaitFor([&] { return answers() > Before; }); };
+
+    // A restart with the refused class stored: the start logs it and the status stays as it is.
     QComboBox *box = w_->tsOptGeneral->cbOPTPriority;
-    const std::string refused = "Priority \"RealTime\" not set: Permission denied";
-    {
-        DropCapabilities asUser(1u << CAP_SYS_NICE);
-        ASSERT_TRUE(asUser.Holds());
-        box->setCurrentIndex(0); // above what a user may raise to
-        EXPECT_EQ(Status().toStdString(), refused);
-        EXPECT_TRUE(red());
-        w_->SetStatus(stOK, "");
-        w_->cbOPTPriorityChange(); // applied again: not said again
-        EXPECT_EQ(Status(), "");
-        box->setCurrentIndex(2); // lowering is allowed
-        EXPECT_EQ(Status(), "");
-        box->setCurrentIndex(0); // a new refusal is said
-        EXPECT_EQ(Status().toStdString(), refused);
-    }
+    box->setCurrentIndex(0);
+    ASSERT_TRUE(WaitFor([&] { return Status().toStdString() == refused; }));
+    EXPECT_TRUE(red());
+    w_->Exit();
+    w_.reset();
+    testing::PrepareWindowFolder(dir_.Path());
+    w_ = testing::TWindowApp(testing::VirtualDeckWindowOptions(dir_.Path()));
+    box = w_->tsOptGeneral->cbOPTPriority;
+    ASSERT_EQ(box->currentIndex(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::count(lines.begin(), lines.end(), logged) >= 2;
+    }));
+    EXPECT_NE(Status().toStdString(), refused);
+
+    size_t before = answers();
+    box->setCurrentIndex(2); // granted
+    ASSERT_TRUE(answered(before));
+    box->setCurrentIndex(0); // refused: said
+    ASSERT_TRUE(WaitFor([&] { return Status().toStdString() == refused; }));
+    Shot("priority-refused");
+    w_->SetStatus(stOK, "");
+    before = answers();
+    w_->cbOPTPriorityChange(); // applied again: not said again
+    ASSERT_TRUE(answered(before));
+    EXPECT_EQ(Status(), "");
+    before = answers();
     box->setCurrentIndex(2);
+    ASSERT_TRUE(answered(before));
+    EXPECT_EQ(Status(), "");
+    box->setCurrentIndex(0); // a new refusal is said
+    EXPECT_TRUE(WaitFor([&] { return Status().toStdString() == refused; }));
+    box->setCurrentIndex(1);
+}
+
+// A disk that takes no file, and one that fills up while capturing, name their causes in red;
+// the file so far stays, readable. (Root only: these disks are tmpfs mounts.)
+TEST_F(CaptureWindow, ADiskThatTakesNoMoreNamesItsCauseInRed)
+{
+    namespace fs = std::filesystem;
+    const std::string ro = dir_ / "ro", small = dir_ / "small";
+    fs::create_directories(ro);
+    fs::create_directories(small);
+    const testing::Mount roMount(ro, MS_RDONLY, "size=64k"), smallMount(small, 0, "size=1m");
+    if (!roMount.ok || !smallMount.ok)
+        GTEST_SKIP() << "mounting a read-only and a small tmpfs needs root; the root pass runs "
+                        "this";
+    {
+        SCOPED_TRACE("read-only target");
+        CapFolder(ro);
+        NextFails("Can't create " + ro + "/DV.avi: Read-only file system", "read-only");
+    }
+    // The disk fills up while capturing; the next "Next" into the same folder says it is full.
+    {
+        SCOPED_TRACE("full disk");
+        CapFolder(small);
+        ASSERT_TRUE(Next()) << Status().toStdString();
+        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
+        EXPECT_EQ(Status(), "Capture stopped: the disk is full");
+        EXPECT_TRUE(red());
+        EXPECT_EQ(p_->laMode->text(), "Play");
+        Shot("full-disk");
+        EXPECT_GT(test::ReaderFrames(small + "/DV.avi", false), 0);
+        NextFails("Can't create " + small + "/DV_001.avi: No space left on device",
+                  "full-disk-next");
+    }
+    CapFolder(dir_ / "caps");
+    EXPECT_TRUE(WaitFor([&] { return Next(); })) << Status().toStdString();
 }
 
 // Each failure of a capture shows its own cause in red, keeps the user's files, and leaves
@@ -323,23 +427,10 @@ TEST_F(CaptureWindow, ARefusedPriorityIsSaidOnce)
 TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
 {
     namespace fs = std::filesystem;
-    auto capFolder = [&](const std::string &Folder) {
-        w_->tsOptCature->edDefCapFolder->setText(QString::fromStdString(Folder));
-    };
-    const char *shots = std::getenv("ORVANE_SHOTS");
-    auto shot = [&](const std::string &Name) {
-        if (shots)
-            w_->grab().save(QString::fromStdString(std::string(shots) + "/" + Name + ".png"));
-    };
-    // "Next" that fails at once: red, back in play mode, "Next" usable again.
-    auto nextFails = [&](const std::string &Expected, const std::string &Shot) {
-        EXPECT_FALSE(Next());
-        EXPECT_EQ(Status().toStdString(), Expected);
-        EXPECT_TRUE(red());
-        EXPECT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
-        EXPECT_EQ(p_->laMode->text(), "Play");
-        EXPECT_TRUE(p_->buCapturePrepare->isEnabled());
-        shot(Shot);
+    auto capFolder = [&](const std::string &Folder) { CapFolder(Folder); };
+    auto shot = [&](const std::string &Name) { Shot(Name); };
+    auto nextFails = [&](const std::string &Expected, const std::string &Name) {
+        NextFails(Expected, Name);
     };
     auto userFile = [&](const std::string &Path) {
         fs::create_directories(fs::path(Path).parent_path());
@@ -368,15 +459,6 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
     EXPECT_TRUE(userFileKept(locked + "/DV.avi"));
     EXPECT_FALSE(fs::exists(locked + "/DV_001.avi"));
 
-    // A read-only disk.
-    const std::string ro = dir_ / "ro";
-    fs::create_directories(ro);
-    if (const testing::Mount mount(ro, MS_RDONLY, "size=64k"); mount.ok) {
-        SCOPED_TRACE("read-only target");
-        capFolder(ro);
-        nextFails("Can't create " + ro + "/DV.avi: Read-only file system", "read-only");
-    }
-
     // The deck busy with another output.
     capFolder(dir_ / "caps");
     const int token = 0;
@@ -402,25 +484,6 @@ TEST_F(CaptureWindow, EveryFailureNamesItsCauseInRed)
     WriteDefaultDeck();
     ASSERT_TRUE(WaitFor([&] { return Deck() != before && Bound(); }));
     EXPECT_FALSE(fs::exists(dir_ / "caps/DV.avi"));
-
-    // A disk that fills up while capturing: the file so far stays, readable; the next "Next"
-    // into the same folder says the disk is full.
-    const std::string small = dir_ / "small";
-    fs::create_directories(small);
-    if (const testing::Mount mount(small, 0, "size=1m"); mount.ok) {
-        SCOPED_TRACE("full disk");
-        capFolder(small);
-        ASSERT_TRUE(Next()) << Status().toStdString();
-        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().HasCapture(); }));
-        EXPECT_EQ(Status(), "Capture stopped: the disk is full");
-        EXPECT_TRUE(red());
-        EXPECT_EQ(p_->laMode->text(), "Play");
-        shot("full-disk");
-        EXPECT_GT(test::ReaderFrames(small + "/DV.avi", false), 0);
-        nextFails("Can't create " + small + "/DV_001.avi: No space left on device",
-                  "full-disk-next");
-    }
 
     // Unplugged while capturing.
     capFolder(dir_ / "caps");

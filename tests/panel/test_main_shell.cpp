@@ -3,6 +3,7 @@
 #include "panel/MainShell.h"
 #include "panel/StatusColour.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -186,6 +187,80 @@ TEST(MainShell, PriorityClasses)
     EXPECT_LT(NiceOfPriorityClass(PRIORITY_HIGH), NiceOfPriorityClass(PRIORITY_NORMAL));
     EXPECT_LT(NiceOfPriorityClass(PRIORITY_NORMAL), NiceOfPriorityClass(PRIORITY_IDLE));
     EXPECT_EQ(NiceOfPriorityClass(PRIORITY_NORMAL), 0);
+    // Only the real-time class may fall back on the real-time policy.
+    for (int item = 0; item < 4; ++item)
+        EXPECT_EQ(LevelOfPriorityClass(PriorityClassOf(item)).realtime, item == 0) << item;
+}
+
+// What the log and the status line say of a class: what the threads got, or the cause of a
+// refusal and what would allow it.
+TEST(MainShell, PriorityOutcomeTexts)
+{
+    using desktop::PriorityOutcome;
+    using desktop::PriorityRoute;
+    using desktop::ServiceAnswer;
+    auto granted = [](PriorityRoute Route, int Threads, int Nice, bool Realtime) {
+        PriorityOutcome o;
+        o.ok = true;
+        o.route = Route;
+        o.threads = Threads;
+        o.nice = Nice;
+        o.realtime = Realtime;
+        return o;
+    };
+    auto refused = [](int Error, ServiceAnswer Service, std::string Why) {
+        PriorityOutcome o;
+        o.systemError = Error;
+        o.service = Service;
+        o.serviceError = std::move(Why);
+        return o;
+    };
+    const std::string capability =
+        "the capability CAP_SYS_NICE (setcap cap_sys_nice=ep on the program)";
+    const struct {
+        PriorityOutcome outcome;
+        std::string text;
+    } grants[] = {
+        {granted(PriorityRoute::RealtimeKit, 7, -10, false),
+         "nice -10 on 7 threads through RealtimeKit"},
+        {granted(PriorityRoute::System, 1, 19, false), "nice 19 on 1 thread"},
+        {granted(PriorityRoute::RealtimeKit, 3, -20, true),
+         "real-time on 3 threads through RealtimeKit"},
+    };
+    for (const auto &c : grants)
+        EXPECT_EQ(desktop::DescribePriorityOutcome(c.outcome), c.text);
+
+    // The log says it all; the status line, of a hundred characters or so, says the cause
+    // and what would allow it first.
+    const struct {
+        int item;
+        PriorityOutcome outcome;
+        std::string logged, status;
+    } refusals[] = {
+        {2, refused(EACCES, ServiceAnswer::Absent, "no system bus"),
+         "Priority \"Normal\" not set: the system refused it (Permission denied) and the "
+         "real-time service RealtimeKit is not there (no system bus); the package rtkit, or " +
+             capability + ", would allow it",
+         "Priority \"Normal\" not set: needs the rtkit service or CAP_SYS_NICE"},
+        {0, refused(EACCES, ServiceAnswer::Refused, "above the highest real-time priority"),
+         "Priority \"RealTime\" not set: the system refused it (Permission denied) and RealtimeKit "
+         "refused it too (above the highest real-time priority); " +
+             capability + ", or RealtimeKit's limits raised, would allow it",
+         "Priority \"RealTime\" refused by RealtimeKit; CAP_SYS_NICE would allow it (above the "
+         "highest real-time priority)"},
+        {-1, refused(EPERM, ServiceAnswer::NotAsked, ""),
+         "Priority \"High - (Recommended)\" not set: the system refused it (Operation not "
+         "permitted); " +
+             capability + " would allow it",
+         "Priority \"High - (Recommended)\" not set: Operation not permitted; CAP_SYS_NICE would "
+         "allow it"},
+    };
+    for (const auto &c : refusals) {
+        EXPECT_EQ(PriorityLogText(c.item, c.outcome), c.logged);
+        EXPECT_EQ(PriorityRefusedText(c.item, c.outcome), c.status);
+    }
+    EXPECT_EQ(PriorityLogText(1, granted(PriorityRoute::System, 9, -10, false)),
+              "Priority \"High - (Recommended)\": nice -10 on 9 threads");
 }
 
 TEST(StatusLine, KindColours)

@@ -16,6 +16,7 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TopBar.h"
 #include "qt_app.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -32,6 +33,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -106,6 +109,30 @@ TEST_F(MainWindow, FrameNamesAndSizes)
     EXPECT_EQ(w->TrayMenu()->defaultAction(), w->miShowHide);
     EXPECT_FALSE(w->TrayIcon()->icon().isNull());
     EXPECT_EQ(w->TrayIcon()->toolTip(), "Orvane");
+}
+
+// A user without the right or the service to the default class starts as everyone does, in
+// green; the log says what the class got.
+TEST_F(MainWindow, AClassRefusedAtTheStartIsLoggedNotShown)
+{
+    testing::LogLines log;
+    desktop::PriorityOutcome refusal;
+    refusal.systemError = EACCES;
+    refusal.service = desktop::ServiceAnswer::Absent;
+    refusal.serviceError = "no system bus";
+    testing::TestPriority().Refuse([](desktop::PriorityLevel) { return true; }, refusal);
+    struct GrantAgain {
+        ~GrantAgain() { testing::TestPriority().Refuse(nullptr); }
+    } grantAgain;
+    auto w = Make();
+    const std::string logged = "warning priority: " + PriorityLogText(1, refusal);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::find(lines.begin(), lines.end(), logged) != lines.end();
+    }));
+    EXPECT_EQ(w->laStat->text(), "Open DV AVI File");
+    EXPECT_EQ(w->laStat->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+    ExitAndDestroy(w);
 }
 
 TEST_F(MainWindow, StartVisibility)

@@ -19,6 +19,7 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <set>
-#include <sys/resource.h>
 
 namespace orvane {
 namespace {
@@ -190,6 +190,7 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
     auto engine = [this]() -> TSyncEngine & { return Host().Engine(); };
     auto editor = [this] { return w_.App().PlayUI().EditorOptions; };
     const std::string capFolder = dir_ / "caps";
+    size_t priorityAsked = 0; // the requests the path had before the row acted
     const Row rows[] = {
         {"ckAutoSelLastActiveCon", "uncheck", "the list no longer selects the last active",
          [&] { w_->tsConn->ckAutoSelLastActiveCon->click(); },
@@ -237,13 +238,17 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
         {"edSyncSensitivity", "4", "the engine counts 4 frames as playing",
          [&] { w_->tsOptConnections->edSyncSensitivity->setValue(4); },
          [&] { return engine().Params.SyncSensitivity == 4; }},
-        {"cbOPTPriority", "Normal", "the process runs at normal priority",
-         [&] { w_->tsOptGeneral->cbOPTPriority->setCurrentIndex(2); },
+        {"cbOPTPriority", "Normal", "the process's priority path is asked for normal",
          [&] {
-             errno = 0;
-             const int nice = getpriority(PRIO_PROCESS, 0);
-             return w_->tsOptGeneral->cbOPTPriority->currentIndex() == 2 &&
-                    nice == NiceOfPriorityClass(PriorityClassOf(2));
+             priorityAsked = testing::TestPriority().Levels().size();
+             w_->tsOptGeneral->cbOPTPriority->setCurrentIndex(2);
+         },
+         [&] {
+             const desktop::PriorityLevel normal{NiceOfPriorityClass(PriorityClassOf(2)), false};
+             return w_->tsOptGeneral->cbOPTPriority->currentIndex() == 2 && testing::WaitUntil([&] {
+                        const auto asked = testing::TestPriority().Levels();
+                        return asked.size() > priorityAsked && asked.back() == normal;
+                    });
          }},
         {"ckShowConnectionsActivity", "uncheck", "the list draws no activity flashes",
          [&] { w_->tsOptGeneral->ckShowConnectionsActivity->click(); },
@@ -283,11 +288,10 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
         r.act();
         EXPECT_TRUE(r.check()) << r.control << " " << r.action << ": wanted " << r.effect;
     }
+    priorityAsked = testing::TestPriority().Levels().size();
     Restart();
     for (const Row &r : rows)
         EXPECT_TRUE(r.check()) << r.control << " after a restart: wanted " << r.effect;
-    // The priority back to what the other tests of this process run at.
-    w_->tsOptGeneral->cbOPTPriority->setCurrentIndex(1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "panel/fmProp.h"
 #include "panel/unOrvane_RegUtils.h"
 #include "qt_app.h"
+#include "support/recording_priority.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ inline void PrepareWindowFolder(const std::filesystem::path &Folder,
     std::ofstream(Folder / "filters/Orvane Video Decoder");
 }
 
-// Options of a shown window with a tray; the program's own files are looked for in Folder.
+// Options of a shown window with a tray and a recording priority path; the program's own files
+// are looked for in Folder.
 inline TOrvaneApp::Options WindowOptions(const std::filesystem::path &Folder)
 {
     TOrvaneApp::Options o;
@@ -31,6 +33,7 @@ inline TOrvaneApp::Options WindowOptions(const std::filesystem::path &Folder)
     o.FilterCatalog = Folder / "filters";
     o.ProgramFolder = Folder.string();
     o.TrayAvailable = true;
+    o.Priority = &TestPriority();
     return o;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dv/firewire_stream.h"
 
+#include "platform/desktop/thread_priority.h"
+
 namespace orvane::dv::fw {
 
 namespace {
@@ -39,6 +41,7 @@ bool TransmitSession::Submit(const uint8_t *Data, const DVFrameInfo &Info)
 
 void TransmitSession::Run()
 {
+    desktop::RaiseThisThread(-10); // the frame output, as the terminal's output thread
     while (!stop_) {
         FwNode node;
         if (!lookup_(node))
@@ -155,6 +158,7 @@ int FireWireCaptureStream::OnFrame(const uint8_t *Data, int Length, bool Complet
 
 void FireWireCaptureStream::Run()
 {
+    desktop::RaiseThisThread(-2); // as the capture thread it feeds
     const auto lost = [this] {
         std::lock_guard<std::mutex> l(m_);
         lost_ = true;

@@ -1,5 +1,7 @@
 #include "platform/graph/clock.h"
 
+#include "platform/desktop/thread_priority.h"
+
 #include <chrono>
 #include <climits>
 
@@ -116,6 +118,9 @@ HRESULT SystemClock::Unadvise(uint32_t Cookie)
 
 void SystemClock::Run()
 {
+    // The clock wakes the frame path: it runs at the program's class (a thread made by a
+    // thread the real-time service raised starts at the ordinary level).
+    desktop::TakeProcessLevel();
     using namespace std::chrono;
     std::unique_lock<std::mutex> l(wakeMutex_);
     while (!quit_) {

@@ -13,4 +13,4 @@ add_library(orvane_graph
   ${CMAKE_CURRENT_LIST_DIR}/transform.cpp
 )
 target_include_directories(orvane_graph PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_graph PUBLIC Threads::Threads PRIVATE orvane_logging)
+target_link_libraries(orvane_graph PUBLIC Threads::Threads PRIVATE orvane_logging orvane_desktop)

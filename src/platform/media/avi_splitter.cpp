@@ -1,6 +1,7 @@
 #include "platform/media/avi_splitter.h"
 
 #include "platform/logging/log.h"
+#include "platform/desktop/thread_priority.h"
 #include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
@@ -312,6 +313,7 @@ HRESULT AviSplitter::Stop()
 
 void AviSplitter::WorkerMain()
 {
+    desktop::TakeProcessLevel(); // the file's frames feed the frame path
     std::unique_lock<std::mutex> l(workerMutex_);
     for (;;) {
         workerCv_.wait(l, [&] { return runRequested_ || quit_; });

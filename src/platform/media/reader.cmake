@@ -9,5 +9,5 @@ add_library(orvane_media
   ${CMAKE_CURRENT_LIST_DIR}/riff_reader.cpp
 )
 target_include_directories(orvane_media PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_media PUBLIC orvane_graph orvane_dv_frame PRIVATE PkgConfig::FFMPEG
-  orvane_logging)
+target_link_libraries(orvane_media PUBLIC orvane_graph orvane_dv_frame PRIVATE orvane_desktop
+  PkgConfig::FFMPEG orvane_logging)
