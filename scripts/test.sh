@@ -34,6 +34,19 @@ if [[ $(id -u) -eq 0 ]]; then
   # user who built it does (CTest's record and the install tests write there).
   install -d -o "$user" -g "$(id -gn "$user")" -m 700 "$home/tmp" "$home/run"
   chown -R "$user" build/asan
+  # A clone under a folder of root's alone (/root, say) is out of the account's reach: it is
+  # given passage through the folders above the tree, and reading of the tree, nothing more.
+  folder=$(pwd)
+  while [[ $folder != / ]]; do
+    if ! runuser -u "$user" -- test -x "$folder"; then
+      if command -v setfacl >/dev/null; then setfacl -m "u:$user:x" "$folder"; else chmod o+x "$folder"; fi
+      echo "gave $user passage through $folder"
+    fi
+    folder=$(dirname "$folder")
+  done
+  if ! runuser -u "$user" -- test -r CMakeLists.txt; then
+    if command -v setfacl >/dev/null; then setfacl -R -m "u:$user:rX" .; else chmod -R o+rX .; fi
+  fi
   if ! runuser -u "$user" -- test -r CMakeLists.txt -a -w build/asan; then
     echo "the account $user cannot read $(pwd); give it read access to the tree" >&2
     exit 1
