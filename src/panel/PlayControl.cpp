@@ -6,7 +6,6 @@
 #include "platform/logging/log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
 #include <utility>
@@ -44,18 +43,6 @@ bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, dou
         return true;
     }
     return false;
-}
-
-std::string FloatText(double Value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", Value);
-    return buf;
-}
-
-std::string UnsupportedFPSMessage(const std::string &FileName, double Rate)
-{
-    return "File " + ExtractFileName(FileName) + UnsupportedFPSText + FloatText(Rate);
 }
 
 bool SpeedPreset(TSpeedKey Key, TKeyModifiers Mods, int &Speed)
@@ -164,7 +151,7 @@ void TPlayControl::FormatChecked(uint64_t Generation)
     // SwitchToPlay clears the status line; a text it would have cleared is not shown, unless
     // the refusal answers the open that waited for it.
     if (FRateRefused && (FShowRateText || FOpenWaiting))
-        FView.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, r.rate));
+        FView.SetStatus(stError, status::UnsupportedFPS(FGraphReady.PlayFile, r.rate));
     if (FRateRefused && FOpenWaiting) {
         FOpenWaiting = false;
         FOfferAfterOpen.clear();
@@ -231,7 +218,7 @@ void TPlayControl::SwitchToPlay()
     if (FRateRefused) {
         FOfferAfterOpen.clear();
         FGraphReady.Mode = gmClosed;
-        FView.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, FRefusedRate));
+        FView.SetStatus(stError, status::UnsupportedFPS(FGraphReady.PlayFile, FRefusedRate));
         return;
     }
     OpenInPlayer();

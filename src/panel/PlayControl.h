@@ -52,17 +52,12 @@ inline constexpr const char *ReadyForPlayText = "Ready for play";
 inline constexpr const char *FileNotExistsText = "File not Exists: ";
 inline constexpr const char *NotValidDVText = " is not a valid DV file.";
 inline constexpr const char *UnknownErrorText = "Unknown error";
-inline constexpr const char *UnsupportedFPSText = " has unsupported FPS - ";
 
 // The frame-rate check: the standard whose rate the file's video has exactly. False with
 // Standard PAL and Rate unchanged when the rate cannot be read (also for anything but a
 // regular file); false with Rate set when it is neither. Reads the file: never on the main
 // thread.
 bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, double &Rate);
-// The red text for an unsupported rate.
-std::string UnsupportedFPSMessage(const std::string &FileName, double Rate);
-// The platform's default text of a floating-point number (15 significant digits).
-std::string FloatText(double Value);
 
 // A key of the speed presets, by its place on the keyboard, not by what it types.
 enum class TSpeedKey {

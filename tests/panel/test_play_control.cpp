@@ -101,9 +101,9 @@ TEST(SpeedPresets, TableOfKeysAndModifiers)
 
 TEST(FrameRateText, UnsupportedRateShowsTheNameWithoutFolderAndTheRate)
 {
-    EXPECT_EQ(UnsupportedFPSMessage("/media/clips/a.avi", 15),
+    EXPECT_EQ(status::UnsupportedFPS("/media/clips/a.avi", 15),
               "File a.avi has unsupported FPS - 15");
-    EXPECT_EQ(UnsupportedFPSMessage("b.avi", 23.976), "File b.avi has unsupported FPS - 23.976");
+    EXPECT_EQ(status::UnsupportedFPS("b.avi", 23.976), "File b.avi has unsupported FPS - 23.976");
 }
 
 // Logic over a real player, the virtual deck and generated files.
