@@ -231,8 +231,6 @@ private:
     bool FCheckWaiting = false; // no answer yet for the current play file
     bool FOpenWaiting = false;  // SwitchToPlay waits for that answer
     bool FShowRateText = false; // nothing cleared the status since SetPlayFile
-    bool FRateRefused = false;  // the check found a rate neither PAL nor NTSC: no open
-    double FRefusedRate = 0;
     // A chosen file without its special AVI is offered one once it has opened as DV.
     std::string FOfferAfterOpen;
     HWND FWindow;

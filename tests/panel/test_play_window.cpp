@@ -15,6 +15,7 @@
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
+#include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -496,6 +497,38 @@ TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
     const long shown = Timecode();
     QTest::mouseClick(page_->buSeekFirst, Qt::LeftButton);
     EXPECT_TRUE(WaitForTimecode(Tc(0, 25))) << "was " << shown;
+}
+
+// A PAL DV file whose header gives another rate (24000/1001) plays as PAL: a list waiting for
+// it to open goes on. Where its rate is shown, it is written with 15 significant digits.
+TEST_F(PlayWindow, AFileOfAnOddRateOpensAsPALAndAWaitingListGoesOn)
+{
+    const std::string odd = dir_.File("odd.avi");
+    std::filesystem::copy_file(files_->File("pal.avi"), odd);
+    ASSERT_TRUE(orvane::testing::PatchVideoRate(odd, 1001, 24000));
+    MarkGenerated(odd);
+    RegWriteString(reg::General, reg::DVFile, odd);
+
+    // "Open recent file" waits for the file's "opened", then "Play" runs it to its end.
+    TCmdListNode *button = w_.App().CmdParts().Lists().FindNode(11);
+    ASSERT_NE(button, nullptr);
+    button->CmdList = std::to_string(cmdOpenRecentFile) + "," + std::to_string(cmdPlay);
+    w_.App().CmdParts().RunCmdEvent(11, 1);
+    ASSERT_TRUE(WaitForTimecode(Tc(palFrames_ - 1, 25)));
+    EXPECT_EQ(page_->tbSpeed->value(), SpeedPlay);
+    const TDVGraphReady &state = w_.App().PlayUI().Play().FGraphReady;
+    EXPECT_TRUE(w_.App().PlayUI().Play().IsPlayerReady());
+    EXPECT_EQ(state.PlayFile, odd);
+    EXPECT_EQ(state.Standard, stdPAL);
+    EXPECT_EQ(Status(), "Ready for play");
+    QTest::mouseClick(page_->buPause, Qt::LeftButton);
+
+    // The special AVI page reads the same file's rate (on a worker): the rate of the file's
+    // frame time, 417083 units.
+    w_->tsOptAVIGen->buAVIGenRecentPlay->click();
+    EXPECT_TRUE(WaitFor([&] { return !Status().isEmpty(); }));
+    EXPECT_EQ(Status(), "File odd.avi has unsupported FPS - 23.9760431376968");
+    EXPECT_EQ(w_->laStat->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 } // namespace
