@@ -220,7 +220,6 @@ void TPlayControl::OpenInPlayer()
         FSeekTimer->SetPlayer(FPlayer);
     if (FSeekTimer2)
         FSeekTimer2->SetPlayer(FPlayer);
-    FCaptureFileReady = false;
 }
 
 void TPlayControl::OpenChosenFile(const std::string &FileName)

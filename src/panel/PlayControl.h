@@ -149,7 +149,6 @@ public:
     std::function<void(const std::string &)> OfferSpecialAVI;
 
     TDVGraphReady FGraphReady;
-    bool FCaptureFileReady = false;
     int FLastTBPosition = 0;
 
     bool IsPlayerReady() const { return FGraphReady.Mode == gmReady; }
