@@ -58,14 +58,37 @@ void TfmProp::ConnectHelpPages()
 
 void TfmProp::buShowHelpClick()
 {
+    OpenHelpPage(kHelpContents, {});
+}
+
+void TfmProp::OpenHelpPage(const std::string &Topic, const std::string &Anchor)
+{
     // A page that is not there is reported; whether the browser starts is not looked at.
     const std::string folder =
         FOptions.ProgramFolder.empty() ? ProgramFolder() : FOptions.ProgramFolder;
-    const std::string page = HelpFilePath(kHelpContents, folder);
-    if (page.empty())
-        SetStatus(stError, QString::fromStdString(HelpPageMissingText(kHelpContents, folder)));
-    else if (OpenUrl)
-        OpenUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    const std::string page = HelpFilePath(Topic, folder);
+    if (page.empty()) {
+        SetStatus(stError, QString::fromStdString(HelpPageMissingText(Topic, folder)));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+    if (!Anchor.empty())
+        url.setFragment(QString::fromStdString(Anchor));
+    if (OpenUrl)
+        OpenUrl(url);
+}
+
+bool TfmProp::ShowContextHelp(QWidget *Control)
+{
+    for (QWidget *w = Control; w; w = w->parentWidget()) {
+        const int context = w->property(kHelpContextProperty).toInt();
+        THelpPlace place;
+        if (context > 0 && HelpContextPlace(context, place)) {
+            OpenHelpPage(place.Topic, place.Anchor);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfmProp::Label56Click()

@@ -1,5 +1,6 @@
 #include "panel/pages/ControlAVIPage.h"
 
+#include "panel/HelpFiles.h"
 #include "panel/OptionBindings.h"
 
 #include "panel/PlayControl.h"
@@ -124,7 +125,7 @@ TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QW
     TB->setValue(0);
     TB->setPageStep(TBPageSize);
     TB->setTickPosition(QSlider::NoTicks);
-    TB->setWhatsThis(QStringLiteral("110")); // help context
+    TB->setProperty(kHelpContextProperty, kHelpContextPositionBar);
     grid->addWidget(positionCaption, 1, 0);
     grid->addWidget(TB, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
