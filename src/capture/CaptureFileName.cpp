@@ -109,6 +109,14 @@ std::string UserVideoFolder()
     return "/";
 }
 
+std::string DefaultCaptureFolder(const std::string &DefCapFolder, const std::string &VideoFolder)
+{
+    std::string def = DefCapFolder.empty() ? std::string("Capture") : DefCapFolder;
+    if (def.front() != '/')
+        def = WithSlash(VideoFolder.empty() ? UserVideoFolder() : VideoFolder) + def;
+    return WithSlash(def);
+}
+
 TCaptureNameResult MakeCaptureFileName(const TCaptureNameInputs &Inputs)
 {
     // The folder and the name part are kept apart: a default name is a name, so a "/" in it is a
@@ -116,12 +124,7 @@ TCaptureNameResult MakeCaptureFileName(const TCaptureNameInputs &Inputs)
     std::string folder;
     std::string name;
     if (Inputs.DialogFileName.empty()) {
-        std::string def =
-            Inputs.DefCapFolder.empty() ? std::string("Capture") : Inputs.DefCapFolder;
-        if (def.front() != '/')
-            def = WithSlash(Inputs.VideoFolder.empty() ? UserVideoFolder() : Inputs.VideoFolder) +
-                  def;
-        folder = WithSlash(def);
+        folder = DefaultCaptureFolder(Inputs.DefCapFolder, Inputs.VideoFolder);
         name = Inputs.DefCapName.empty() ? std::string("DV") : Inputs.DefCapName;
     } else {
         const std::string &chosen = Inputs.DialogFileName;

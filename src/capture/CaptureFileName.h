@@ -34,6 +34,11 @@ inline constexpr const char *kStatusInvalidFileName = "Invalid file name: ";
 
 TCaptureNameResult MakeCaptureFileName(const TCaptureNameInputs &Inputs);
 
+// The folder a capture without a chosen name goes to: the options' default folder ("Capture"
+// when empty), a relative one inside VideoFolder (UserVideoFolder() when empty); with a slash
+// at the end.
+std::string DefaultCaptureFolder(const std::string &DefCapFolder, const std::string &VideoFolder);
+
 // The user's video folder: $XDG_VIDEOS_DIR, else the home folder; never empty.
 std::string UserVideoFolder();
 
