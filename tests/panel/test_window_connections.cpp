@@ -123,6 +123,34 @@ TEST_F(WindowConnections, AHelloShowsARowAndTheExtColumnSelectsIt)
     ExitAndDestroy(w);
 }
 
+// Space in the list toggles the selection of the focused row, whichever column has the focus;
+// a row moved to with the keys is the one toggled.
+TEST_F(WindowConnections, SpaceTogglesTheFocusedRow)
+{
+    auto w = Make();
+    w->show();
+    w->SelectPage(2);
+    QTableView *vst = w->tsConn->VST;
+    const int32_t a = Hello(w.App(), "Editor A");
+    const int32_t b = Hello(w.App(), "Editor B");
+    TConnectionsHost &host = w.App().Core().Host();
+    vst->setFocus();
+    vst->setCurrentIndex(vst->model()->index(0, colName));
+    const struct {
+        Qt::Key key;
+        int32_t selected;
+    } steps[] = {{Qt::Key_Space, a}, {Qt::Key_Space, -1}, {Qt::Key_Down, -1},
+                 {Qt::Key_Space, b}, {Qt::Key_Up, b},     {Qt::Key_Space, a}};
+    for (const auto &s : steps) {
+        QTest::keyClick(vst, s.key);
+        EXPECT_EQ(host.Records().ExtConnID(), s.selected)
+            << QKeySequence(s.key).toString().toStdString();
+    }
+    EXPECT_TRUE(vst->model()->index(0, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    EXPECT_FALSE(vst->model()->index(1, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    ExitAndDestroy(w);
+}
+
 TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveARestart)
 {
     auto w = Make();
