@@ -98,6 +98,39 @@ TEST_F(CaptureControls, StartStateAndOptions)
     EXPECT_TRUE(p->buCapturePrepare->isEnabled());
 }
 
+// "Save as" cancelled does nothing: no capture mode, no device asked for, no status text.
+TEST_F(CaptureControls, SaveAsCancelledDoesNothing)
+{
+    w->SetStatus(stOK, QStringLiteral("before"));
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = w->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+        asked = d && d->isVisible();
+        if (d)
+            QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(p->buCaptureSavePrepare, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->laStat->text(), "before"); // no device: a confirmed name would say so
+    EXPECT_FALSE(w.App().CapturePage().CaptureMode());
+    EXPECT_FALSE(w.App().CapturePage().HasCapture());
+    EXPECT_EQ(p->laMode->text(), "Play");
+    EXPECT_TRUE(p->buCaptureSavePrepare->isEnabled());
+    EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+    EXPECT_EQ(p->edPlayFileName->text(), "");
+}
+
+// The capture thread's time messages: each standard counts frames in its own frame time.
+TEST_F(CaptureControls, TheCapturedTimeShowsInFramesOfItsStandard)
+{
+    const int64_t time = 60 * 10000000LL + 29 * 333667LL; // a minute and 29 NTSC frames
+    QLineEdit *dvTime = w->paTimeCodes->edTimeCodeDV;
+    PostMessage(w.App().Events().Window(), TCaptureTimecodeNTSC{time});
+    QTRY_COMPARE(dvTime->displayText().trimmed(), QStringLiteral("00:01:00.29"));
+    PostMessage(w.App().Events().Window(), TCaptureTimecodePAL{time});
+    QTRY_COMPARE(dvTime->displayText().trimmed(), QStringLiteral("00:01:00.24"));
+}
+
 // The capture folder's button opens the folder dialog where a capture would write: the design
 // text "Capture" inside the user's video folder, not inside the folder the program started in.
 // Choosing it puts that folder in full into the edit, and the capture names its file there.

@@ -366,6 +366,33 @@ TEST_F(PlayControl, UnsupportedRateOpensAsPAL)
     EXPECT_EQ(control_->FGraphReady.ConnID, 4);
 }
 
+// A file to play while a capture stands prepared: the capture is let go first and nothing is
+// opened; once the device is free, the file opens. In capture mode nothing happens at all.
+TEST_F(PlayControl, APreparedCaptureIsLetGoBeforeTheFileOpens)
+{
+    bool mode = true, prepared = true;
+    int released = 0;
+    control_->CaptureMode = [&] { return mode; };
+    control_->CapturePrepared = [&] { return prepared; };
+    control_->ReleaseCaptureForPlay = [&] { ++released; };
+    control_->SetPlayFile(dir_->File("pal.avi"), -1);
+    ASSERT_TRUE(loop_.RunUntil([&] { return !control_->FormatCheckPending(); }));
+    view_.Log.clear();
+    control_->SwitchToPlay();
+    EXPECT_TRUE(view_.Log.empty()); // capture mode: not even the buttons
+    mode = false;
+    control_->SwitchToPlay();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(view_.Log, std::vector<std::string>{"capture buttons off"});
+    Drain();
+    EXPECT_EQ(opened_, 0);
+    prepared = false; // the capture has let go: what the page's release step calls now opens
+    control_->SwitchToPlay();
+    ASSERT_TRUE(loop_.RunUntil([&] { return opened_ == 1; }));
+    EXPECT_TRUE(control_->IsPlayerReady());
+    EXPECT_EQ(released, 1);
+}
+
 TEST_F(PlayControl, ButtonsActOnlyWhenReadyReverseAlways)
 {
     view_.Speed = 5;
