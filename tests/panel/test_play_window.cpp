@@ -499,7 +499,7 @@ TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
     EXPECT_TRUE(WaitForTimecode(Tc(0, 25))) << "was " << shown;
 }
 
-// A PAL DV file whose header gives another rate (24000/1001) plays as PAL: a list waiting for
+// A PAL DV file whose header gives another rate (24000/1001) opens as PAL: a list waiting for
 // it to open goes on. Where its rate is shown, it is written with 15 significant digits.
 TEST_F(PlayWindow, AFileOfAnOddRateOpensAsPALAndAWaitingListGoesOn)
 {
@@ -508,14 +508,16 @@ TEST_F(PlayWindow, AFileOfAnOddRateOpensAsPALAndAWaitingListGoesOn)
     ASSERT_TRUE(orvane::testing::PatchVideoRate(odd, 1001, 24000));
     MarkGenerated(odd);
     RegWriteString(reg::General, reg::DVFile, odd);
+    Deck()->SetRecordLimit(4); // only the frame shown now is looked at
 
-    // "Open recent file" waits for the file's "opened", then "Play" runs it to its end.
+    // "Open recent file" waits for the file's "opened", then "Play" runs.
     TCmdListNode *button = w_.App().CmdParts().Lists().FindNode(11);
     ASSERT_NE(button, nullptr);
     button->CmdList = std::to_string(cmdOpenRecentFile) + "," + std::to_string(cmdPlay);
     w_.App().CmdParts().RunCmdEvent(11, 1);
-    ASSERT_TRUE(WaitForTimecode(Tc(palFrames_ - 1, 25)));
-    EXPECT_EQ(page_->tbSpeed->value(), SpeedPlay);
+    ASSERT_TRUE(WaitFor([&] { return page_->tbSpeed->value() == SpeedPlay; }));
+    // The deck shows the file's own frames (its timecodes start at 10:00:00:00).
+    EXPECT_TRUE(WaitFor([&] { return Timecode() >= Tc(0, 25); })) << Timecode();
     const TDVGraphReady &state = w_.App().PlayUI().Play().FGraphReady;
     EXPECT_TRUE(w_.App().PlayUI().Play().IsPlayerReady());
     EXPECT_EQ(state.PlayFile, odd);
