@@ -78,6 +78,19 @@ int main(int argc, char **argv)
         window.buOpt[size_t(p.Index)]->click();
         ok &= Shoot(window, folder, QString::fromLatin1(p.Name));
     }
+    // The Lock Shift button in both states: its glyph, and the play controls it disables.
+    window.buOpt[size_t(pgControlAVI)]->click();
+    QToolButton *lock = window.paTimeCodes->buLockShift;
+    const bool wasLocked = lock->isChecked();
+    for (const bool locked : {false, true}) {
+        if (lock->isChecked() != locked)
+            lock->click();
+        ok &= Shoot(window, folder,
+                    locked ? QStringLiteral("1-avi-control-shift-locked")
+                           : QStringLiteral("1-avi-control-shift-unlocked"));
+    }
+    if (lock->isChecked() != wasLocked)
+        lock->click();
     const auto shootTabs = [&](int Page, TButtonTabs *Tabs, const QString &Prefix) {
         window.buOpt[size_t(Page)]->click();
         for (int i = 0; i < Tabs->count(); ++i) {

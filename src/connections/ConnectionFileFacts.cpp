@@ -1,8 +1,8 @@
 #include "connections/ConnectionFileFacts.h"
 
+#include "engine/unOrvane_DSF_Util.h"
 #include "engine/unOrvane_DSF_Util_Media.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <utility>
 
@@ -14,20 +14,6 @@ bool IsRegularFile(const std::string &Path)
 {
     struct stat st {};
     return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string WithoutFolder(const std::string &FileName)
-{
-    const size_t slash = FileName.find_last_of('/');
-    return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-}
-
-// Fifteen significant digits without trailing zeros, as the platform's float text gives it.
-std::string RateText(double Rate)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", Rate);
-    return text;
 }
 
 } // namespace
@@ -46,7 +32,7 @@ bool CheckFileVideoFormat(const std::string &FileName, TDVStandard &Standard, st
         Standard = stdNTSC;
         return true;
     }
-    Text = "File " + WithoutFolder(FileName) + " has unsupported FPS - " + RateText(rate);
+    Text = UnsupportedFPSText(FileName, rate);
     return false;
 }
 

@@ -12,6 +12,8 @@ namespace orvane {
 struct TTermOpened {
     static constexpr uint32_t Msg = WM_TERMOPENED;
     int32_t Result = 0; // an HRESULT; 0: the file is open
+    // Where the terminal stood when it posted this; the positions it reports later follow.
+    int64_t Position = 0;
 };
 struct TTermOutput {
     static constexpr uint32_t Msg = WM_TERMOUTPUT;

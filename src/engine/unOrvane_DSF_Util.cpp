@@ -1,6 +1,7 @@
 #include "engine/unOrvane_DSF_Util.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -29,6 +30,26 @@ uint8_t ParseField(const std::string &field)
 }
 
 } // namespace
+
+std::string FrameRateText(double Rate)
+{
+    // to_chars, unlike printf, ignores the locale the desktop gave the program.
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, Rate, std::chars_format::general, 15);
+    return std::string(text, r.ptr);
+}
+
+std::string UnsupportedFPSText(std::string_view FileName, double Rate)
+{
+    const size_t slash = FileName.find_last_of('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
+    std::string text = "File ";
+    text += name;
+    text += " has unsupported FPS - ";
+    text += FrameRateText(Rate);
+    return text;
+}
 
 std::string RefTimeToTimecodeStr(TDVStandard Standard, RefTime Time, double Fps)
 {

@@ -1,4 +1,5 @@
-// Timecode text, the 64-bit split used by posted messages, and the default DV media type.
+// Timecode text, the text of a frame rate, the 64-bit split used by posted messages, and the
+// default DV media type.
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"
@@ -6,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -31,6 +33,13 @@ RefTime UnsignedTimecodeStrToRefTime(const std::string &Text, TDVStandard Standa
 // FF frames + SS seconds + MM minutes + HH hours, nothing wrapped.
 RefTime TimecodePartsToRefTime(const std::string &HH, const std::string &MM, const std::string &SS,
                                const std::string &FF, TDVStandard Standard);
+
+// A frame rate as the platform's default floating-point text: up to 15 significant digits, no
+// trailing zeros, a point whatever the locale (24000/1001 gives "23.976023976024").
+std::string FrameRateText(double Rate);
+// The status text for a file whose rate is neither PAL nor NTSC: "File " + the name without its
+// folder + " has unsupported FPS - " + FrameRateText(Rate).
+std::string UnsupportedFPSText(std::string_view FileName, double Rate);
 
 // The start of the frame nearest to Time in the standard's frame grid.
 RefTime RoundToFrameStart(RefTime Time, TDVStandard Standard);

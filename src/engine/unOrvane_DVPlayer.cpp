@@ -9,6 +9,7 @@ namespace {
 // The same-file "opened" event goes through the loop like every other result.
 struct TPlayerReopenedMsg {
     static constexpr uint32_t Msg = WM_USER + 200;
+    int64_t Position = -1; // where the move left the terminal; -1: not known
 };
 // "Closed" goes through the terminal too, behind the output stop: whoever a close wakes (a
 // capture that claims the same device) finds the device let go.
@@ -83,7 +84,8 @@ void TDVPlayer::ProcessRequest()
         FDeferredOpened.push_back(Current);
         // Through the terminal, behind the seek: "opened" then finds the player on the new
         // position, and no report of the move comes after it.
-        if (!terminal->PostNotify(Message::Of(TPlayerReopenedMsg{})))
+        if (!terminal->PostNotify(
+                [](int64_t Position) { return Message::Of(TPlayerReopenedMsg{Position}); }))
             PostMessage(Window, TPlayerReopenedMsg{}); // the terminal is finishing
         return;
     }
@@ -161,10 +163,10 @@ void TDVPlayer::HandleMessage(const Message &M)
             return;
         }
         Events.Deliver(TPlayerOpened{result, Current});
-        // After a successful open the terminal already stands on the start frame.
-        std::shared_ptr<TDVTerminal> terminal = Terminal();
-        const int64_t position = result == 0 && terminal ? terminal->FPosition.load() : 0;
-        ReportPosition(Current, position);
+        // After a successful open the terminal already stands on the start frame. Its position
+        // as the message carries it, not as it stands now: a handler of "opened" may have moved
+        // the player on, and the report of that move is still on its way.
+        ReportPosition(Current, result == 0 ? opened->Position : 0);
     } else if (const auto *moved = M.As<TTermPosition>()) {
         if (State == PLAYER_READY)
             ReportPosition(Current, moved->Position);
@@ -182,15 +184,16 @@ void TDVPlayer::HandleMessage(const Message &M)
             Events.Deliver(TPlayerClosed{0, Current});
     } else if (const auto *output = M.As<TTermOutput>()) {
         Events.Deliver(TPlayerOutputState{output->Result});
-    } else if (M.As<TPlayerReopenedMsg>()) {
+    } else if (const auto *reopened = M.As<TPlayerReopenedMsg>()) {
         if (!FDeferredOpened.empty()) {
             TDVPlayerFileInfo request = FDeferredOpened.front();
             FDeferredOpened.pop_front();
+            const int64_t position = reopened->Position;
             Events.Deliver(TPlayerOpened{0, request});
             // As after an open: the real position, also when the move clamped it or found the
             // player already there (then the terminal reports nothing).
             if (State == PLAYER_READY)
-                ReportPosition(request, GetPosition());
+                ReportPosition(request, position >= 0 ? position : GetPosition());
         }
     } else if (M.As<TPlayerClosedMsg>()) {
         if (!FDeferredClosed.empty()) {

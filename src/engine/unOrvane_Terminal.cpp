@@ -247,6 +247,11 @@ bool TDVTerminal::PostNotify(Message M)
     return Enqueue({TCommand::Other, 0, [this, M] { Post(M); }});
 }
 
+bool TDVTerminal::PostNotify(std::function<Message(int64_t Position)> Make)
+{
+    return Enqueue({TCommand::Other, 0, [this, Make = std::move(Make)] { Post(Make(FPosition)); }});
+}
+
 uint64_t TDVTerminal::InputBytesRead()
 {
     AutoLock l(FLock);
@@ -352,7 +357,7 @@ void TDVTerminal::OpenFile(const std::string &FileName, int64_t Start, TDVStanda
             StartOutput(FDevice);
         }
     }
-    Post(Message::Of(TTermOpened{int32_t(result)}));
+    Post(Message::Of(TTermOpened{int32_t(result), FPosition.load()}));
 }
 
 int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)

@@ -122,6 +122,9 @@ public:
     // after every result and position those commands post. False when the terminal is
     // finishing and the message will not come.
     bool PostNotify(Message M);
+    // The same, with the message made from the position the terminal stands on when the
+    // commands before it have run: a position read later may already be that of a newer move.
+    bool PostNotify(std::function<Message(int64_t Position)> Make);
     // Runs the commands posted so far and waits for them (for tests and benchmarks).
     void WaitIdle();
     // Commands waiting, not counting the one that runs (for tests and diagnostics).

@@ -1,5 +1,7 @@
 #include "panel/BrwsFldr.h"
 
+#include "capture/CaptureFileName.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -75,9 +77,12 @@ bool TBrowseForFolder::Execute()
     return chosen;
 }
 
-void BrowseForCaptureFolder(TBrowseForFolder &Dialog, QLineEdit *Edit)
+void BrowseForCaptureFolder(TBrowseForFolder &Dialog, QLineEdit *Edit,
+                            const std::string &VideoFolder)
 {
-    Dialog.Path = QFileInfo(Edit->text()).absoluteFilePath();
+    // Where a capture writes: the same rule as the capture's own naming.
+    Dialog.Path = QDir::cleanPath(
+        QString::fromStdString(DefaultCaptureFolder(Edit->text().toStdString(), VideoFolder)));
     if (Dialog.Execute())
         Edit->setText(Dialog.Path);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <string>
 
 class QFileDialog;
 class QLineEdit;
@@ -52,8 +53,10 @@ private:
     QWidget *FDialogHandle = nullptr;
 };
 
-// The capture folder's button: the dialog starts at the edit's folder (a relative text taken
-// from the current folder) and a chosen folder replaces the edit's text.
-void BrowseForCaptureFolder(TBrowseForFolder &Dialog, QLineEdit *Edit);
+// The capture folder's button: the dialog starts at the folder a capture writes to (a relative
+// text taken inside VideoFolder, as the capture takes it) and a chosen folder replaces the
+// edit's text.
+void BrowseForCaptureFolder(TBrowseForFolder &Dialog, QLineEdit *Edit,
+                            const std::string &VideoFolder);
 
 } // namespace orvane

@@ -16,6 +16,17 @@ const std::vector<std::string> &HelpTopics()
     return topics;
 }
 
+bool HelpContextPlace(int Context, THelpPlace &Place)
+{
+    switch (Context) {
+    case kHelpContextPositionBar:
+        Place = {"playback", "position-bar"};
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string ProgramFolder()
 {
     std::error_code ec;

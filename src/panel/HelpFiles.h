@@ -12,6 +12,17 @@ namespace orvane {
 inline constexpr const char *kHelpContents = "index";
 const std::vector<std::string> &HelpTopics();
 
+// Context help: a control carries its number in the property kHelpContextProperty, and What's
+// This or Shift+F1 on it opens the page and the place on it that describe the control.
+inline constexpr const char *kHelpContextProperty = "HelpContext";
+inline constexpr int kHelpContextPositionBar = 110;
+struct THelpPlace {
+    std::string Topic;  // a name of HelpTopics()
+    std::string Anchor; // the id of the place on the page
+};
+// False for a number that no page describes.
+bool HelpContextPlace(int Context, THelpPlace &Place);
+
 // The folder of the running program, with a trailing "/"; empty when it cannot be told.
 std::string ProgramFolder();
 

@@ -53,7 +53,7 @@ std::string WebAddress(int Tag)
 {
     if (Tag < 0 || size_t(Tag) >= help::WebAddresses.size())
         return std::string();
-    return help::WebAddresses[size_t(Tag)];
+    return help::WebAddresses[size_t(Tag)].Decipher();
 }
 
 } // namespace orvane

@@ -2,6 +2,8 @@
 // text at start. No widgets: the window's help pages take them from here.
 #pragma once
 
+#include "panel/EncipheredText.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,9 +34,10 @@ inline constexpr const char *AboutText = "Orvane\n"
                                          "Built with Qt, FFmpeg, libraw1394, libavc1394 and "
                                          "libiec61883.";
 
-// The link label's addresses, by the label's Tag.
-inline constexpr std::array<const char *, 4> WebAddresses = {
-    "", "", "", "https://orvane.example.org/download/"};
+// The link label's addresses, by the label's Tag, kept enciphered.
+inline constexpr std::array<TEncipheredText, 4> WebAddresses = {
+    TEncipheredText(""), TEncipheredText(""), TEncipheredText(""),
+    TEncipheredText("https://orvane.example.org/download/")};
 inline constexpr const char *SupportAddress = "support@orvane.example.org";
 
 inline constexpr const char *DownloadNote =
@@ -56,7 +59,7 @@ inline constexpr const char *StepsDone =
     "Now You can play opened DV AVI and control it from external program. ";
 } // namespace help
 
-// The address of the link label with Tag; empty for a Tag outside the list.
+// The address of the link label with Tag, deciphered; empty for a Tag outside the list.
 std::string WebAddress(int Tag);
 
 } // namespace orvane

@@ -21,7 +21,6 @@
 #include "panel/pages/TopBar.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -204,7 +203,8 @@ void TOrvaneApp::MakePlayback()
     play.OfferSpecialAVI = [this](const std::string &DVFile) { AskMakeSpecialAVI(DVFile); };
 }
 
-// The option controls whose handlers reach the connections host or the process.
+// The option controls whose handlers reach the connections host (the window applies the
+// process priority itself).
 void TOrvaneApp::ConnectOptions()
 {
     TfmProp &w = FWindow;
@@ -212,8 +212,6 @@ void TOrvaneApp::ConnectOptions()
                      [this](int v) { FCore.edSyncOffsetChange(v); });
     QObject::connect(w.tsOptConnections->edSyncSensitivity, &QSpinBox::valueChanged, &w,
                      [this](int v) { FCore.edSyncSensitivityChange(v); });
-    QObject::connect(w.tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, &w,
-                     [this] { FWindow.cbOPTPriorityChange(); });
     // Loading the settings runs it too, once the connections host is there.
     QObject::connect(w.tsOptGeneral->ckShowConnectionsActivity, &QCheckBox::clicked, &w,
                      [this](bool Checked) { FCore.Host().List().SetShowActivity(Checked); });

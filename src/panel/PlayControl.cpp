@@ -7,7 +7,6 @@
 #include "platform/logging/log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
 #include <utility>
@@ -45,18 +44,6 @@ bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, dou
         return true;
     }
     return false;
-}
-
-std::string FloatText(double Value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", Value);
-    return buf;
-}
-
-std::string UnsupportedFPSMessage(const std::string &FileName, double Rate)
-{
-    return "File " + ExtractFileName(FileName) + UnsupportedFPSText + FloatText(Rate);
 }
 
 bool SpeedPreset(TSpeedKey Key, TKeyModifiers Mods, int &Speed)
@@ -158,20 +145,12 @@ void TPlayControl::FormatChecked(uint64_t Generation)
         r.rate = FCheck->rate;
     }
     FCheckWaiting = false;
+    // A rate neither PAL nor NTSC keeps PAL: the file is still opened, and whatever the player
+    // makes of it answers through its own "opened", so that a list waiting for it goes on.
     FGraphReady.Standard = r.standard;
-    // A stream of a rate neither PAL nor NTSC is refused, not played as PAL.
-    FRateRefused = !r.ok && r.rateRead;
-    FRefusedRate = r.rate;
-    // SwitchToPlay clears the status line; a text it would have cleared is not shown, unless
-    // the refusal answers the open that waited for it.
-    if (FRateRefused && (FShowRateText || FOpenWaiting))
-        FView.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, r.rate));
-    if (FRateRefused && FOpenWaiting) {
-        FOpenWaiting = false;
-        FOfferAfterOpen.clear();
-        FGraphReady.Mode = gmClosed;
-        return;
-    }
+    // SwitchToPlay clears the status line; a text it would have cleared is not shown.
+    if (!r.ok && r.rateRead && FShowRateText)
+        FView.SetStatus(stError, status::UnsupportedFPS(FGraphReady.PlayFile, r.rate));
     if (FOpenWaiting) {
         FOpenWaiting = false;
         OpenInPlayer();
@@ -189,7 +168,6 @@ void TPlayControl::SetPlayFile(const std::string &FileName, int32_t ConnID)
     FGraphReady.TCStart = 0;
     FShowRateText = true;
     FOpenWaiting = false;
-    FRateRefused = false;
     FOfferAfterOpen.clear();
     StartFormatCheck(FileName);
 }
@@ -206,7 +184,6 @@ void TPlayControl::SetPlayFileFromConnection(const std::string &DVFile, int32_t 
     ++FCheckGeneration;
     FCheckWaiting = false;
     FOpenWaiting = false;
-    FRateRefused = false;
     FOfferAfterOpen.clear();
 }
 
@@ -229,12 +206,6 @@ void TPlayControl::SwitchToPlay()
         FOpenWaiting = true; // the answer of the frame-rate check opens it
         return;
     }
-    if (FRateRefused) {
-        FOfferAfterOpen.clear();
-        FGraphReady.Mode = gmClosed;
-        FView.SetStatus(stError, UnsupportedFPSMessage(FGraphReady.PlayFile, FRefusedRate));
-        return;
-    }
     OpenInPlayer();
 }
 
@@ -250,13 +221,12 @@ void TPlayControl::OpenInPlayer()
         FSeekTimer->SetPlayer(FPlayer);
     if (FSeekTimer2)
         FSeekTimer2->SetPlayer(FPlayer);
-    FCaptureFileReady = false;
 }
 
 void TPlayControl::OpenChosenFile(const std::string &FileName)
 {
     SetPlayFile(FileName, -1);
-    // Asked only once the file has opened: a file that cannot play is refused first.
+    // Asked only once the file has opened: a file that cannot play says so first.
     if (!(HasSpecialAVI && HasSpecialAVI(FileName)) && OfferSpecialAVI)
         FOfferAfterOpen = FileName;
     SwitchToPlay();
@@ -311,7 +281,7 @@ void TPlayControl::PlayerOpened(int32_t Code, const TDVPlayerFileInfo &Request)
     FView.SetStatusImage(Code == 0, siDVAVI);
     FView.LockShiftForConnection(Code, Request);
     FView.ResumeCmdList();
-    // A chosen file is offered its special AVI once it plays; a refusal came instead.
+    // A chosen file is offered its special AVI once it plays, not after a failure.
     const std::string offer = std::exchange(FOfferAfterOpen, std::string());
     if (Code == 0 && !offer.empty() && offer == Request.FileName && OfferSpecialAVI)
         OfferSpecialAVI(offer);

@@ -55,17 +55,12 @@ inline constexpr const char *UnknownErrorText = "Unknown error";
 inline constexpr const char *IsFolderText = " is a folder, not a DV file.";
 inline constexpr const char *IsPipeText = " is a pipe, not a DV file.";
 inline constexpr const char *IsDeviceText = " is a device, not a DV file.";
-inline constexpr const char *UnsupportedFPSText = " has unsupported FPS - ";
 
 // The frame-rate check: the standard whose rate the file's video has exactly. False with
 // Standard PAL and Rate unchanged when the rate cannot be read (also for anything but a
 // regular file); false with Rate set when it is neither. Reads the file: never on the main
 // thread.
 bool ReadFileVideoFormat(const std::string &FileName, TDVStandard &Standard, double &Rate);
-// The red text for an unsupported rate.
-std::string UnsupportedFPSMessage(const std::string &FileName, double Rate);
-// The platform's default text of a floating-point number (15 significant digits).
-std::string FloatText(double Value);
 
 // A key of the speed presets, by its place on the keyboard, not by what it types.
 enum class TSpeedKey {
@@ -157,7 +152,6 @@ public:
     std::function<void(const std::string &)> OfferSpecialAVI;
 
     TDVGraphReady FGraphReady;
-    bool FCaptureFileReady = false;
     int FLastTBPosition = 0;
 
     bool IsPlayerReady() const { return FGraphReady.Mode == gmReady; }
@@ -239,8 +233,6 @@ private:
     bool FCheckWaiting = false; // no answer yet for the current play file
     bool FOpenWaiting = false;  // SwitchToPlay waits for that answer
     bool FShowRateText = false; // nothing cleared the status since SetPlayFile
-    bool FRateRefused = false;  // the check found a rate neither PAL nor NTSC: no open
-    double FRefusedRate = 0;
     // A chosen file without its special AVI is offered one once it has opened as DV.
     std::string FOfferAfterOpen;
     HWND FWindow;

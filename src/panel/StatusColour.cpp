@@ -1,6 +1,6 @@
 #include "panel/StatusColour.h"
 
-#include <charconv>
+#include "engine/unOrvane_DSF_Util.h"
 
 namespace orvane {
 
@@ -48,10 +48,7 @@ std::string NotAValidDVFile(std::string_view File)
 
 std::string UnsupportedFPS(std::string_view File, double Rate)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Rate);
-    return Cat({"File ", ExtractFileName(File), " has unsupported FPS - ",
-                std::string_view(buf, size_t(r.ptr - buf))});
+    return UnsupportedFPSText(File, Rate);
 }
 
 std::string InvalidPath(std::string_view Folder)

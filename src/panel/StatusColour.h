@@ -35,7 +35,7 @@ inline constexpr std::string_view CantMakeSpecialAvi = "Can't make special avi. 
 // without its folder.
 std::string FileNotExists(std::string_view File);
 std::string NotAValidDVFile(std::string_view File);
-// Rate is written as the platform's default floating-point text (shortest round-trip form).
+// Rate is written as the platform's default floating-point text (FrameRateText).
 std::string UnsupportedFPS(std::string_view File, double Rate);
 std::string InvalidPath(std::string_view Folder);
 std::string InvalidFileName(std::string_view Name);

@@ -2,6 +2,7 @@
 
 #include "panel/Contrast.h"
 #include "panel/FocusOrder.h"
+#include "panel/HelpFiles.h"
 #include "panel/Orvane_Config.h"
 #include "panel/StatusColour.h"
 #include "panel/TrackBarEx.h"
@@ -43,6 +44,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 // The program's images live in the window's library; a static library's resources are linked
 // only when something names them.
@@ -526,6 +528,22 @@ void TfmProp::hideEvent(QHideEvent *Event)
 
 bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // What's This on a control of the window that has a help page: the page, not a text. An
+    // event a control does not take travels on to its parents, passing here again.
+    if ((Event->type() == QEvent::QueryWhatsThis || Event->type() == QEvent::WhatsThis) &&
+        Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == this) {
+        auto *w = static_cast<QWidget *>(Watched);
+        THelpPlace place;
+        if (HelpContextPlace(w->property(kHelpContextProperty).toInt(), place)) {
+            if (Event->type() == QEvent::WhatsThis) {
+                // Taken here, the question is answered: the mode ends as after a text.
+                QWhatsThis::leaveWhatsThisMode();
+                OpenHelpPage(place.Topic, place.Anchor);
+            }
+            Event->accept();
+            return true;
+        }
+    }
     // The speed-bar markers follow the bar's width (the bar's own resize: its panel's comes
     // before the panel's layout has moved the bar).
     if (Event->type() == QEvent::Resize && tsControlAVI &&
@@ -557,6 +575,13 @@ bool TfmProp::eventFilter(QObject *Watched, QEvent *Event)
 
 bool TfmProp::FormKeyDown(QKeyEvent *Event, QWidget *Target)
 {
+    // Shift+F1: the help of the focused control; where it has none, What's This, so that the
+    // next click on a control asks for its help.
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::ShiftModifier) {
+        if (!ShowContextHelp(Target))
+            QWhatsThis::enterWhatsThisMode();
+        return true;
+    }
     TShellKey key = TShellKey::Other;
     if (Event->modifiers() == Qt::NoModifier || Event->modifiers() == Qt::KeypadModifier) {
         if (Event->key() == Qt::Key_F1)

@@ -170,6 +170,9 @@ public:
     void buShowHelpClick();
     // Opens Url, or says on the status line that nothing could open Target.
     void OpenOrSay(const QUrl &Url, const std::string &Target);
+    // Context help (What's This, Shift+F1) on Control: the page and place that describe it or
+    // the nearest of its parents that carries a help context number. False when none does.
+    bool ShowContextHelp(QWidget *Control);
     // Opens a file or a web address with the user's programs; tests put a recorder here.
     std::function<bool(const QUrl &)> OpenUrl;
 
@@ -199,6 +202,8 @@ private:
     void ConnectHandlers();
     bool FormKeyDown(QKeyEvent *Event, QWidget *Target);
     void ConnectHelpPages();
+    // A help page (empty Topic: the contents) at the place named Anchor (empty: its top).
+    void OpenHelpPage(const std::string &Topic, const std::string &Anchor);
 
     Options FOptions;
     IMainWindowEvents &FWindowEvents;

@@ -58,21 +58,43 @@ void TfmProp::ConnectHelpPages()
 
 void TfmProp::buShowHelpClick()
 {
+    OpenHelpPage(kHelpContents, {});
+}
+
+void TfmProp::OpenHelpPage(const std::string &Topic, const std::string &Anchor)
+{
     // A page that is not there is reported, and so is a desktop without a program to open it;
     // what the browser does with the page is not looked at.
     const std::string folder =
         FOptions.ProgramFolder.empty() ? ProgramFolder() : FOptions.ProgramFolder;
-    const std::string page = HelpFilePath(kHelpContents, folder);
-    if (page.empty())
-        SetStatus(stError, QString::fromStdString(HelpPageMissingText(kHelpContents, folder)));
-    else
-        OpenOrSay(QUrl::fromLocalFile(QString::fromStdString(page)), page);
+    const std::string page = HelpFilePath(Topic, folder);
+    if (page.empty()) {
+        SetStatus(stError, QString::fromStdString(HelpPageMissingText(Topic, folder)));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+    if (!Anchor.empty())
+        url.setFragment(QString::fromStdString(Anchor));
+    OpenOrSay(url, page);
 }
 
 void TfmProp::OpenOrSay(const QUrl &Url, const std::string &Target)
 {
     if (OpenUrl && !OpenUrl(Url))
         SetStatus(stError, QString::fromStdString(NoUrlOpenerText(Target)));
+}
+
+bool TfmProp::ShowContextHelp(QWidget *Control)
+{
+    for (QWidget *w = Control; w; w = w->parentWidget()) {
+        const int context = w->property(kHelpContextProperty).toInt();
+        THelpPlace place;
+        if (context > 0 && HelpContextPlace(context, place)) {
+            OpenHelpPage(place.Topic, place.Anchor);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfmProp::Label56Click()

@@ -23,7 +23,8 @@ target_compile_definitions(orvane_help_files PRIVATE
   ORVANE_HELP_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/orvane/help")
 
 # The help pages' texts and the about text's version line, from the project version.
-add_library(orvane_help_text ${CMAKE_CURRENT_LIST_DIR}/HelpText.cpp)
+add_library(orvane_help_text ${CMAKE_CURRENT_LIST_DIR}/HelpText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EncipheredText.cpp)
 target_include_directories(orvane_help_text PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(orvane_help_text PRIVATE
   ORVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}

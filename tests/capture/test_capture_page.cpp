@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -306,6 +307,30 @@ TEST_F(CapturePage, AFaultThatEndsTheCaptureIsShownInRedAndTheFileStillOpens)
     EXPECT_EQ(CaptureFaultText(S_OK), "");
     EXPECT_EQ(CaptureFaultText(E_UNEXPECTED),
               "Capture stopped: the file's writer failed (the log says why)");
+}
+
+// A file chosen for play while a capture stands prepared lets the capture go first; the file
+// opens once, when the capture has ended, whatever the capture held.
+TEST_F(CapturePage, AFileWaitingForTheDeviceOpensOnceTheCaptureHasEnded)
+{
+    for (const bool captured : {false, true}) {
+        SCOPED_TRACE(captured);
+        page.buCapturePrepareClick();
+        page.WMCapturePrepared(S_OK);
+        Take();
+        page.FPlayAfterCapture = true; // as the play control asks it
+        page.FreeCapture();
+        EXPECT_EQ(Take(), Log{"cap.Finish"});
+        if (captured)
+            std::ofstream(made.back()) << "frames";
+        page.WMCaptureFinished(0, captured, S_OK);
+        const Log l = Take();
+        EXPECT_EQ(std::count(l.begin(), l.end(), "switch to play"), captured ? 2 : 1);
+        EXPECT_FALSE(page.FPlayAfterCapture);
+        EXPECT_FALSE(page.CaptureMode());
+        page.AfterCaptureReleased(); // a later release opens nothing more
+        EXPECT_FALSE(Has("switch to play"));
+    }
 }
 
 // A failed preparation names its cause: the system's text with the file or the device.

@@ -20,6 +20,29 @@ TEST(DVStandards, TableValuesAreExact)
     EXPECT_EQ(DVStandards[stdNTSC].AvgTimePerFrame, 333667);
 }
 
+// The one text of a frame rate, shared by every message that shows one: 15 significant digits,
+// as printf's "%.15g" gives them, where the shortest round-trip form would show 17.
+TEST(FrameRateText, FifteenSignificantDigitsWithoutTrailingZeros)
+{
+    const struct {
+        double rate;
+        const char *text;
+    } cases[] = {
+        {24000.0 / 1001.0, "23.976023976024"},
+        {10000000.0 / 333667.0, "29.97000002997"},
+        {10000000.0 / 666667.0, "14.9999925000037"},
+        {30, "30"},
+        {0.5, "0.5"},
+        {1e-5, "1e-05"},
+        {1234567890123456789.0, "1.23456789012346e+18"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FrameRateText(c.rate), c.text) << c.text;
+    EXPECT_EQ(UnsupportedFPSText("/media/clips/film.avi", 24000.0 / 1001.0),
+              "File film.avi has unsupported FPS - 23.976023976024");
+    EXPECT_EQ(UnsupportedFPSText("b.avi", 15), "File b.avi has unsupported FPS - 15");
+}
+
 struct FormatCase {
     TDVStandard standard;
     RefTime time;

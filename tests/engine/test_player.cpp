@@ -337,5 +337,41 @@ TEST_F(PlayerTest, AStepRightAfterOpenedMovesOnFromTheStartFrame)
     onOpened_ = nullptr; // it refers to this test's locals
 }
 
+// The same with the main thread slow to come back from "opened": the step has been made, and
+// its report posted, before the player reports the position "opened" stood on. That report
+// still names the start, and nothing later goes back to it: the first open of a player (its
+// output starts after the file is open, on the start frame), a new file, the same file moved.
+TEST_F(PlayerTest, AMainThreadLateAfterOpenedNeverSeesAStaleStart)
+{
+    struct Round {
+        const std::string *file;
+        int64_t start;
+    } rounds[] = {{&a_, 3}, {&b_, 7}, {&b_, 2}};
+    for (const Round &r : rounds) {
+        const std::string what = *r.file + " at " + std::to_string(r.start);
+        events_.clear();
+        onOpened_ = [&] {
+            player_->StepNext();
+            player_->Terminal()->WaitIdle();
+        };
+        player_->Open(*r.file, stdPAL, 1, device_, 400000 * r.start);
+        ASSERT_TRUE(RunUntilPosition(400000 * (r.start + 1))) << what;
+        Drain();
+        auto it = std::find_if(events_.begin(), events_.end(),
+                               [](const Event &e) { return e.kind == "opened"; });
+        ASSERT_NE(it, events_.end()) << what;
+        std::vector<int64_t> after;
+        for (; it != events_.end(); ++it)
+            if (it->kind == "position")
+                after.push_back(it->position / 400000);
+        ASSERT_FALSE(after.empty()) << what;
+        EXPECT_EQ(after.front(), r.start) << what;
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end()))
+            << what << ": " << ::testing::PrintToString(after);
+        EXPECT_EQ(after.back(), r.start + 1) << what;
+    }
+    onOpened_ = nullptr; // it refers to this test's locals
+}
+
 } // namespace
 } // namespace orvane

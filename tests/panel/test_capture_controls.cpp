@@ -1,7 +1,9 @@
 // The capture controls in the main window on the offscreen platform: their start state, the
 // capture options, and a whole capture from a virtual deck through the capture thread's
 // messages to the file, the dropped-frame field and warning, and play mode again.
+#include "capture/CaptureFileName.h"
 #include "capture/capture_test_util.h"
+#include "panel/CapturePageHostQt.h"
 #include "panel/RadioGroup.h"
 #include "panel/fmProp.h"
 #include "panel/pages/CapturePanel.h"
@@ -12,8 +14,10 @@
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -92,6 +96,82 @@ TEST_F(CaptureControls, StartStateAndOptions)
     EXPECT_EQ(w->laStat->text(), "No DV Device");
     EXPECT_EQ(p->laMode->text(), "Play");
     EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+}
+
+// "Save as" cancelled does nothing: no capture mode, no device asked for, no status text.
+TEST_F(CaptureControls, SaveAsCancelledDoesNothing)
+{
+    w->SetStatus(stOK, QStringLiteral("before"));
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = w->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+        asked = d && d->isVisible();
+        if (d)
+            QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(p->buCaptureSavePrepare, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->laStat->text(), "before"); // no device: a confirmed name would say so
+    EXPECT_FALSE(w.App().CapturePage().CaptureMode());
+    EXPECT_FALSE(w.App().CapturePage().HasCapture());
+    EXPECT_EQ(p->laMode->text(), "Play");
+    EXPECT_TRUE(p->buCaptureSavePrepare->isEnabled());
+    EXPECT_TRUE(p->buCapturePrepare->isEnabled());
+    EXPECT_EQ(p->edPlayFileName->text(), "");
+}
+
+// The capture thread's time messages: each standard counts frames in its own frame time.
+TEST_F(CaptureControls, TheCapturedTimeShowsInFramesOfItsStandard)
+{
+    const int64_t time = 60 * 10000000LL + 29 * 333667LL; // a minute and 29 NTSC frames
+    QLineEdit *dvTime = w->paTimeCodes->edTimeCodeDV;
+    PostMessage(w.App().Events().Window(), TCaptureTimecodeNTSC{time});
+    QTRY_COMPARE(dvTime->displayText().trimmed(), QStringLiteral("00:01:00.29"));
+    PostMessage(w.App().Events().Window(), TCaptureTimecodePAL{time});
+    QTRY_COMPARE(dvTime->displayText().trimmed(), QStringLiteral("00:01:00.24"));
+}
+
+// The capture folder's button opens the folder dialog where a capture would write: the design
+// text "Capture" inside the user's video folder, not inside the folder the program started in.
+// Choosing it puts that folder in full into the edit, and the capture names its file there.
+TEST_F(CaptureControls, TheFolderButtonOpensWhereACaptureWrites)
+{
+    const std::filesystem::path videos = dir / "videos", started = dir / "started";
+    std::filesystem::create_directories(videos / "Capture");
+    std::filesystem::create_directories(started / "Capture");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(started);
+    const char *before = std::getenv("XDG_VIDEOS_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_VIDEOS_DIR", videos.c_str(), 1);
+
+    TOptCapturePage *page = w->tsOptCature;
+    ASSERT_EQ(page->edDefCapFolder->text(), "Capture");
+    auto *button =
+        page->edDefCapFolder->findChild<QAction *>(QStringLiteral("edDefCapFolderButton"));
+    ASSERT_NE(button, nullptr);
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no folder dialog";
+            return;
+        }
+        shown = dialog->directory().absolutePath();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    button->trigger();
+    EXPECT_EQ(shown.toStdString(), videos.string());
+    EXPECT_EQ(page->odDVCapFolder->Path.toStdString(), (videos / "Capture").string());
+    EXPECT_EQ(page->edDefCapFolder->text().toStdString(), (videos / "Capture").string());
+    const TCaptureNameResult name = MakeCaptureFileName(w.App().CaptureHost().CaptureNameInputs());
+    EXPECT_EQ(std::filesystem::path(name.FileName).parent_path(), videos / "Capture");
+
+    if (before)
+        ::setenv("XDG_VIDEOS_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_VIDEOS_DIR");
+    std::filesystem::current_path(cwd);
 }
 
 TEST_F(CaptureControls, AWholeCaptureFromTheVirtualDeck)

@@ -251,8 +251,9 @@ TEST_F(CaptureWindow, RefreshAndReplugKeepTheOutputOnTheDeck)
     EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
-// A file that cannot play is refused before any question about its special AVI; a DV file
-// of a rate neither PAL nor NTSC is refused, not played. A good file is asked about once open.
+// A file that cannot play is refused before any question about its special AVI. A good file,
+// and a DV file whose header gives a rate neither PAL nor NTSC (played as PAL), are asked about
+// once open.
 TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
 {
     const std::string text = dir_ / "notes.avi", mpeg4 = dir_ / "mpeg4.avi", odd = dir_ / "odd.avi",
@@ -273,7 +274,6 @@ TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
     } cases[] = {
         {text, "notes.avi is not a valid DV file."},
         {mpeg4, "mpeg4.avi is not a valid DV file."},
-        {odd, "File odd.avi has unsupported FPS - "}, // then the rate as read
         {fifo, "pipe.avi is a pipe, not a DV file."},
         {folder, "folder.avi is a folder, not a DV file."},
         {"/dev/null", "null is a device, not a DV file."},
@@ -287,9 +287,15 @@ TEST_F(CaptureWindow, FilesThatCannotPlayAreRefusedBeforeAnyQuestion)
         EXPECT_FALSE(Ready());
         EXPECT_EQ(questions_, 0);
     }
-    w_.App().PlayUI().Play().OpenChosenFile(good);
-    ASSERT_TRUE(WaitFor([&] { return Ready() && questions_ == 1; }));
-    EXPECT_EQ(Status(), "Ready for play");
+    int asked = 0;
+    for (const std::string &file : {odd, good}) {
+        SCOPED_TRACE(file);
+        w_.App().PlayUI().Play().OpenChosenFile(file);
+        ++asked;
+        ASSERT_TRUE(WaitFor([&] { return Ready() && questions_ == asked; }));
+        EXPECT_EQ(Status(), "Ready for play");
+        EXPECT_EQ(w_.App().PlayUI().Play().FGraphReady.Standard, stdPAL);
+    }
 }
 
 // Root may do what a user may not (write into any folder, raise priorities): for the length of

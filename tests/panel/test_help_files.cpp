@@ -69,6 +69,22 @@ TEST(HelpPages, EveryTopicHasAPageAndEveryLinkLeadsSomewhere)
     CheckPages(folder);
 }
 
+// A help context number leads to a page and to a place that page has; other numbers lead
+// nowhere.
+TEST(HelpPages, TheHelpContextOfThePositionBarLeadsToItsPlace)
+{
+    THelpPlace place;
+    ASSERT_TRUE(HelpContextPlace(110, place));
+    EXPECT_EQ(place.Topic, "playback");
+    EXPECT_EQ(place.Anchor, "position-bar");
+    const std::string page = Read(fs::path(ORVANE_SOURCE_HELP) / (place.Topic + ".html"));
+    const size_t at = page.find("id=\"" + place.Anchor + "\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(page.find("position bar", at), std::string::npos);
+    for (int other : {0, -1, 109, 111})
+        EXPECT_FALSE(HelpContextPlace(other, place)) << other;
+}
+
 // The pages lead to the automation document and the example client where the pages are read:
 // in the sources, next to the program in the build tree, and installed.
 TEST(HelpPages, TheAutomationDocumentAndExampleAreWhereThePagesLinkToThem)

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QWhatsThis>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,42 @@ TEST_F(HelpPages, HelpContentsOpenFromBothButtonsAndF1)
     QTest::keyClick(w->buOpt[1], Qt::Key_F1);
     QTest::keyClick(w->tsGoHelp->edClb, Qt::Key_F1);
     EXPECT_EQ(opened, (QList<QUrl>{contents, contents, contents, contents}));
+    EXPECT_TRUE(w->isVisible());
+}
+
+// Context help on the position bar, by What's This or by Shift+F1 while the bar has the focus,
+// opens the playback page at the place about the bar; the bar keeps its position. Shift+F1 on
+// a control without a page of its own asks What's This for the next click.
+TEST_F(HelpPages, ContextHelpOnThePositionBarOpensThePlaceThatDescribesIt)
+{
+    const std::filesystem::path bin = WithHelp();
+    std::ofstream(bin / "help/playback.html") << "<html></html>";
+    auto w = Make(bin);
+    w->show();
+    w->SelectPage(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QSlider *bar = w->tsControlAVI->TB;
+    QUrl place = QUrl::fromLocalFile(QString::fromStdString(
+        std::filesystem::path(bin / "help/playback.html").lexically_normal().string()));
+    place.setFragment(QStringLiteral("position-bar"));
+    EXPECT_EQ(bar->whatsThis(), ""); // no text of its own: the page says it
+
+    QWhatsThis::enterWhatsThisMode();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+    EXPECT_EQ(opened, QList<QUrl>{place});
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(opened, (QList<QUrl>{place, place}));
+
+    QTest::keyClick(w->buOpt[1], Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    EXPECT_EQ(opened, (QList<QUrl>{place, place, place}));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(bar->value(), 0);
     EXPECT_TRUE(w->isVisible());
 }
 

@@ -101,9 +101,9 @@ TEST(SpeedPresets, TableOfKeysAndModifiers)
 
 TEST(FrameRateText, UnsupportedRateShowsTheNameWithoutFolderAndTheRate)
 {
-    EXPECT_EQ(UnsupportedFPSMessage("/media/clips/a.avi", 15),
+    EXPECT_EQ(status::UnsupportedFPS("/media/clips/a.avi", 15),
               "File a.avi has unsupported FPS - 15");
-    EXPECT_EQ(UnsupportedFPSMessage("b.avi", 23.976), "File b.avi has unsupported FPS - 23.976");
+    EXPECT_EQ(status::UnsupportedFPS("b.avi", 23.976), "File b.avi has unsupported FPS - 23.976");
 }
 
 // Logic over a real player, the virtual deck and generated files.
@@ -327,25 +327,34 @@ TEST_F(PlayControl, OpeningFailuresAndTheirTexts)
     EXPECT_EQ(view_.Status.back(), std::make_pair(stError, std::string("Unknown error")));
 }
 
-TEST_F(PlayControl, UnsupportedRateIsRefusedWithItsText)
+// A DV file whose header gives a rate neither PAL nor NTSC keeps PAL and is opened all the
+// same; its "opened" lets a waiting list go on. Its red text shows only while nothing has
+// cleared the status line since it was chosen.
+TEST_F(PlayControl, UnsupportedRateOpensAsPAL)
 {
-    // Opened: the check's answer refuses it, in red, and the player never sees it.
-    control_->OpenChosenFile(dir_->File("odd.avi"));
-    ASSERT_TRUE(loop_.RunUntil([&] { return !control_->FormatCheckPending(); }));
-    ASSERT_FALSE(view_.Status.empty());
-    EXPECT_EQ(view_.Status.back(),
-              std::make_pair(stError,
-                             std::string("File odd.avi has unsupported FPS - 14.9999925000037")));
-    Drain();
-    EXPECT_EQ(opened_, 0);
-    EXPECT_FALSE(control_->IsPlayerReady());
-    // Reopened after the answer: refused at once, with the same text.
-    view_.Status.clear();
-    control_->SwitchToPlay();
-    ASSERT_FALSE(view_.Status.empty());
-    EXPECT_EQ(view_.Status.back().second, "File odd.avi has unsupported FPS - 14.9999925000037");
-    Drain();
-    EXPECT_EQ(opened_, 0);
+    const std::string odd = dir_->File("odd.avi");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view_.Status.clear();
+        view_.Log.clear();
+        if (round == 0)
+            OpenFile(odd); // chosen and opened at once
+        else {
+            const int before = opened_;
+            control_->SwitchToPlay(); // opened again, the check's answer already there
+            ASSERT_TRUE(loop_.RunUntil([&] { return opened_ > before; }));
+        }
+        EXPECT_TRUE(control_->IsPlayerReady());
+        EXPECT_EQ(control_->FGraphReady.Standard, stdPAL);
+        EXPECT_EQ(player_->Current.FileName, odd);
+        EXPECT_EQ(player_->Current.Standard, stdPAL);
+        // The opening cleared the line; the player's answer took it.
+        EXPECT_EQ(view_.Status.back(), std::make_pair(stOK, std::string("Ready for play")));
+        for (const auto &s : view_.Status)
+            EXPECT_NE(s.first, stError) << s.second;
+        EXPECT_EQ(view_.Log.back(), "resume");
+        EXPECT_TRUE(WaitForTimecode(10000000)); // its start frame on the deck
+    }
     // Chosen without opening, the check's text shows in red.
     view_.Status.clear();
     control_->SetPlayFile(dir_->File("odd.avi"), 4);
@@ -355,6 +364,33 @@ TEST_F(PlayControl, UnsupportedRateIsRefusedWithItsText)
               std::make_pair(stError,
                              std::string("File odd.avi has unsupported FPS - 14.9999925000037")));
     EXPECT_EQ(control_->FGraphReady.ConnID, 4);
+}
+
+// A file to play while a capture stands prepared: the capture is let go first and nothing is
+// opened; once the device is free, the file opens. In capture mode nothing happens at all.
+TEST_F(PlayControl, APreparedCaptureIsLetGoBeforeTheFileOpens)
+{
+    bool mode = true, prepared = true;
+    int released = 0;
+    control_->CaptureMode = [&] { return mode; };
+    control_->CapturePrepared = [&] { return prepared; };
+    control_->ReleaseCaptureForPlay = [&] { ++released; };
+    control_->SetPlayFile(dir_->File("pal.avi"), -1);
+    ASSERT_TRUE(loop_.RunUntil([&] { return !control_->FormatCheckPending(); }));
+    view_.Log.clear();
+    control_->SwitchToPlay();
+    EXPECT_TRUE(view_.Log.empty()); // capture mode: not even the buttons
+    mode = false;
+    control_->SwitchToPlay();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(view_.Log, std::vector<std::string>{"capture buttons off"});
+    Drain();
+    EXPECT_EQ(opened_, 0);
+    prepared = false; // the capture has let go: what the page's release step calls now opens
+    control_->SwitchToPlay();
+    ASSERT_TRUE(loop_.RunUntil([&] { return opened_ == 1; }));
+    EXPECT_TRUE(control_->IsPlayerReady());
+    EXPECT_EQ(released, 1);
 }
 
 TEST_F(PlayControl, ButtonsActOnlyWhenReadyReverseAlways)

@@ -16,6 +16,7 @@
 #include "panel/pages/ConnectionsPage.h"
 #include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/ControlDVPage.h"
+#include "panel/pages/OptAVIGenPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -592,6 +593,40 @@ TEST_F(PlayWindow, CommandListsAndTheSwitchDriveTheRealPlayerAndDeck)
     const long shown = Timecode();
     QTest::mouseClick(page_->buSeekFirst, Qt::LeftButton);
     EXPECT_TRUE(WaitForTimecode(Tc(0, 25))) << "was " << shown;
+}
+
+// A PAL DV file whose header gives another rate (24000/1001) opens as PAL: a list waiting for
+// it to open goes on. Where its rate is shown, it is written with 15 significant digits.
+TEST_F(PlayWindow, AFileOfAnOddRateOpensAsPALAndAWaitingListGoesOn)
+{
+    const std::string odd = dir_.File("odd.avi");
+    std::filesystem::copy_file(files_->File("pal.avi"), odd);
+    ASSERT_TRUE(orvane::testing::PatchVideoRate(odd, 1001, 24000));
+    MarkGenerated(odd);
+    RegWriteString(reg::General, reg::DVFile, odd);
+    Deck()->SetRecordLimit(4); // only the frame shown now is looked at
+
+    // "Open recent file" waits for the file's "opened", then "Play" runs.
+    TCmdListNode *button = w_.App().CmdParts().Lists().FindNode(11);
+    ASSERT_NE(button, nullptr);
+    button->CmdList = std::to_string(cmdOpenRecentFile) + "," + std::to_string(cmdPlay);
+    w_.App().CmdParts().RunCmdEvent(11, 1);
+    ASSERT_TRUE(WaitFor([&] { return page_->tbSpeed->value() == SpeedPlay; }));
+    // The deck shows the file's own frames (its timecodes start at 10:00:00:00).
+    EXPECT_TRUE(WaitFor([&] { return Timecode() >= Tc(0, 25); })) << Timecode();
+    const TDVGraphReady &state = w_.App().PlayUI().Play().FGraphReady;
+    EXPECT_TRUE(w_.App().PlayUI().Play().IsPlayerReady());
+    EXPECT_EQ(state.PlayFile, odd);
+    EXPECT_EQ(state.Standard, stdPAL);
+    EXPECT_EQ(Status(), "Ready for play");
+    QTest::mouseClick(page_->buPause, Qt::LeftButton);
+
+    // The special AVI page reads the same file's rate (on a worker): the rate of the file's
+    // frame time, 417083 units.
+    w_->tsOptAVIGen->buAVIGenRecentPlay->click();
+    EXPECT_TRUE(WaitFor([&] { return !Status().isEmpty(); }));
+    EXPECT_EQ(Status(), "File odd.avi has unsupported FPS - 23.9760431376968");
+    EXPECT_EQ(w_->laStat->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window components and the control load/save pairs, offscreen: stay-on-top in place,
 // the track bar's drag events and keys, the folder dialog, every option control's first load
 // and round trip, latching buttons clicked by code, SIGTERM as Exit.
+#include "capture/CaptureFileName.h"
 #include "panel/BrwsFldr.h"
 #include "panel/ExitRequests.h"
 #include "panel/KTop.h"
@@ -192,11 +193,15 @@ void AnswerDialog(bool Accept, QWidget **Seen = nullptr)
     });
 }
 
+// The dialog opens where a capture writes: a relative folder inside the user's video folder, as
+// the capture's own naming takes it, whatever the current folder is.
 TEST_F(Components, CaptureFolderButton)
 {
-    std::filesystem::create_directories(dir / "Capture");
+    const std::filesystem::path videos = std::filesystem::path(dir.Path()) / "videos";
+    std::filesystem::create_directories(videos / "Capture");
+    std::filesystem::create_directories(dir / "elsewhere/Capture");
     const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    std::filesystem::current_path(dir / "elsewhere");
     QLineEdit edit("Capture");
     TBrowseForFolder browse;
     browse.Title = "Select folder for DV AVI capture files";
@@ -209,15 +214,29 @@ TEST_F(Components, CaptureFolderButton)
 
     // Cancelled: the edit keeps its text; the dialog started at the folder in full.
     AnswerDialog(false);
-    BrowseForCaptureFolder(browse, &edit);
+    BrowseForCaptureFolder(browse, &edit, videos);
     EXPECT_EQ(edit.text(), "Capture");
-    EXPECT_EQ(browse.Path.toStdString(), dir / "Capture");
+    EXPECT_EQ(browse.Path.toStdString(), videos / "Capture");
+    const TCaptureNameResult capture = MakeCaptureFileName({{}, "Capture", "DV", videos.string()});
+    EXPECT_EQ(std::filesystem::path(capture.FileName).parent_path(), videos / "Capture");
 
     // Chosen: the relative text becomes the full path.
     AnswerDialog(true);
-    BrowseForCaptureFolder(browse, &edit);
-    EXPECT_EQ(edit.text().toStdString(), dir / "Capture");
+    BrowseForCaptureFolder(browse, &edit, videos);
+    EXPECT_EQ(edit.text().toStdString(), videos / "Capture");
     EXPECT_EQ(positions, 2);
+
+    // An empty text is the design folder "Capture"; a full path stays itself.
+    const struct {
+        std::string text;
+        std::filesystem::path folder;
+    } texts[] = {{"", videos / "Capture"}, {dir / "elsewhere", dir / "elsewhere"}};
+    for (const auto &t : texts) {
+        edit.setText(QString::fromStdString(t.text));
+        AnswerDialog(false);
+        BrowseForCaptureFolder(browse, &edit, videos);
+        EXPECT_EQ(browse.Path.toStdString(), t.folder) << t.text;
+    }
     std::filesystem::current_path(cwd);
 }
 

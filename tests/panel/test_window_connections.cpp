@@ -171,6 +171,34 @@ TEST_F(WindowConnections, ASelectedSpecialAVIWhoseTagNamesNoFileSaysWhatItNames)
     ExitAndDestroy(w);
 }
 
+// Space in the list toggles the selection of the focused row, whichever column has the focus;
+// a row moved to with the keys is the one toggled.
+TEST_F(WindowConnections, SpaceTogglesTheFocusedRow)
+{
+    auto w = Make();
+    w->show();
+    w->SelectPage(2);
+    QTableView *vst = w->tsConn->VST;
+    const int32_t a = Hello(w.App(), "Editor A");
+    const int32_t b = Hello(w.App(), "Editor B");
+    TConnectionsHost &host = w.App().Core().Host();
+    vst->setFocus();
+    vst->setCurrentIndex(vst->model()->index(0, colName));
+    const struct {
+        Qt::Key key;
+        int32_t selected;
+    } steps[] = {{Qt::Key_Space, a}, {Qt::Key_Space, -1}, {Qt::Key_Down, -1},
+                 {Qt::Key_Space, b}, {Qt::Key_Up, b},     {Qt::Key_Space, a}};
+    for (const auto &s : steps) {
+        QTest::keyClick(vst, s.key);
+        EXPECT_EQ(host.Records().ExtConnID(), s.selected)
+            << QKeySequence(s.key).toString().toStdString();
+    }
+    EXPECT_TRUE(vst->model()->index(0, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    EXPECT_FALSE(vst->model()->index(1, colExt).data(TConnectionTableModel::SelectedRole).toBool());
+    ExitAndDestroy(w);
+}
+
 TEST_F(WindowConnections, TheProjectCellIsEditedInPlaceAndTheListOptionsSurviveARestart)
 {
     auto w = Make();
@@ -356,6 +384,91 @@ TEST_F(WindowConnections, TimecodeEditsApplyWhatIsTypedAndTheLockButtonLocks)
     EXPECT_FALSE(times.ShiftLocked());
     EXPECT_TRUE(tc->paTimeCodeShift->isEnabled());
     ExitAndDestroy(w);
+}
+
+// While the user types into the Shift edit, a new time refreshes the other edits but not that
+// one; once the edit is left, the Shift shows again.
+TEST_F(WindowConnections, AFocusedShiftEditKeepsWhatIsTypedThroughARefresh)
+{
+    auto w = Make();
+    w->show();
+    TTimecodePanel *tc = w->paTimeCodes;
+    TTimecodes &times = w.App().Core().Host().Timecodes();
+    QLineEdit *shift = tc->edTimeCodeShift;
+    shift->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shift->hasFocus(); }));
+    shift->setText(QStringLiteral(" 00:00:07.00"));
+    times.SetTimecode(tcDV, 10 * RefTime(10000000));
+    times.UpdateTimecodeDisplays(tcDV);
+    EXPECT_EQ(tc->edTimeCodeDV->displayText(), " 00:00:10.00");
+    EXPECT_EQ(shift->displayText(), " 00:00:07.00");
+    EXPECT_EQ(times.ShiftTime, 10 * RefTime(10000000)); // unlocked: DV - Ext, shown later
+    QTest::keyClick(shift, Qt::Key_Escape);
+    EXPECT_FALSE(shift->hasFocus());
+    EXPECT_EQ(shift->displayText(), " 00:00:10.00");
+    ExitAndDestroy(w);
+}
+
+// The Lock Shift button shows a glyph, not words: image 3 of the image list while up, image 2
+// while down; its hint names it.
+TEST_F(WindowConnections, TheLockShiftButtonShowsItsStateAsAGlyph)
+{
+    auto imageOf = [](const QIcon &Icon) { return Icon.pixmap(QSize(16, 16)).toImage(); };
+    auto w = Make();
+    QToolButton *lock = w->paTimeCodes->buLockShift;
+    const QColor ink = lock->palette().color(QPalette::ButtonText);
+    const QImage unlocked = imageOf(TTimecodePanel::imList(3, ink));
+    const QImage locked = imageOf(TTimecodePanel::imList(2, ink));
+    ASSERT_FALSE(unlocked.isNull());
+    EXPECT_NE(locked, unlocked);
+    EXPECT_EQ(lock->text(), "");
+    EXPECT_EQ(lock->toolTip(), "Lock Shift");
+    EXPECT_EQ(imageOf(lock->icon()), unlocked);
+    QTest::mouseClick(lock, Qt::LeftButton);
+    ASSERT_TRUE(lock->isChecked());
+    EXPECT_EQ(imageOf(lock->icon()), locked);
+    // Locked by the program (a connection's file opened) and unlocked by the user alike.
+    w.App().Core().Host().Timecodes().SetShift(false, 0);
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_EQ(imageOf(lock->icon()), unlocked);
+    w.App().Core().Host().Timecodes().SetShift(true, 0);
+    EXPECT_EQ(imageOf(lock->icon()), locked);
+    ExitAndDestroy(w);
+}
+
+// Where the desktop's icon theme has padlocks, the button takes them.
+TEST_F(WindowConnections, TheLockShiftGlyphComesFromTheIconThemeWhereItHasOne)
+{
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    const std::filesystem::path root = dir / "icons";
+    std::filesystem::create_directories(root / "test-theme/16x16/status");
+    std::ofstream(root / "test-theme/index.theme")
+        << "[Icon Theme]\nName=test-theme\nDirectories=16x16/status\n\n"
+           "[16x16/status]\nSize=16\nType=Fixed\n";
+    const struct {
+        const char *name;
+        QColor colour;
+    } icons[] = {{"object-locked", Qt::red}, {"object-unlocked", Qt::blue}};
+    for (const auto &i : icons) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(i.colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(
+            (root / "test-theme/16x16/status" / (std::string(i.name) + ".png")).string())));
+    }
+    QIcon::setThemeSearchPaths({QString::fromStdString(root.string())});
+    QIcon::setThemeName(QStringLiteral("test-theme"));
+    {
+        auto w = Make();
+        QToolButton *lock = w->paTimeCodes->buLockShift;
+        auto colour = [&] { return lock->icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8); };
+        EXPECT_EQ(colour(), QColor(Qt::blue));
+        QTest::mouseClick(lock, Qt::LeftButton);
+        EXPECT_EQ(colour(), QColor(Qt::red));
+        ExitAndDestroy(w);
+    }
+    QIcon::setThemeName(theme);
+    QIcon::setThemeSearchPaths(paths);
 }
 
 } // namespace

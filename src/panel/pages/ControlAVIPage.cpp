@@ -1,5 +1,6 @@
 #include "panel/pages/ControlAVIPage.h"
 
+#include "panel/HelpFiles.h"
 #include "panel/OptionBindings.h"
 
 #include "panel/PlayControl.h"
@@ -127,7 +128,7 @@ TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QW
     TB->setValue(0);
     TB->setPageStep(TBPageSize);
     TB->setTickPosition(QSlider::NoTicks);
-    TB->setWhatsThis(QStringLiteral("110")); // help context
+    TB->setProperty(kHelpContextProperty, kHelpContextPositionBar);
     TB->setAccessibleName(QStringLiteral("Position"));
     grid->addWidget(positionCaption, 1, 0);
     grid->addWidget(TB, 1, 1, 1, 2);

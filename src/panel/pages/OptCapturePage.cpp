@@ -1,5 +1,7 @@
 #include "panel/pages/OptCapturePage.h"
 
+#include "capture/CaptureFileName.h"
+
 #include "panel/OptionBindings.h"
 
 #include "panel/RadioGroup.h"
@@ -63,7 +65,7 @@ TOptCapturePage::TOptCapturePage(TOptionBindings &Options, QWidget *Parent) : QW
 
 void TOptCapturePage::edDefCapFolderButtonClick()
 {
-    BrowseForCaptureFolder(*odDVCapFolder, edDefCapFolder);
+    BrowseForCaptureFolder(*odDVCapFolder, edDefCapFolder, UserVideoFolder());
 }
 
 } // namespace orvane

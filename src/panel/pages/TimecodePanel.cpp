@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace orvane {
@@ -42,7 +44,61 @@ std::string TextOf(const QLineEdit *Edit)
     return Edit->displayText().toStdString();
 }
 
+// A padlock drawn in Ink, for a desktop whose icon theme has none: the shackle closed into the
+// body, or open, lifted and swung aside.
+QIcon DrawnPadlock(bool Locked, const QColor &Ink)
+{
+    const qreal scale = 2; // drawn at twice the size for high-density screens
+    QPixmap pix(QSize(16, 16) * scale);
+    pix.setDevicePixelRatio(scale);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shackle;
+    if (Locked) {
+        shackle.moveTo(5, 8);
+        shackle.lineTo(5, 5);
+        shackle.arcTo(QRectF(5, 1.5, 6, 7), 180, -180);
+        shackle.lineTo(11, 8);
+    } else {
+        shackle.moveTo(11, 8);
+        shackle.lineTo(11, 4);
+        shackle.arcTo(QRectF(11, 0.5, 4.5, 6), 180, -180);
+        shackle.lineTo(15.5, 5.5);
+    }
+    p.setPen(QPen(Ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shackle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawRoundedRect(QRectF(3, 7.5, 10, 7.5), 1.5, 1.5);
+    // The keyhole, cut out of the body.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawEllipse(QPointF(8, 10.5), 1.2, 1.2);
+    p.drawRect(QRectF(7.5, 10.5, 1, 2.5));
+    return QIcon(pix);
+}
+
+// The desktop's icon of that name, trying each name in turn; the drawn one where it has none.
+QIcon ThemeIcon(std::initializer_list<const char *> Names, const QIcon &Fallback)
+{
+    for (const char *name : Names) {
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!icon.isNull())
+            return icon;
+    }
+    return Fallback;
+}
+
 } // namespace
+
+QIcon TTimecodePanel::imList(int Index, const QColor &Ink)
+{
+    // Image 2 shows the Shift locked, image 3 unlocked.
+    const bool locked = Index == 2;
+    return locked ? ThemeIcon({"object-locked", "changes-prevent"}, DrawnPadlock(true, Ink))
+                  : ThemeIcon({"object-unlocked", "changes-allow"}, DrawnPadlock(false, Ink));
+}
 
 TTimecodePanel::TTimecodePanel(QWidget *Parent) : QFrame(Parent)
 {
@@ -65,7 +121,10 @@ TTimecodePanel::TTimecodePanel(QWidget *Parent) : QFrame(Parent)
     buLockShift->setCheckable(true);
     // Drawn as the window's other latching buttons: down stands out.
     buLockShift->setProperty("pageButton", true);
-    buLockShift->setText(QStringLiteral("Lock"));
+    const QColor ink = buLockShift->palette().color(QPalette::ButtonText);
+    FLockedGlyph = imList(2, ink);
+    FUnlockedGlyph = imList(3, ink);
+    buLockShift->setIcon(FUnlockedGlyph);
     layout->addWidget(paTimeCodeDV);
     layout->addWidget(paTimeCodeExt);
     layout->addWidget(paTimeCodeShift);
@@ -144,7 +203,8 @@ void TTimecodePanel::ShowShiftLock(bool Locked)
         const QSignalBlocker block(buLockShift);
         buLockShift->setChecked(Locked);
     }
-    buLockShift->setText(Locked ? QStringLiteral("Locked") : QStringLiteral("Lock"));
+    // The button's single glyph says which state it is in.
+    buLockShift->setIcon(Locked ? FLockedGlyph : FUnlockedGlyph);
     paTimeCodeShift->setEnabled(!Locked);
     paTimeCodeDV->setEnabled(!Locked);
 }

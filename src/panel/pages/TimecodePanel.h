@@ -7,6 +7,7 @@
 #include "connections/Timecodes.h"
 
 #include <QFrame>
+#include <QIcon>
 
 class QLineEdit;
 class QToolButton;
@@ -37,6 +38,10 @@ public:
     QLineEdit *edTimeCodeShift = nullptr;
     QToolButton *buLockShift = nullptr;
 
+    // The images of the button's glyph (Index 2 locked, 3 unlocked): from the desktop's icon
+    // theme where it has them, else a padlock drawn in Ink.
+    static QIcon imList(int Index, const QColor &Ink);
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void changeEvent(QEvent *Event) override;
@@ -47,6 +52,8 @@ private:
     void MouseActivate(const QPoint &GlobalPos);
 
     TTimecodes *FTimecodes = nullptr;
+    QIcon FLockedGlyph;
+    QIcon FUnlockedGlyph;
 };
 
 } // namespace orvane
