@@ -48,7 +48,8 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
                               .Deferred = views.Deferred,
                               .Events = &FHooks,
                               .Hiding = views.Hiding,
-                              .ShowError = std::move(views.ShowError)});
+                              .ShowError = std::move(views.ShowError),
+                              .DisplayIntervalMs = views.DisplayIntervalMs});
     SelfTransport = std::make_unique<TOrvaneTransport>(*FHost);
 
     FHooks.ResetDeviceAndRewind();

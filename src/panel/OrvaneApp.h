@@ -128,6 +128,7 @@ private:
     void RestoreHiddenWindows() override;
     void ShowMessage(const std::string &Text) override;
     TMainConnectionsViews ConnectionsViews() override;
+    uint32_t ScreenRefreshMs() const;
     void UnbindConnections() override;
 
     // The features, made in this order.
