@@ -13,6 +13,7 @@
 #include "panel/pages/TimecodePanel.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -26,8 +27,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <unistd.h>
 
@@ -240,6 +243,36 @@ TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
     EXPECT_FALSE(
         vct->model()->index(0, pcUseDefault).data(TConnectionParamsModel::CheckedRole).toBool());
     ExitAndDestroy(w);
+}
+
+// Every hello of a new editor stores the whole parameter table: a burst of them is one save
+// (or one per longest delay of a save), and the file holds the burst's last row once the burst
+// has rested, and the rows of hellos just before Exit once the program has ended.
+TEST_F(WindowConnections, ABurstOfNewEditorsIsOneSaveThatEndsOnTheLastRow)
+{
+    auto w = Make();
+    ASSERT_TRUE(SettingsRegistry().Flush());
+    const uint64_t before = SettingsRegistry().FileWrites();
+    const std::filesystem::path file = SettingsRegistry().FilePath();
+    const auto onDisk = [&](const std::string &Name) {
+        std::ifstream in(file);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        return text.find(Name) != std::string::npos;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 20; ++i)
+        Hello(w.App(), "Burst editor " + std::to_string(i));
+    const auto burst = std::chrono::steady_clock::now() - start;
+    // The counter moves once the file is in place.
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] { return onDisk("Burst editor 20") && SettingsRegistry().FileWrites() > before; }));
+    const uint64_t saves = SettingsRegistry().FileWrites() - before;
+    EXPECT_LE(saves, 1 + uint64_t(burst / kSettingsSaveDelayLimit) + 1);
+
+    Hello(w.App(), "Late editor");
+    ExitAndDestroy(w);
+    CloseSettingsRegistry(); // the program's end
+    EXPECT_TRUE(onDisk("Late editor"));
 }
 
 TEST_F(WindowConnections, TheDefaultEditsReachTheParametersUnlessARowsOwnAreInForce)
