@@ -23,7 +23,7 @@ namespace {
 using namespace orvane;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QDBusMessage MakeCall(const char *Member, const QList<QVariant> &Args)
 {
@@ -45,12 +45,21 @@ void OneClientBackToBack(benchmark::State &State, const char *Program, bool Wind
     QStringList args;
     if (Window)
         args << "/show";
-    QProcess *service = bus.Start(Program, args, &env);
-    if (!bus.Ok() || !bus.WaitForName(OrvaneTransportBusName)) {
-        service->waitForFinished(1000);
-        const std::string why = "the service did not come up on the bus (exit " +
-                                std::to_string(service->exitCode()) +
-                                "): " + service->readAllStandardError().right(300).toStdString();
+    // A display that is slow to take a new client now and then refuses it: tried again.
+    QProcess *service = nullptr;
+    bool up = false;
+    for (int attempt = 0; attempt < 3 && bus.Ok() && !up; ++attempt) {
+        service = bus.Start(Program, args, &env);
+        for (int wait = 0; wait < 300 && !up; ++wait)
+            if (bus.Connection().interface()->isServiceRegistered(OrvaneTransportBusName))
+                up = true;
+            else if (service->waitForFinished(200))
+                break; // it ended without coming up
+    }
+    if (!up) {
+        const std::string why =
+            "the service did not come up on the bus: " +
+            (service ? service->readAllStandardError().right(300).toStdString() : std::string());
         State.SkipWithError(why.c_str());
         return;
     }
