@@ -155,6 +155,9 @@ void TMainCore::FormDestroy()
     FHost.reset();
     FPlayState.reset();
     FPlayer.reset();
+    // The save delay gathers the changes of a burst while the program runs; at its end what it
+    // stored is in the file before it goes (a session's end may not wait for a delay).
+    SettingsRegistry().Flush();
 }
 
 void TMainCore::edSyncOffsetChange(int32_t Value)

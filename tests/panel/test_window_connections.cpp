@@ -247,7 +247,7 @@ TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
 
 // Every hello of a new editor stores the whole parameter table: a burst of them is one save
 // (or one per longest delay of a save), and the file holds the burst's last row once the burst
-// has rested, and the rows of hellos just before Exit once the program has ended.
+// has rested, and the row of a hello just before Exit once the window is gone.
 TEST_F(WindowConnections, ABurstOfNewEditorsIsOneSaveThatEndsOnTheLastRow)
 {
     auto w = Make();
@@ -269,9 +269,9 @@ TEST_F(WindowConnections, ABurstOfNewEditorsIsOneSaveThatEndsOnTheLastRow)
     const uint64_t saves = SettingsRegistry().FileWrites() - before;
     EXPECT_LE(saves, 1 + uint64_t(burst / kSettingsSaveDelayLimit) + 1);
 
+    // Exit does not wait for the delay: the row is in the file when the window is gone.
     Hello(w.App(), "Late editor");
     ExitAndDestroy(w);
-    CloseSettingsRegistry(); // the program's end
     EXPECT_TRUE(onDisk("Late editor"));
 }
 
