@@ -1,8 +1,8 @@
 // What playing costs the machine: the CPU time of the whole process (every thread) while a PAL
-// DV AVI file plays at its speed to a paced virtual deck with the main window shown, against an
-// anchor that sends the same frames, read from the raw DV file one by one, to the same kind of
-// deck at the same rate from a thread of its own. Run it on a display (xvfb-run) to include what
-// drawing there costs; without DISPLAY it draws offscreen.
+// DV AVI file plays at its speed to a paced virtual deck with the main window shown and hidden,
+// against an anchor that sends the same frames, read from the raw DV file one by one, to the
+// same kind of deck at the same rate from a thread of its own. Run it on a display (xvfb-run)
+// to include what drawing there costs; without DISPLAY it draws offscreen.
 //
 // Counters: cpu_percent (of one core, over the measured seconds), frames the deck showed, and
 // wakeups_per_s (voluntary and involuntary context switches of the process per second).
@@ -88,7 +88,7 @@ void PumpFor(int Ms)
     loop.exec();
 }
 
-void BM_PlayWithWindowShown(benchmark::State &State)
+void BM_PlayWithWindow(benchmark::State &State)
 {
     Files &files = TheFiles();
     if (!files.ok) {
@@ -101,7 +101,11 @@ void BM_PlayWithWindowShown(benchmark::State &State)
     std::ofstream(dir / "filters/Orvane Video Decoder");
     UseSettingsFolder(dir / "settings");
     TOrvaneApp::Options o;
-    o.Params = {"/show"};
+    // Shown, or hidden in a notification area: what the window's drawing costs on top.
+    const bool shown = State.range(0) != 0;
+    if (shown)
+        o.Params = {"/show"};
+    o.TrayAvailable = true;
     o.FilterCatalog = dir / "filters";
     o.ProgramFolder = dir.Path();
     o.Devices.virtualFolder = dir / "virtual-devices";
@@ -135,7 +139,13 @@ void BM_PlayWithWindowShown(benchmark::State &State)
     }
     CloseSettingsRegistry();
 }
-BENCHMARK(BM_PlayWithWindowShown)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayWithWindow)
+    ->ArgName("shown")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // The anchor: the same frames from the raw file to a paced deck at 25 per second.
 void BM_SendFramesAnchor(benchmark::State &State)
