@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -76,6 +77,54 @@ void BM_SaveToDisk(benchmark::State &state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMillisecond);
+
+// 20 hellos of new editors in a burst, each storing the whole parameter table (256 rows, about
+// 65 KB of file), until the last one is in the file: the saves they cost, with the program's
+// save delay (250 ms) and without one (0, the anchor: a save per change the writer sees).
+void BM_HelloBurstSaves(benchmark::State &state)
+{
+    const auto folder = MakeFolder();
+    KeyStore::Options options;
+    options.save_delay = std::chrono::milliseconds(state.range(0));
+    uint64_t saves = 0;
+    {
+        KeyStore store(folder, options);
+        Fill(store);
+        store.Flush();
+        const uint64_t before = store.FileWrites();
+        for (auto _ : state) {
+            for (int hello = 0; hello < 20; ++hello) {
+                Key table;
+                for (int row = 0; row < 236 + hello; ++row) {
+                    auto &values =
+                        table.subkeys.emplace(std::to_string(row), std::make_unique<Key>())
+                            .first->second->values;
+                    values.emplace("Description", Value::String("Editor " + std::to_string(row)));
+                    for (const char *name : {"UseDefault", "Offset", "Sensitivity", "HideType",
+                                             "Hide", "TCComp", "LastSeen", "Edited"})
+                        values.emplace(name, Value::Dword(uint32_t(row)));
+                    values.emplace("Mask", Value::String("*Video*"));
+                }
+                store.ReplaceSubKeys("Connections", std::move(table));
+                // A hello every few milliseconds, as editors starting together send them.
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            // The rest runs out, then whatever is left is saved.
+            std::this_thread::sleep_for(2 * options.save_delay);
+            store.Flush();
+        }
+        saves = store.FileWrites() - before;
+    }
+    state.counters["saves_per_burst"] = double(saves) / double(state.iterations());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_HelloBurstSaves)
+    ->ArgName("delay_ms")
+    ->Arg(0)
+    ->Arg(250)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -26,8 +26,8 @@ struct TConnectionInfo {
     RefTime SegStart = 0;
     RefTime Pos = 0;
     bool Selected = false;
-    std::recursive_mutex Lock; // held around the client's NewSegment and Receive
-    std::unique_ptr<automation::Timer> AliveTimer;
+    std::recursive_mutex Lock;  // held around the client's NewSegment and Receive
+    uint32_t AliveProbedAt = 0; // tick count of the hello or of the last liveness probe
     bool NewSegmentPending = false;
     std::unique_ptr<automation::Timer> StopTimer;
     bool ExtPlaying = false;

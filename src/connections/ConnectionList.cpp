@@ -29,7 +29,9 @@ int FlashIndex(int Column)
 
 } // namespace
 
-// Lights one cell once: counts itself into the cell when made and out again on its one tick.
+// Keeps one cell lit until its latest flash has run its time: a report that comes while the cell
+// is lit moves the end, and the one timer wakes up again for the rest instead of a timer per
+// report (an editor reports every frame, a scrubbing one far more often).
 class TConnectionList::TFlashTimer {
 public:
     TFlashTimer(int32_t ConnID, int Column, std::unique_ptr<platform::Timer> Timer)
@@ -39,6 +41,7 @@ public:
     const int32_t ConnID;
     const int Column;
     std::unique_ptr<platform::Timer> Timer;
+    uint32_t EndTick = 0;
 };
 
 TConnectionList::TConnectionList(TConnectionRecords &Records, platform::TimerClock &Clock,
@@ -194,17 +197,33 @@ void TConnectionList::StartFlash(int32_t ID, int Column, uint32_t Interval, uint
 {
     if (Column != colPlay && Column != colSeek)
         return;
+    const size_t row = RowOf(ID);
+    if (row >= FRows.size())
+        return;
+    TFlash &cell = FRows[row].Flashes[FlashIndex(Column)];
+    const uint32_t end = FClock.TickCount() + Interval;
+    const auto it = std::find_if(FlashTimers.begin(), FlashTimers.end(), [&](const auto &t) {
+        return t->ConnID == ID && t->Column == Column;
+    });
+    if (it != FlashTimers.end()) {
+        TFlashTimer &lit = **it;
+        if (int32_t(end - lit.EndTick) > 0)
+            lit.EndTick = end;
+        if (cell.Count == 0 || cell.Color != Color) {
+            cell.Count = 1;
+            cell.Color = Color;
+            RowChanged(row);
+        }
+        return;
+    }
     auto flash = std::make_unique<TFlashTimer>(ID, Column, FClock.CreateTimer());
     TFlashTimer *timer = flash.get();
+    timer->EndTick = end;
     timer->Timer->SetInterval(Interval);
     timer->Timer->SetOnTimer([this, timer] { FlashEnded(timer); });
-    const size_t row = RowOf(ID);
-    if (row < FRows.size()) {
-        TFlash &cell = FRows[row].Flashes[FlashIndex(Column)];
-        ++cell.Count;
-        cell.Color = Color;
-        RowChanged(row);
-    }
+    cell.Count = 1;
+    cell.Color = Color;
+    RowChanged(row);
     FlashTimers.push_back(std::move(flash));
     timer->Timer->SetEnabled(true);
 }
@@ -212,9 +231,16 @@ void TConnectionList::StartFlash(int32_t ID, int Column, uint32_t Interval, uint
 void TConnectionList::FlashEnded(TFlashTimer *Timer)
 {
     const size_t row = RowOf(Timer->ConnID);
+    const int32_t left = int32_t(Timer->EndTick - FClock.TickCount());
+    if (row < FRows.size() && left > 0) {
+        // Reports kept coming: lit for the rest of the latest one's time.
+        Timer->Timer->SetEnabled(false);
+        Timer->Timer->SetInterval(uint32_t(left));
+        Timer->Timer->SetEnabled(true);
+        return;
+    }
     if (row < FRows.size()) {
-        TFlash &cell = FRows[row].Flashes[FlashIndex(Timer->Column)];
-        cell.Count = std::max(0, cell.Count - 1);
+        FRows[row].Flashes[FlashIndex(Timer->Column)].Count = 0;
         RowChanged(row);
     }
     // Frees the timer from inside its own tick, which the timer interface allows.

@@ -94,7 +94,7 @@ struct TConnectionListParts {
 class TConnectionList : public IConnectionListRows, public ISyncConnections {
 public:
     struct TFlash {
-        int32_t Count = 0; // flashes running in the cell; lit while above 0
+        int32_t Count = 0; // 1 while a flash runs in the cell (lit), else 0
         uint32_t Color = 0;
     };
 

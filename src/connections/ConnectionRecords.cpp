@@ -251,10 +251,13 @@ void TConnectionRecords::AddConnection(int32_t ID, const std::string &Desc,
         info.Standard = standard == stdNTSC ? stdNTSC : stdPAL;
     });
 
-    info.AliveTimer = FClock.CreateTimer();
-    info.AliveTimer->SetInterval(2000);
-    info.AliveTimer->SetOnTimer([this, ID] { ConnectionAliveTimer(ID); });
-    info.AliveTimer->SetEnabled(true);
+    info.AliveProbedAt = FClock.TickCount();
+    if (!FAliveTimer) {
+        FAliveTimer = FClock.CreateTimer();
+        FAliveTimer->SetInterval(kAliveTickMs);
+        FAliveTimer->SetOnTimer([this] { ProbeConnections(); });
+    }
+    FAliveTimer->SetEnabled(true);
     info.StopTimer = FClock.CreateTimer();
     info.StopTimer->SetInterval(StopTimerInterval(info.Standard));
     info.StopTimer->SetOnTimer(
@@ -377,7 +380,7 @@ void TConnectionRecords::Clear()
 
 void TConnectionRecords::VSTFreeNode(TConnectionInfo &Info)
 {
-    for (auto *timer : {&Info.AliveTimer, &Info.IdleTimer, &Info.StopTimer})
+    for (auto *timer : {&Info.IdleTimer, &Info.StopTimer})
         Step([&] {
             if (*timer)
                 (*timer)->SetEnabled(false);
@@ -431,10 +434,29 @@ void TConnectionRecords::ConnectionAliveTimer(int32_t Tag)
         return;
     bool alive = false;
     Step([&] { alive = MutexExists(ConnectionMutexName(Tag)); });
+    info->AliveProbedAt = FClock.TickCount();
     if (alive)
         return;
-    info->AliveTimer->SetEnabled(false);
     ByeBye(Tag);
+}
+
+void TConnectionRecords::ProbeConnections()
+{
+    AssertMainThread();
+    if (FRows.empty()) {
+        FAliveTimer->SetEnabled(false); // no wake-ups without connections
+        return;
+    }
+    // A probe may remove records (and a command list run then may add some): the IDs first.
+    const uint32_t now = FClock.TickCount();
+    std::vector<int32_t> due;
+    for (const auto &row : FRows)
+        if (now - row->AliveProbedAt >= kAlivePeriodMs - kAliveTickMs / 2)
+            due.push_back(row->ID);
+    for (int32_t ID : due)
+        ConnectionAliveTimer(ID);
+    if (FRows.empty())
+        FAliveTimer->SetEnabled(false);
 }
 
 } // namespace orvane

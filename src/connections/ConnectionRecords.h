@@ -30,6 +30,12 @@ std::string ConnectionMutexName(int32_t ID);
 // Longer ones are refused with E_INVALIDARG and change nothing.
 inline constexpr size_t kMaxConnectionText = 4096;
 
+// How often each connection's liveness lock is probed, and how often the one probe timer ticks
+// to do it for all of them: a record is probed at the first tick at least a period after its
+// hello (ticks come late, never early, so half a tick is allowed).
+inline constexpr uint32_t kAlivePeriodMs = 2000;
+inline constexpr uint32_t kAliveTickMs = 1000;
+
 class TConnectionRecords {
 public:
     // MutexExists answers whether a named mutex is held; by default the platform's lock files,
@@ -94,6 +100,8 @@ public:
 
     // The liveness probe of the record whose ID is Tag.
     void ConnectionAliveTimer(int32_t Tag);
+    // One timer probes every record, each once per kAlivePeriodMs; it runs while any is listed.
+    bool AliveProbeRunning() const { return FAliveTimer && FAliveTimer->Enabled(); }
     // Removes the liveness lock files that no client holds, left behind by clients that ended
     // before this program saw them go: the start's clean-up.
     static void RemoveStaleLockFiles();
@@ -121,6 +129,8 @@ private:
     // A removed connection's lock file goes once its client lets go of it.
     void RemoveLockFile(int32_t ID);
     void RetryLockFiles();
+    // The tick of the one liveness timer: probes each record whose period is up.
+    void ProbeConnections();
 
     platform::TimerClock &FClock;
     TConnectionParts FParts;
@@ -138,6 +148,7 @@ private:
     bool FLockFiles;
     std::vector<int32_t> FPendingLockFiles;
     std::unique_ptr<platform::Timer> FLockFileTimer;
+    std::unique_ptr<platform::Timer> FAliveTimer;
     // Posted calls hold it weakly, so that one arriving after the records are gone does nothing.
     std::shared_ptr<TConnectionRecords *> FSelf;
     std::thread::id FOwnerThread;

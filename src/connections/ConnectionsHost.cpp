@@ -13,9 +13,11 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
                                         Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
                                         [this] { return FPlayState.PlayStandard(); }),
       FTimecodes(FPlayer, Parts.TimecodeView, FLinked),
+      FDisplayTimer(Parts.DisplayIntervalMs ? Parts.Clock.CreateTimer() : nullptr),
       FWindow(FLoop.CreateWindow([this](const Message &M) {
           if (const auto *update = M.As<TUpdateTimecode>())
-              FTimecodes.WMUpdateTimecode(*update);
+              if (update->Kind >= 0 && update->Kind <= tcShift)
+                  ShowReportedTime(static_cast<TTimecodeKind>(update->Kind));
       })),
       FEngine(FPlayer, FTimecodes, FList, Parts.Clock, FWindow),
       FParameters(FEngine.Params, Parts.ParamsStorage, [this] { return SelectedName(); })
@@ -39,6 +41,15 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
     // The stored rows come before the window's settings: a row without an offset takes the
     // default edit's start value, not the stored one.
     FParameters.LoadConnectionParams();
+    if (FDisplayTimer) {
+        FDisplayTimer->SetInterval(Parts.DisplayIntervalMs);
+        FDisplayTimer->SetOnTimer([this] {
+            if (FPendingKinds)
+                ShowPendingTimes();
+            else
+                FDisplayTimer->SetEnabled(false); // rested a whole interval
+        });
+    }
     FPositions = Parts.Player.Positions().SubscribePositions(
         [this](int64_t Position) { PlayerPosition(Position); });
 }
@@ -56,6 +67,9 @@ void TConnectionsHost::BeginShutdown()
 {
     FRecords.BeginShutdown();
     FPositions.Reset();
+    FPendingKinds = 0;
+    if (FDisplayTimer)
+        FDisplayTimer->SetEnabled(false);
 }
 
 HRESULT TConnectionsHost::Serve(TOrvaneTransportCall &Call, const TCallPeer &Peer)
@@ -115,7 +129,7 @@ void TConnectionsHost::PlayerPosition(int64_t Position)
     if (!FPlayState.IsPlayerReady())
         return;
     FTimecodes.SetTimecode(tcDV, Position);
-    FTimecodes.UpdateTimecodeDisplays(tcDV);
+    ShowReportedTime(tcDV);
     if (FOpenedPending) {
         const int32_t connection = FOpenedPending->Tag;
         FOpenedPending.reset();
@@ -131,6 +145,31 @@ void TConnectionsHost::AfterShiftLock(std::function<void()> Then)
         FAfterLock = std::move(Then);
     else if (Then)
         Then();
+}
+
+void TConnectionsHost::ShowReportedTime(TTimecodeKind Kind)
+{
+    if (!FDisplayTimer) {
+        FTimecodes.UpdateTimecodeDisplays(Kind);
+        return;
+    }
+    FPendingKinds |= uint8_t(1u << Kind);
+    if (!FDisplayTimer->Enabled()) {
+        ShowPendingTimes();
+        FDisplayTimer->SetEnabled(true);
+    }
+}
+
+void TConnectionsHost::ShowPendingTimes()
+{
+    // The displays read the times as they are now: the newest report is what they show.
+    const uint8_t pending = std::exchange(FPendingKinds, uint8_t(0));
+    if (pending & (1u << tcDV))
+        FTimecodes.UpdateTimecodeDisplays(tcDV); // the Ext and, unlocked, the Shift with it
+    else if (pending & (1u << tcExt))
+        FTimecodes.UpdateTimecodeDisplays(tcExt);
+    if (pending & (1u << tcShift))
+        FTimecodes.UpdateTimecodeDisplays(tcShift);
 }
 
 std::optional<std::string> TConnectionsHost::SelectedName() const

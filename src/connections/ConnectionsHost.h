@@ -22,7 +22,9 @@
 #include "connections/unOrvaneTransport.h"
 #include "engine/unOrvane_DVPlayer.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,6 +57,9 @@ struct TConnectionsHostParts {
     std::function<void(const std::string &)> ShowError = {};
     // Whether a client's liveness lock is held; by default the platform's lock files.
     std::function<bool(const std::string &)> MutexExists = {};
+    // The shortest time between two refreshes of the times the player and the selected editor
+    // report (a screen refresh); 0 shows each report at once.
+    uint32_t DisplayIntervalMs = 0;
 };
 
 class TConnectionsHost : public IOrvaneTransportCalls,
@@ -108,6 +113,10 @@ private:
     void SaveProjectNameForFile(const std::string &DVFile, const std::string &Name) override;
 
     std::optional<std::string> SelectedName() const;
+    // Shows a reported time at once when the displays rested for a whole interval, else with
+    // the interval's refresh, which shows whatever times are newest then.
+    void ShowReportedTime(TTimecodeKind Kind);
+    void ShowPendingTimes();
 
     MessageLoop &FLoop;
     IConnectionPlayState &FPlayState;
@@ -117,6 +126,9 @@ private:
     TConnectionList FList;
     TDVPlayerSyncAdapter FPlayer;
     TTimecodes FTimecodes;
+    // Reports come far more often than a screen can show them: one refresh per interval.
+    std::unique_ptr<platform::Timer> FDisplayTimer;
+    uint8_t FPendingKinds = 0; // bit per TTimecodeKind
     // Receives WM_UPDATETIMECODE, which the engine posts after the Ext time changed.
     HWND FWindow;
     TSyncEngine FEngine;

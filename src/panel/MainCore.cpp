@@ -48,7 +48,8 @@ void TMainCore::FormCreate(const std::vector<std::string> &Params)
                               .Deferred = views.Deferred,
                               .Events = &FHooks,
                               .Hiding = views.Hiding,
-                              .ShowError = std::move(views.ShowError)});
+                              .ShowError = std::move(views.ShowError),
+                              .DisplayIntervalMs = views.DisplayIntervalMs});
     SelfTransport = std::make_unique<TOrvaneTransport>(*FHost);
 
     FHooks.ResetDeviceAndRewind();
@@ -159,6 +160,9 @@ void TMainCore::FormDestroy()
     FHost.reset();
     FPlayState.reset();
     FPlayer.reset();
+    // The save delay gathers the changes of a burst while the program runs; at its end what it
+    // stored is in the file before it goes (a session's end may not wait for a delay).
+    SettingsRegistry().Flush();
 }
 
 void TMainCore::edSyncOffsetChange(int32_t Value)

@@ -38,6 +38,7 @@ struct TMainConnectionsViews {
     IDeferredCalls *Deferred = nullptr;
     IConnectionWindowHiding *Hiding = nullptr;
     std::function<void(const std::string &)> ShowError = {};
+    uint32_t DisplayIntervalMs = 0; // see TConnectionsHostParts
 };
 
 class TMainHooks : public IConnectionCommandEvents {

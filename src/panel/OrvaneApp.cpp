@@ -23,10 +23,12 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
 #include <chrono>
+#include <cmath>
 
 namespace orvane {
 
@@ -217,6 +219,15 @@ void TOrvaneApp::ConnectOptions()
                      [this](bool Checked) { FCore.Host().List().SetShowActivity(Checked); });
 }
 
+// The time between two refreshes of the screen the window starts on: the times an editor and
+// the player report are shown no more often than that.
+uint32_t TOrvaneApp::ScreenRefreshMs() const
+{
+    const QScreen *screen = FWindow.screen();
+    const double hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    return uint32_t(std::ceil(1000 / hz));
+}
+
 // The connections host's pages and views. The host reads the play state and opens a chosen
 // connection's DV file in it; the DV time reaches the host's timecodes through the player's
 // position reports below.
@@ -226,9 +237,11 @@ TMainConnectionsViews TOrvaneApp::ConnectionsViews()
             .TimecodeView = *FPlayUI,
             .Deferred = DeferredCalls(),
             .Hiding = &FHiding,
-            .ShowError = [this](const std::string &Text) {
-                FWindow.SetStatus(stError, QString::fromStdString(Text));
-            }};
+            .ShowError =
+                [this](const std::string &Text) {
+                    FWindow.SetStatus(stError, QString::fromStdString(Text));
+                },
+            .DisplayIntervalMs = ScreenRefreshMs()};
 }
 
 void TOrvaneApp::BindConnections()

@@ -130,6 +130,7 @@ private:
     void FinishCapture() override;
     void RestoreHiddenWindows() override;
     TMainConnectionsViews ConnectionsViews() override;
+    uint32_t ScreenRefreshMs() const;
     void UnbindConnections() override;
 
     // The features, made in this order.

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -614,6 +615,14 @@ void TPlayUI::LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Requ
 
 void TPlayUI::ShowTimecode(TTimecodeKind Kind)
 {
+    // A text that did not change costs a line edit its whole layout and a repaint all the same;
+    // while a file plays, the Ext time stands still at every frame.
+    const QLineEdit *edit = Kind == tcDV    ? FP.Timecodes.edTimeCodeDV
+                            : Kind == tcExt ? FP.Timecodes.edTimeCodeExt
+                                            : FP.Timecodes.edTimeCodeShift;
+    if (!FCore.ShuttingDown() &&
+        edit->displayText().toStdString() == FCore.Host().Timecodes().TimecodeText(Kind))
+        return;
     FP.Timecodes.ShowTimecode(Kind);
 }
 

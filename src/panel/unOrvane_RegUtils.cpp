@@ -20,6 +20,9 @@ std::string g_last_problem; // the store's last report: the cause of a save that
 std::unique_ptr<settings::KeyStore> MakeStore(const std::filesystem::path &Folder)
 {
     settings::KeyStore::Options options;
+    // A burst of hellos from new editors, each storing the whole parameter table, is one save.
+    options.save_delay = kSettingsSaveDelay;
+    options.save_delay_limit = kSettingsSaveDelayLimit;
     options.on_problem = [](const std::string &Problem) {
         std::lock_guard lock(g_problem_mutex);
         g_last_problem = Problem;

@@ -11,6 +11,7 @@
 #include "platform/settings/key_store.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,11 @@ namespace orvane {
 
 // $XDG_CONFIG_HOME/Pellix/Orvane, with ~/.config when the variable is unset or not absolute.
 std::filesystem::path DefaultSettingsFolder();
+
+// How long the shared store lets changes rest before it saves them, and the longest it puts a
+// save off (KeyStore::Options); Flush and closing the store save at once.
+inline constexpr std::chrono::milliseconds kSettingsSaveDelay{250};
+inline constexpr std::chrono::milliseconds kSettingsSaveDelayLimit{2000};
 
 // The shared store, made at the first use in DefaultSettingsFolder().
 settings::KeyStore &SettingsRegistry();

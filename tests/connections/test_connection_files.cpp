@@ -148,7 +148,7 @@ TEST_F(ConnectionFilesTest, BadFilesGiveARecordWithDefaultsAndAreLeftAsTheyWere)
         EXPECT_EQ(info.Project, c.project) << c.avi;
         EXPECT_EQ(info.TCStart, 0) << c.avi;
         EXPECT_EQ(info.Standard, stdPAL) << c.avi;
-        EXPECT_TRUE(info.AliveTimer->Enabled()) << c.avi;
+        EXPECT_TRUE(records.AliveProbeRunning()) << c.avi;
     }
     EXPECT_EQ(records.Count(), cases.size());
     // The rate as the detector measures it, 24 give or take the stream's time base.

@@ -364,7 +364,8 @@ TEST_F(ConnectionListTest, FlashesLightTheCellWhileReportsKeepComing)
     EXPECT_EQ(clock.TimerCount(), timers + 1);
     records.ByeBye(a);
     clock.Advance(80);
-    EXPECT_EQ(clock.TimerCount(), timers - 3); // its three record timers went with it
+    // Its stop and idle timers went with it; the liveness probe is the records' one for all.
+    EXPECT_EQ(clock.TimerCount(), timers - 2);
 }
 
 TEST_F(ConnectionListTest, ShowOnlyActiveHideAllShowAll)

@@ -261,8 +261,8 @@ TEST_F(ConnectionRecordsTest, RecordTakesWhatTheHooksDerive)
     EXPECT_EQ(pal.Standard, stdPAL);
     EXPECT_EQ(pal.StopTimer->Interval(), 80u);
     EXPECT_EQ(pal.IdleTimer->Interval(), 1200u);
-    EXPECT_EQ(pal.AliveTimer->Interval(), 2000u);
-    EXPECT_TRUE(pal.AliveTimer->Enabled());
+    EXPECT_EQ(kAlivePeriodMs, 2000u);
+    EXPECT_TRUE(records.AliveProbeRunning());
     EXPECT_FALSE(pal.StopTimer->Enabled());
     EXPECT_FALSE(pal.IdleTimer->Enabled());
     EXPECT_TRUE(pal.AutoSelNew);
@@ -377,6 +377,57 @@ TEST_F(ConnectionRecordsTest, ProbeRemovesAClientWhoseMutexIsGone)
     EXPECT_EQ(records.Row(0).ID, held);
     // The removed records' timers were freed from inside their own ticks.
     EXPECT_EQ(clock.TimerCount(), 3u);
+}
+
+// However many clients are connected, their liveness costs the main thread one wake-up a
+// second: each is probed every 2 s, never sooner than 1.5 s after its hello, and once they are
+// all gone nothing wakes it any more.
+TEST(ConnectionRecordsLiveness, OneTimerProbesTwoHundredConnections)
+{
+    ManualClock clock{7};
+    std::set<std::string> held;
+    std::map<std::string, std::vector<uint64_t>> probes; // mutex name -> clock at each probe
+    std::set<uint64_t> wakeUps;
+    TConnectionRecords records(clock, {}, [&](const std::string &Name) {
+        probes[Name].push_back(clock.Now());
+        wakeUps.insert(clock.Now());
+        return held.count(Name) > 0;
+    });
+    std::vector<int32_t> ids;
+    std::map<int32_t, uint64_t> helloAt;
+    for (int i = 0; i < 200; ++i) {
+        int32_t id = 0;
+        records.Hallo("c" + std::to_string(i), "Filter", "", 1, 0, id);
+        ids.push_back(id);
+        helloAt[id] = clock.Now();
+        held.insert(ConnectionMutexName(id));
+        clock.Advance(3); // hellos spread over 0.6 s
+    }
+    const size_t timersPerRecord = 2; // stop and idle
+    EXPECT_EQ(clock.TimerCount(), 200 * timersPerRecord + 1);
+
+    clock.Advance(10000);
+    EXPECT_EQ(records.Count(), 200u);
+    EXPECT_LE(wakeUps.size(), 10u);
+    for (int32_t id : ids) {
+        const std::vector<uint64_t> &at = probes[ConnectionMutexName(id)];
+        ASSERT_GE(at.size(), 4u) << id;
+        EXPECT_LE(at.size(), 5u) << id;
+        EXPECT_GE(at.front() - helloAt[id], 1500u) << "probed too soon after its hello";
+        for (size_t k = 1; k < at.size(); ++k)
+            EXPECT_EQ(at[k] - at[k - 1], 2000u) << id;
+    }
+
+    // A client that ends is gone within a period and a tick; the last one's going stops the
+    // timer.
+    for (int32_t id : ids)
+        held.erase(ConnectionMutexName(id));
+    clock.Advance(3000);
+    EXPECT_EQ(records.Count(), 0u);
+    EXPECT_FALSE(records.AliveProbeRunning());
+    wakeUps.clear();
+    clock.Advance(10000);
+    EXPECT_TRUE(wakeUps.empty());
 }
 
 TEST_F(ConnectionRecordsTest, RecordTimersFireTheSyncEngineWithTheirId)

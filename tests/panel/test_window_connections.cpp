@@ -15,6 +15,7 @@
 #include "platform/media/media_fixtures.h"
 #include "qt_app.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -28,9 +29,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,6 +319,36 @@ TEST_F(WindowConnections, ParameterEditorsStoreRowsThatANewWindowFindsAgain)
     EXPECT_FALSE(
         vct->model()->index(0, pcUseDefault).data(TConnectionParamsModel::CheckedRole).toBool());
     ExitAndDestroy(w);
+}
+
+// Every hello of a new editor stores the whole parameter table: a burst of them is one save
+// (or one per longest delay of a save), and the file holds the burst's last row once the burst
+// has rested, and the row of a hello just before Exit once the window is gone.
+TEST_F(WindowConnections, ABurstOfNewEditorsIsOneSaveThatEndsOnTheLastRow)
+{
+    auto w = Make();
+    ASSERT_TRUE(SettingsRegistry().Flush());
+    const uint64_t before = SettingsRegistry().FileWrites();
+    const std::filesystem::path file = SettingsRegistry().FilePath();
+    const auto onDisk = [&](const std::string &Name) {
+        std::ifstream in(file);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        return text.find(Name) != std::string::npos;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 20; ++i)
+        Hello(w.App(), "Burst editor " + std::to_string(i));
+    const auto burst = std::chrono::steady_clock::now() - start;
+    // The counter moves once the file is in place.
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] { return onDisk("Burst editor 20") && SettingsRegistry().FileWrites() > before; }));
+    const uint64_t saves = SettingsRegistry().FileWrites() - before;
+    EXPECT_LE(saves, 1 + uint64_t(burst / kSettingsSaveDelayLimit) + 1);
+
+    // Exit does not wait for the delay: the row is in the file when the window is gone.
+    Hello(w.App(), "Late editor");
+    ExitAndDestroy(w);
+    EXPECT_TRUE(onDisk("Late editor"));
 }
 
 TEST_F(WindowConnections, TheDefaultEditsReachTheParametersUnlessARowsOwnAreInForce)

@@ -3,6 +3,8 @@
 // the effect where it lands (engine, player, the frame the deck shows, the value a restarted
 // window finds). A control whose effect is missing fails its row.
 #include "capture/CaptureFileName.h"
+#include "connections/ConnectionRecords.h"
+#include "connections/TimecodeEdit.h"
 #include "deck_window_fixture.h"
 #include "panel/AVIGenPage.h"
 #include "panel/CapturePageHostQt.h"
@@ -20,16 +22,20 @@
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
 #include "support/wait_until.h"
+#include "platform/automation/named_mutex.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <set>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -109,7 +115,8 @@ TEST_F(WindowWiring, EveryPlayAndTimecodeButtonReachesWhatItDrives)
              p.TB->setFocus();
              QTest::keyClick(p.TB, Qt::Key_End);
          },
-         [&] { return ShowsFrame(49) && p.TB->value() == TBMax; }},
+         // The bar follows the player's report at the next screen refresh.
+         [&] { return ShowsFrame(49) && WaitFor([&] { return p.TB->value() == TBMax; }); }},
         {"TB", "key Home", "the deck shows frame 0", [&] { QTest::keyClick(p.TB, Qt::Key_Home); },
          [&] { return ShowsFrame(0); }},
         {"buStartPlayFile", "click with Capture and Stop enabled",
@@ -292,6 +299,63 @@ TEST_F(WindowWiring, EveryStoredOptionControlReachesWhatItDrivesAndSurvivesARest
     Restart();
     for (const Row &r : rows)
         EXPECT_TRUE(r.check()) << r.control << " after a restart: wanted " << r.effect;
+}
+
+// An editor reports far more often than a screen refreshes: the timecode edits and the
+// position bar change at most once per refresh, and what they end on is the newest report.
+TEST_F(WindowWiring, AFloodOfReportsEndsOnTheNewestTimeAndRefreshesAtMostOncePerFrame)
+{
+    TOrvaneTransportCall hello = THalloCall{
+        .Desc = "Editor", .ConnType = "Filter", .AVIFileName = special_, .PID = uint32_t(getpid())};
+    ASSERT_EQ(Host().Serve(hello, std::nullopt), S_OK);
+    const int32_t id = std::get<THalloCall>(hello).ID;
+    automation::NamedMutex alive;
+    ASSERT_EQ(alive.Acquire(ConnectionMutexName(id)), automation::NamedMutex::Status::Owned);
+    TOrvaneTransportCall segment = TNewSegmentCall{.ID = id, .Rate = 1};
+    ASSERT_EQ(Host().Serve(segment, std::nullopt), S_OK);
+    // The editor is selected, its file open and the Shift locked at the stored 10 frames.
+    ASSERT_TRUE(WaitFor([&] {
+        TOrvaneTransportCall receive = TReceiveCall{.ID = id, .pTimeStart = kFT};
+        Host().Serve(receive, std::nullopt);
+        return Host().Timecodes().ShiftLocked();
+    }));
+    ASSERT_TRUE(ShowsFrame(1 + testing::kShiftFrames));
+
+    QLineEdit *ext = Timecodes().edTimeCodeExt;
+    QLineEdit *dv = Timecodes().edTimeCodeDV;
+    int extChanges = 0, dvChanges = 0, barChanges = 0;
+    QObject::connect(ext, &QLineEdit::textChanged, [&] { ++extChanges; });
+    QObject::connect(dv, &QLineEdit::textChanged, [&] { ++dvChanges; });
+    QObject::connect(Page().TB, &QSlider::valueChanged, [&] { ++barChanges; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Back to back, as a client on the bus calls: each call served in its own pass of the loop.
+    constexpr int kReports = 400;
+    int64_t last = 0;
+    for (int i = 1; i <= kReports; ++i) {
+        last = (i * 7 % 37) * kFT;
+        TOrvaneTransportCall receive = TReceiveCall{.ID = id, .pTimeStart = last};
+        ASSERT_EQ(Host().Serve(receive, std::nullopt), S_OK);
+        QCoreApplication::processEvents();
+    }
+    const QString extWanted =
+        QString::fromStdString(TimecodeEditText(stdPAL, last)); // Ext = the newest sample
+    EXPECT_TRUE(WaitFor([&] { return ext->displayText() == extWanted; }))
+        << ext->displayText().toStdString() << ", wanted " << extWanted.toStdString();
+    // The player ends where the newest report sent it: Ext + Shift, its DV edit and bar there.
+    const long frame = long(last / kFT) + testing::kShiftFrames;
+    ASSERT_TRUE(ShowsFrame(frame));
+    const QString dvWanted = QString::fromStdString(TimecodeEditText(stdPAL, frame * kFT));
+    EXPECT_TRUE(WaitFor([&] {
+        return dv->displayText() == dvWanted &&
+               Page().TB->value() == Play().PositionToBar(frame * kFT);
+    })) << dv->displayText().toStdString()
+        << ", wanted " << dvWanted.toStdString();
+    const double period = 1000.0 / w_->screen()->refreshRate();
+    const int refreshes = int(double(elapsed.elapsed()) / period) + 2;
+    EXPECT_LE(extChanges, refreshes) << "of " << kReports << " reports";
+    EXPECT_LE(dvChanges, refreshes);
+    EXPECT_LE(barChanges, refreshes);
 }
 
 } // namespace

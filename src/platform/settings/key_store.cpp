@@ -220,6 +220,7 @@ bool KeyStore::DeleteKey(std::string_view key)
 void KeyStore::MarkChanged()
 {
     ++generation_;
+    changed_at_ = std::chrono::steady_clock::now();
     save_wanted_ = true;
     if (batch_depth_ == 0)
         wake_writer_.notify_one();
@@ -304,9 +305,11 @@ bool KeyStore::Flush()
     // A save already under way may hold an older snapshot; wait for one begun after this call.
     const uint64_t begun = attempts_started_;
     save_wanted_ = true;
+    ++flush_waiters_; // no delay for a save somebody waits for
     wake_writer_.notify_one();
     write_done_.wait(lock,
                      [&] { return saved_generation_ >= target || attempts_finished_ > begun; });
+    --flush_waiters_;
     return saved_generation_ >= target;
 }
 
@@ -329,11 +332,29 @@ KeyStore::Batch::~Batch()
         store_.wake_writer_.notify_one();
 }
 
+bool KeyStore::AwaitRest(std::unique_lock<std::mutex> &lock)
+{
+    if (options_.save_delay.count() <= 0)
+        return true;
+    const auto urgent = [&] { return stop_ || flush_waiters_ > 0; };
+    const auto limit = std::chrono::steady_clock::now() + options_.save_delay_limit;
+    for (;;) {
+        // Each change moves the rest's end; a wake-up for a change waits on to the new end.
+        const auto due = std::min(changed_at_ + options_.save_delay, limit);
+        if (urgent() || std::chrono::steady_clock::now() >= due)
+            break;
+        wake_writer_.wait_until(lock, due, urgent);
+    }
+    return batch_depth_ == 0 || stop_;
+}
+
 void KeyStore::WriterLoop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_writer_.wait(lock, [&] { return stop_ || (save_wanted_ && batch_depth_ == 0); });
+        if (!AwaitRest(lock))
+            continue; // the batch's end wakes the writer again
         // A Flush may ask for a save that a save under way has made needless.
         if (!save_wanted_ || batch_depth_ > 0 || saved_generation_ >= generation_) {
             save_wanted_ = false;

@@ -26,6 +26,7 @@
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/key_tree.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,11 @@ public:
         // Called with the text of each problem, on the writer thread (and on the constructing
         // thread for a file that cannot be read).
         std::function<void(const std::string &)> on_problem;
+        // How long the changes must rest before they are saved, so that a burst of changes
+        // costs one save; a save is never put off longer than save_delay_limit after the first
+        // change of the burst. Flush and the end of the store save at once. 0: save at once.
+        std::chrono::milliseconds save_delay{0};
+        std::chrono::milliseconds save_delay_limit{1000};
     };
 
     // Reads `folder`/file_name when it exists. The folder is created at the first save.
@@ -116,6 +122,8 @@ public:
 private:
     void MarkChanged(); // with mutex_ held
     void WriterLoop();
+    // With mutex_ held: waits out the options' save delay; false when a batch opened meanwhile.
+    bool AwaitRest(std::unique_lock<std::mutex> &lock);
     // One save of `text`; the text of a problem when it failed or the file was kept aside.
     bool Save(const std::string &text, bool may_write, std::string &problem);
     // Logs the problem and hands it on, unless it is the one reported last.
@@ -144,6 +152,8 @@ private:
     int batch_depth_ = 0;
     bool save_wanted_ = false;
     bool stop_ = false;
+    int flush_waiters_ = 0;                            // Flush calls that wait for the writer
+    std::chrono::steady_clock::time_point changed_at_; // the newest change
     std::thread writer_;
 };
 

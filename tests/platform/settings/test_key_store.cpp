@@ -163,6 +163,56 @@ TEST(KeyStore, ABatchIsOneFileWrite)
     EXPECT_EQ(again.SubKeyNames("Connections").size(), 199u);
 }
 
+// With a save delay a burst of changes rests in memory and reaches the file in one save with its
+// last state: when the changes have rested, when somebody flushes, and when the store ends.
+TEST(KeyStore, ABurstOfChangesIsOneSaveOfItsLastState)
+{
+    const auto rows = [](int Hello) {
+        Key table;
+        for (int i = 0; i < Hello; ++i)
+            table.subkeys.emplace(std::to_string(i), std::make_unique<Key>())
+                .first->second->values.emplace("Description",
+                                               Value::String("Editor " + std::to_string(i)));
+        return table;
+    };
+    const auto burst = [&](KeyStore &Store, int From) {
+        for (int hello = From; hello < From + 20; ++hello)
+            Store.ReplaceSubKeys("Connections", rows(hello + 1));
+    };
+    TempFolder dir;
+    {
+        // Rested: saved by the writer with nobody asking.
+        KeyStore::Options options;
+        options.save_delay = std::chrono::milliseconds(200);
+        KeyStore store(dir.path(), options);
+        burst(store, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (store.FileWrites() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(store.FileWrites(), 1u);
+        EXPECT_EQ(KeyStore(dir.path()).SubKeyNames("Connections").size(), 20u);
+    }
+    {
+        // A delay longer than any test: Flush and the store's end do not wait for it.
+        KeyStore::Options options;
+        options.save_delay = std::chrono::hours(1);
+        options.save_delay_limit = std::chrono::hours(1);
+        KeyStore store(dir.path(), options);
+        burst(store, 20);
+        EXPECT_EQ(store.FileWrites(), 0u);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(store.FileWrites(), 1u);
+        EXPECT_EQ(KeyStore(dir.path()).SubKeyNames("Connections").size(), 40u);
+        burst(store, 40);
+        // A batch that opens while the changes rest is waited for.
+        KeyStore::Batch batch(store);
+        store.SetValue("General", "Last", Value::Dword(60));
+    }
+    KeyStore again(dir.path());
+    EXPECT_EQ(again.SubKeyNames("Connections").size(), 60u);
+    EXPECT_EQ(again.GetValue("General", "Last"), Value::Dword(60));
+}
+
 TEST(KeyStore, DamagedFileReadsWhatItCanAndTheNextSaveCleansIt)
 {
     TempFolder dir;
