@@ -21,6 +21,7 @@
 #include "panel/pages/TopBar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -205,8 +206,7 @@ void TOrvaneApp::MakePlayback()
     play.OfferSpecialAVI = [this](const std::string &DVFile) { AskMakeSpecialAVI(DVFile); };
 }
 
-// The option controls whose handlers reach the connections host (the window applies the
-// process priority itself).
+// The option controls whose handlers reach the connections host or the process.
 void TOrvaneApp::ConnectOptions()
 {
     TfmProp &w = FWindow;
@@ -214,6 +214,8 @@ void TOrvaneApp::ConnectOptions()
                      [this](int v) { FCore.edSyncOffsetChange(v); });
     QObject::connect(w.tsOptConnections->edSyncSensitivity, &QSpinBox::valueChanged, &w,
                      [this](int v) { FCore.edSyncSensitivityChange(v); });
+    QObject::connect(w.tsOptGeneral->cbOPTPriority, &QComboBox::currentIndexChanged, &w,
+                     [this] { FWindow.cbOPTPriorityChange(); });
     // Loading the settings runs it too, once the connections host is there.
     QObject::connect(w.tsOptGeneral->ckShowConnectionsActivity, &QCheckBox::clicked, &w,
                      [this](bool Checked) { FCore.Host().List().SetShowActivity(Checked); });
