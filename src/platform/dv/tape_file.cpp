@@ -1,5 +1,7 @@
 #include "platform/dv/tape_file.h"
 
+#include "platform/files/read_at.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,25 +9,6 @@
 #include <unistd.h>
 
 namespace orvane::dv {
-
-namespace {
-
-bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 TapeFile::TapeFile(std::string Path) : path_(std::move(Path)) {}
 
@@ -54,7 +37,7 @@ bool TapeFile::Open(std::string &Error)
     uint8_t header[kDifBlockSize];
     DVFrameInfo probe;
     // Only the header block is read: Incomplete still tells the system.
-    const DVFrameError e = ReadAt(fd, header, sizeof header, 0)
+    const DVFrameError e = files::ReadFullyAt(fd, header, sizeof header, 0)
                                ? ParseDVFrame(header, sizeof header, &probe)
                                : DVFrameError::TooShort;
     if (e != DVFrameError::Incomplete && e != DVFrameError::None) {
@@ -84,7 +67,7 @@ bool TapeFile::Frame(uint64_t Index, std::vector<uint8_t> &Data, DVFrameInfo &In
     if (!Open(Error))
         return false;
     Data.resize(frameSize_);
-    if (!ReadAt(fd_, Data.data(), frameSize_, Index * frameSize_)) {
+    if (!files::ReadFullyAt(fd_, Data.data(), frameSize_, Index * frameSize_)) {
         Error = "end of the tape in " + path_;
         return false;
     }

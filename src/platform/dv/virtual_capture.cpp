@@ -1,5 +1,7 @@
 #include "platform/dv/virtual_capture.h"
 
+#include "platform/files/read_at.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,21 +15,6 @@ namespace {
 // How long a frame waits to be taken, as the receiving side's buffers hold it; a frame not
 // taken by then is gone, as on a real deck, and its slot stays empty.
 constexpr auto kHoldTime = std::chrono::seconds(1);
-
-bool ReadAt(int fd, uint8_t *data, size_t size, uint64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -115,7 +102,7 @@ bool VirtualCaptureStream::ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &In
     }
     uint8_t header[kDifBlockSize];
     const uint64_t at = offset_;
-    if (!ReadAt(fd_, header, sizeof header, at))
+    if (!files::ReadFullyAt(fd_, header, sizeof header, at))
         return false;
     DVFrameInfo probe;
     // Only the header block is here: Incomplete still tells the system.
@@ -124,7 +111,7 @@ bool VirtualCaptureStream::ReadFrame(std::vector<uint8_t> &Data, DVFrameInfo &In
         return false;
     const size_t size = FrameSize(HeaderStandard(header));
     Data.resize(size);
-    if (!ReadAt(fd_, Data.data(), size, at))
+    if (!files::ReadFullyAt(fd_, Data.data(), size, at))
         return false;
     if (CheckDVFrame(Data.data(), Data.size(), &Info) != DVFrameError::None)
         return false;
