@@ -313,11 +313,15 @@ TEST_F(WindowWiring, AFloodOfReportsEndsOnTheNewestTimeAndRefreshesAtMostOncePer
     ASSERT_EQ(alive.Acquire(ConnectionMutexName(id)), automation::NamedMutex::Status::Owned);
     TOrvaneTransportCall segment = TNewSegmentCall{.ID = id, .Rate = 1};
     ASSERT_EQ(Host().Serve(segment, std::nullopt), S_OK);
-    // The editor is selected, its file open and the Shift locked at the stored 10 frames.
+    // The editor is selected, its file open and the Shift locked at the stored 10 frames. No
+    // report follows the lock: a second report of the same frame, served before the player has
+    // reported the first one's step, would step once more.
     ASSERT_TRUE(WaitFor([&] {
+        if (Host().Timecodes().ShiftLocked())
+            return true;
         TOrvaneTransportCall receive = TReceiveCall{.ID = id, .pTimeStart = kFT};
         Host().Serve(receive, std::nullopt);
-        return Host().Timecodes().ShiftLocked();
+        return false;
     }));
     ASSERT_TRUE(ShowsFrame(1 + testing::kShiftFrames));
 
