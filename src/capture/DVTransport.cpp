@@ -36,6 +36,11 @@ const TDVTransportRow *FindDVTransportCommand(int CommandCode)
     return FindDVTransportRow(CommandCode - 100);
 }
 
+std::string TapeStoppedText(const std::string &Cause)
+{
+    return "Tape stopped: " + Cause;
+}
+
 TDVTransport::TDVTransport(FilterPtr &DVFilter, GetDVDeviceFn GetDVDevice, SetStatusFn SetStatus)
     : FDVFilter(DVFilter), GetDVDevice(std::move(GetDVDevice)), SetStatus(std::move(SetStatus))
 {
@@ -63,7 +68,13 @@ void TDVTransport::SendDVTransportMode(int32_t Mode)
         SetStatus(stError, kStatusNoTransport);
         return;
     }
+    // The tape's thread has no window to tell: a fault waits for the next command, which
+    // clears it.
+    auto *deck = dynamic_cast<DVDeviceFilter *>(FDVFilter.get());
+    const std::string fault = deck ? deck->Device()->TransportFault() : std::string();
     transport->put_Mode(Mode); // a refusal is not reported
+    if (!fault.empty())
+        SetStatus(stError, TapeStoppedText(fault));
 }
 
 } // namespace orvane

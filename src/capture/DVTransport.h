@@ -36,6 +36,8 @@ const TDVTransportRow *FindDVTransportCommand(int CommandCode);
 
 inline constexpr const char *kStatusNoDVDevice = "No DV Device";
 inline constexpr const char *kStatusNoTransport = "Can't send commands to this device";
+// What stopped the tape by itself since the last command (the device's transport fault).
+std::string TapeStoppedText(const std::string &Cause);
 
 class TDVTransport {
 public:
@@ -49,7 +51,8 @@ public:
 
     // The click of a transport button, by its Tag; a Tag outside the table does nothing.
     void buDVCmdClick(int Tag);
-    // Sends Mode to the device selected now. The device's answer is not looked at.
+    // Sends Mode to the device selected now. The device's answer is not looked at; what
+    // stopped its tape by itself since the last command is said in red.
     void SendDVTransportMode(int32_t Mode);
 
 private:

@@ -1,5 +1,6 @@
-// The "DV" page in the main window: the transport buttons' names, rows and tab order, and
-// their clicks reaching the chosen deck through the window's transport.
+// The "DV" page in the main window: the transport buttons' names, rows and tab order, their
+// clicks reaching the chosen deck through the window's transport, and what stopped the tape
+// said on the status line.
 #include "panel/fmProp.h"
 #include "panel/pages/ControlDVPage.h"
 #include "panel/unOrvane_RegUtils.h"
@@ -9,10 +10,12 @@
 #include "window_fixture.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -30,6 +33,21 @@ struct FakeDeviceList : IDVDeviceSource {
 
 class DVPage : public ::testing::Test {
 protected:
+    static bool WaitFor(const std::function<bool()> &Done)
+    {
+        for (int waited = 0; waited < 60000; waited += 5) {
+            if (Done())
+                return true;
+            QTest::qWait(5);
+        }
+        return Done();
+    }
+    void Click(int Tag) { QTest::mouseClick(w->tsControlDV->DVButton(Tag), Qt::LeftButton); }
+    bool StatusRed() const
+    {
+        return w->laStat->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+    }
+
     void SetUp() override
     {
         testing::PrepareWindowFolder(dir.Path());
@@ -111,6 +129,34 @@ TEST_F(DVPage, ClicksReachTheChosenDeckAndNoDeviceSaysSo)
     w->tsControlDV->DVButton(10)->setFocus();
     QTest::keyClick(w->tsControlDV->DVButton(10), Qt::Key_Space);
     EXPECT_EQ(deck->TransportLog().back(), 4297);
+}
+
+TEST_F(DVPage, WhatStoppedTheTapeIsSaidInRedAtTheNextCommand)
+{
+    // The tape's thread kept the cause in the log alone: the user saw a tape that stood still.
+    auto deck = dv::VirtualDevice::Create("default", dv::DefaultVirtualDeck(), "", "");
+    ASSERT_NE(deck->Tape(), nullptr);
+    devices.chosen = deck;
+    deck->SimulateMonitorFault("the monitor failed");
+    Click(2); // play
+    ASSERT_TRUE(WaitFor([&] { return !deck->TransportFault().empty(); }));
+    EXPECT_EQ(deck->TransportFault(), "the monitor failed");
+    EXPECT_EQ(deck->Tape()->Mode(), dv::ED_MODE_STOP);
+    EXPECT_EQ(deck->ReceivedCount(), 0u);
+
+    // The next command says it and is sent: the tape moves again.
+    Click(2);
+    EXPECT_EQ(w->laStat->text().toStdString(), "Tape stopped: the monitor failed");
+    EXPECT_TRUE(StatusRed());
+    EXPECT_EQ(deck->TransportFault(), "");
+    ASSERT_TRUE(WaitFor([&] { return deck->ReceivedCount() >= 3; }));
+    EXPECT_EQ(deck->Tape()->Mode(), dv::ED_MODE_PLAY);
+
+    // Said once: the command after it clears the line.
+    Click(10); // stop
+    EXPECT_EQ(w->laStat->text(), "");
+    EXPECT_EQ(deck->TransportLog(),
+              (std::vector<long>{dv::ED_MODE_PLAY, dv::ED_MODE_PLAY, dv::ED_MODE_STOP}));
 }
 
 } // namespace

@@ -141,6 +141,9 @@ public:
     virtual std::unique_ptr<IDVCaptureStream> OpenCapture() = 0;
     // Why the last OpenCapture gave no stream, as a person reads it.
     virtual std::string CaptureError() const = 0;
+    // Why the tape stopped by itself since the last transport command, as a person reads it;
+    // empty when it did not.
+    virtual std::string TransportFault() const = 0;
 
     // The busy rule. Owner is the claiming pin. A claim by the current owner succeeds again.
     bool ClaimOutput(const void *Owner);

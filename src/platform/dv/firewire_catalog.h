@@ -33,6 +33,8 @@ public:
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
     // It refuses a capture only when it is gone.
     std::string CaptureError() const override { return present_ ? "" : "device unplugged"; }
+    // The deck moves its own tape: no thread of ours can stop it.
+    std::string TransportFault() const override { return {}; }
 
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
     // The slots are the transmit stream's frame boundaries.

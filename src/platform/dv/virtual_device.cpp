@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,13 @@ void VirtualDevice::ShowTapeFrame(const uint8_t *Data, const DVFrameInfo &Info)
 {
     if (!present_)
         return;
+    std::string fault;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        fault.swap(monitorFault_);
+    }
+    if (!fault.empty())
+        throw std::runtime_error(fault);
     std::lock_guard<std::mutex> show(showMutex_);
     if (!inputArriving_)
         ShowLocked(Data, Info);
@@ -266,6 +274,17 @@ void VirtualDevice::SetCaptureSimulation(CaptureSimulation Simulation)
 {
     std::lock_guard<std::mutex> l(m_);
     simulation_ = std::move(Simulation);
+}
+
+void VirtualDevice::SimulateMonitorFault(std::string What)
+{
+    std::lock_guard<std::mutex> l(m_);
+    monitorFault_ = std::move(What);
+}
+
+std::string VirtualDevice::TransportFault() const
+{
+    return tapeTransport_ ? tapeTransport_->Fault() : std::string();
 }
 
 uint64_t VirtualDevice::ReceivedCount() const

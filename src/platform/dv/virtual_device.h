@@ -67,6 +67,8 @@ public:
     void EndOutput() override;
     std::unique_ptr<IDVCaptureStream> OpenCapture() override;
     std::string CaptureError() const override { return LastError(); }
+    // What the tape or the monitor threw on the transport's thread.
+    std::string TransportFault() const override;
 
     // IAMExtDevice
     HRESULT GetCapability(long Capability, long *Value, double *DoubleValue) override;
@@ -85,6 +87,8 @@ public:
     void SetPaced(bool Paced) { paced_ = Paced; }
     void SetRecordLimit(size_t Frames);
     void SetCaptureSimulation(CaptureSimulation Simulation);
+    // The monitor throws What when the moving tape next gives it a frame, once.
+    void SimulateMonitorFault(std::string What);
     uint64_t ReceivedCount() const;
     // When the last frame was shown (published and counted), recorded or not.
     std::chrono::steady_clock::time_point LastShownAt() const;
@@ -133,6 +137,7 @@ private:
     std::string lastError_;
     std::string publishError_; // why the last frame was not published; empty when it was
     CaptureSimulation simulation_;
+    std::string monitorFault_;
     // Last: its thread shows frames through the members above, and ends first.
     std::unique_ptr<TapeTransport> tapeTransport_;
 };
