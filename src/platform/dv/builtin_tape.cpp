@@ -1,11 +1,7 @@
 #include "platform/dv/builtin_tape.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include "platform/media/dv_stream_format.h"
+#include "platform/media/ffmpeg_loader.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,30 +13,13 @@ namespace {
 constexpr int kWidth = 720;
 constexpr int kHeight = 576;
 
-struct CodecContextFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-
-std::string AvError(const char *What, int Code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(Code, text, sizeof text);
-    return std::string("test tape: ") + What + ": " + text;
-}
-
 // Picture N: a diagonal ramp that slides, a light bar that crosses the screen, and colours
 // that turn, so that every frame differs from the one before it.
-void Paint(AVFrame &F, int N)
+void Paint(uint8_t *const Planes[3], const int Strides[3], int N)
 {
     const int bar = (N * kWidth / BuiltInTape::kPictures);
     for (int y = 0; y < kHeight; ++y) {
-        uint8_t *row = F.data[0] + ptrdiff_t(y) * F.linesize[0];
+        uint8_t *row = Planes[0] + ptrdiff_t(y) * Strides[0];
         for (int x = 0; x < kWidth; ++x) {
             int v = 32 + ((x + y + N * 16) % 192);
             if (x >= bar && x < bar + kWidth / BuiltInTape::kPictures)
@@ -49,8 +28,8 @@ void Paint(AVFrame &F, int N)
         }
     }
     for (int y = 0; y < kHeight / 2; ++y) {
-        uint8_t *cb = F.data[1] + ptrdiff_t(y) * F.linesize[1];
-        uint8_t *cr = F.data[2] + ptrdiff_t(y) * F.linesize[2];
+        uint8_t *cb = Planes[1] + ptrdiff_t(y) * Strides[1];
+        uint8_t *cr = Planes[2] + ptrdiff_t(y) * Strides[2];
         for (int x = 0; x < kWidth / 2; ++x) {
             cb[x] = uint8_t(128 + ((x / 45 + N) % 8 - 4) * 12);
             cr[x] = uint8_t(128 + ((y / 36 + N) % 8 - 4) * 12);
@@ -119,64 +98,42 @@ std::shared_ptr<BuiltInTape> BuiltInTape::Get()
 
 bool BuiltInTape::Encode(std::string &Error)
 {
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
-    if (!codec) {
-        Error = "test tape: this FFmpeg has no DV encoder";
+    std::string why;
+    const OrvaneFfmpeg *ffmpeg = media::FfmpegModule(&why);
+    if (!ffmpeg) {
+        Error = "test tape: " + why;
         return false;
     }
-    std::unique_ptr<AVCodecContext, CodecContextFree> c(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!c || !frame || !packet) {
-        Error = "test tape: out of memory";
-        return false;
-    }
-    c->width = kWidth;
-    c->height = kHeight;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = AVRational{1, 25};
-    c->sample_aspect_ratio = AVRational{16, 15};
-    c->thread_count = 1;
-    int r = avcodec_open2(c.get(), codec, nullptr);
-    if (r < 0) {
-        Error = AvError("cannot open the DV encoder", r);
-        return false;
-    }
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    if ((r = av_frame_get_buffer(frame.get(), 0)) < 0) {
-        Error = AvError("no picture buffer", r);
-        return false;
-    }
-    std::vector<std::vector<uint8_t>> pictures;
-    for (int n = 0; n < kPictures; ++n) {
-        if ((r = av_frame_make_writable(frame.get())) < 0) {
-            Error = AvError("no picture buffer", r);
-            return false;
-        }
-        Paint(*frame, n);
-        frame->pts = n;
-        if ((r = avcodec_send_frame(c.get(), frame.get())) < 0 ||
-            (r = avcodec_receive_packet(c.get(), packet.get())) < 0) {
-            Error = AvError("cannot encode", r);
-            return false;
-        }
-        std::vector<uint8_t> data(packet->data, packet->data + packet->size);
-        av_packet_unref(packet.get());
+    struct Made {
+        std::vector<std::vector<uint8_t>> pictures;
+        std::string error;
+    } made;
+    const auto paint = [](void *, int N, uint8_t *const Planes[3], const int Strides[3]) {
+        Paint(Planes, Strides, N);
+    };
+    const auto take = [](void *Context, int N, const uint8_t *Data, int Size) {
+        Made &m = *static_cast<Made *>(Context);
+        std::vector<uint8_t> data(Data, Data + Size);
         DVFrameInfo info;
         if (CheckDVFrame(data.data(), data.size(), &info) != DVFrameError::None ||
             info.standard != DVStandard::PAL) {
-            Error = "test tape: the encoder made no PAL DV frame";
-            return false;
+            m.error = "test tape: the encoder made no PAL DV frame";
+            return -1;
         }
-        if (!AddSound(data, n)) {
-            Error = "test tape: the sound does not fit the frame";
-            return false;
+        if (!AddSound(data, N)) {
+            m.error = "test tape: the sound does not fit the frame";
+            return -1;
         }
-        pictures.push_back(std::move(data));
+        m.pictures.push_back(std::move(data));
+        return 0;
+    };
+    char error[256] = {};
+    if (ffmpeg->EncodeDv(kWidth, kHeight, kPictures, paint, take, &made, error, sizeof error) !=
+        0) {
+        Error = made.error.empty() ? std::string("test tape: ") + error : made.error;
+        return false;
     }
-    pictures_ = std::move(pictures);
+    pictures_ = std::move(made.pictures);
     return true;
 }
 

@@ -2,12 +2,12 @@
 // capture and the transport work on a machine without any DV file.
 //
 // Its picture changes every frame (a cycle of pictures encoded once, on first use, by
-// libavcodec's DV encoder and kept in memory), its sound is a 48 kHz stereo tone that changes
-// with the picture (in the frames' audio blocks, as every DV tape carries sound), and its
-// subcode carries a running timecode from 00:00:00:00, written into each frame as it is read.
-// Frames are made on demand: the tape is long and takes no disk. The first frame read encodes the
-// cycle (a fraction of a second), so the first read belongs on a worker thread, never on the main
-// thread.
+// libavcodec's DV encoder in the media layer's FFmpeg module and kept in memory), its sound is a
+// 48 kHz stereo tone that changes with the picture (in the frames' audio blocks, as every DV tape
+// carries sound), and its subcode carries a running timecode from 00:00:00:00, written into each
+// frame as it is read. Frames are made on demand: the tape is long and takes no disk. The first
+// frame read encodes the cycle (a fraction of a second), so the first read belongs on a worker
+// thread, never on the main thread.
 #pragma once
 
 #include "platform/dv/dv_tape.h"

@@ -6,10 +6,9 @@
 #include <emmintrin.h>
 #endif
 
-extern "C" {
-#include <libavcodec/dv_profile.h>
-#include <libavutil/pixfmt.h>
-}
+#include "platform/media/ffmpeg_loader.h"
+
+#include <optional>
 
 namespace orvane::media {
 
@@ -21,16 +20,19 @@ constexpr uint8_t kAauxSource = 0x50;
 
 // The shuffle tables of a frame the DV frame reader takes, only when they agree with it on
 // the system and describe exactly Size bytes.
-const AVDVProfile *ProfileOf(const uint8_t *Frame, size_t Size)
+// The tables are FFmpeg's, from the module; none when it cannot be loaded.
+std::optional<OrvaneDvProfile> ProfileOf(const uint8_t *Frame, size_t Size)
 {
     dv::DVFrameInfo info;
     if (dv::CheckDVFrame(Frame, Size, &info) != dv::DVFrameError::None)
-        return nullptr;
-    const AVDVProfile *p = av_dv_frame_profile(nullptr, Frame, unsigned(Size));
-    if (!p || size_t(p->frame_size) != Size || p->n_difchan != 1 ||
-        (p->dsf == 1) != (info.standard == dv::DVStandard::PAL) ||
-        size_t(p->difseg_size) * kDifSequence != Size)
-        return nullptr;
+        return std::nullopt;
+    const OrvaneFfmpeg *ffmpeg = FfmpegModule();
+    OrvaneDvProfile p;
+    if (!ffmpeg || ffmpeg->DvFrameProfile(Frame, unsigned(Size), &p) != 0 ||
+        size_t(p.frameSize) != Size || p.difChannels != 1 ||
+        (p.dsf == 1) != (info.standard == dv::DVStandard::PAL) ||
+        size_t(p.difSegments) * kDifSequence != Size)
+        return std::nullopt;
     return p;
 }
 
@@ -50,9 +52,9 @@ int RateIndex(uint32_t SampleRate)
 
 // Calls F(block) for each audio DIF block of the first DIF channel, with its sequence number
 // i and its number j within the sequence (9 per sequence).
-template <typename F> void ForEachAudioBlock(uint8_t *Frame, const AVDVProfile *P, F f)
+template <typename F> void ForEachAudioBlock(uint8_t *Frame, const OrvaneDvProfile &P, F f)
 {
-    for (int i = 0; i < P->difseg_size; ++i) {
+    for (int i = 0; i < P.difSegments; ++i) {
         uint8_t *block = Frame + size_t(i) * kDifSequence + 6 * kDifBlock;
         for (int j = 0; j < 9; ++j, block += 16 * kDifBlock)
             f(block, i, j);
@@ -72,37 +74,46 @@ struct AudioColumns {
     uint32_t column[12 * 9] = {}; // byte offset of the audio block that column c fills
 };
 
-AudioColumns ColumnsOf(const AVDVProfile *P)
+AudioColumns ColumnsOf(const std::optional<OrvaneDvProfile> &P)
 {
     AudioColumns t;
-    if (!P || !P->audio_shuffle || P->audio_stride != P->difseg_size * 9 || P->difseg_size > 12)
+    if (!P || !P->audioShuffle || P->audioStride != P->difSegments * 9 || P->difSegments > 12)
         return t;
     bool seen[12 * 9] = {};
-    for (int i = 0; i < P->difseg_size; ++i)
+    for (int i = 0; i < P->difSegments; ++i)
         for (int j = 0; j < 9; ++j) {
-            const int c = P->audio_shuffle[i][j];
-            if (c >= P->audio_stride || seen[c])
+            const int c = P->audioShuffle[i][j];
+            if (c >= P->audioStride || seen[c])
                 return t; // not a permutation: the word-by-word way serves it
             seen[c] = true;
             t.column[c] = uint32_t(size_t(i) * kDifSequence + (6 + 16 * size_t(j)) * kDifBlock);
         }
-    t.shuffle = P->audio_shuffle;
-    t.stride = P->audio_stride;
-    t.sequences = P->difseg_size;
+    t.shuffle = P->audioShuffle;
+    t.stride = P->audioStride;
+    t.sequences = P->difSegments;
     return t;
 }
 
 // The columns of the frame's profile, when its shuffle is one of the two the library uses for
 // 25 Mbit/s frames; null for any other.
-const AudioColumns *ColumnsFor(const AVDVProfile *P)
+std::optional<OrvaneDvProfile> CodecProfile(int Width, int Height)
+{
+    const OrvaneFfmpeg *ffmpeg = FfmpegModule();
+    OrvaneDvProfile p;
+    if (!ffmpeg || ffmpeg->DvCodecProfile(Width, Height, &p) != 0)
+        return std::nullopt;
+    return p;
+}
+
+const AudioColumns *ColumnsFor(const OrvaneDvProfile &P)
 {
     static const AudioColumns tables[2] = {
-        ColumnsOf(av_dv_codec_profile(720, 576, AV_PIX_FMT_YUV420P)),
-        ColumnsOf(av_dv_codec_profile(720, 480, AV_PIX_FMT_YUV411P)),
+        ColumnsOf(CodecProfile(720, 576)),
+        ColumnsOf(CodecProfile(720, 480)),
     };
     for (const AudioColumns &t : tables)
-        if (t.shuffle && t.shuffle == P->audio_shuffle && t.stride == P->audio_stride &&
-            t.sequences == P->difseg_size)
+        if (t.shuffle && t.shuffle == P.audioShuffle && t.stride == P.audioStride &&
+            t.sequences == P.difSegments)
             return &t;
     return nullptr;
 }
@@ -246,14 +257,15 @@ DVINFO MakeDvInfo(dv::DVStandard Standard, uint32_t SampleRate)
 bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
                    uint32_t SampleRate)
 {
-    const AVDVProfile *p = ProfileOf(Frame, Size);
+    const std::optional<OrvaneDvProfile> found = ProfileOf(Frame, Size);
     const int rate = RateIndex(SampleRate);
-    if (!p || rate < 0 || !Pcm || !p->audio_shuffle || p->audio_stride <= 0)
+    if (!found || rate < 0 || !Pcm || !found->audioShuffle || found->audioStride <= 0)
         return false;
-    const int minimum = p->audio_min_samples[rate];
+    const OrvaneDvProfile &p = *found;
+    const int minimum = p.audioMinSamples[rate];
     // A count beyond what the audio blocks hold would announce samples the frame lacks.
     const dv::DVProfile &profile =
-        dv::Profile(p->dsf == 1 ? dv::DVStandard::PAL : dv::DVStandard::NTSC);
+        dv::Profile(p.dsf == 1 ? dv::DVStandard::PAL : dv::DVStandard::NTSC);
     if (Samples < minimum || Samples > minimum + 63 || Samples > int(profile.audioCapacity))
         return false;
     int packs = 0;
@@ -275,10 +287,10 @@ bool InjectDvAudio(uint8_t *Frame, size_t Size, const uint8_t *Pcm, int Samples,
         PlaceByColumns(Frame, *columns, Pcm, limit);
         return true;
     }
-    const size_t stride = size_t(p->audio_stride);
+    const size_t stride = size_t(p.audioStride);
     ForEachAudioBlock(Frame, p, [&](uint8_t *b, int i, int j) {
         uint8_t *out = b + 8;
-        size_t word = p->audio_shuffle[i][j];
+        size_t word = p.audioShuffle[i][j];
         for (int k = 0; k < 36 && word < limit; ++k, word += stride, out += 2)
             PutWord(out, Pcm, word);
     });

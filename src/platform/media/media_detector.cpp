@@ -6,9 +6,7 @@
 
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "platform/media/ffmpeg_loader.h"
 
 namespace orvane::media {
 
@@ -66,42 +64,33 @@ bool MediaDetector::ReadAvi(const std::string &FileName)
 
 bool MediaDetector::ReadOther(const std::string &FileName)
 {
+    // Other containers are FFmpeg's to read, in the module loaded on first use; without the
+    // module the file is simply not one we can read (the loader has logged why).
+    const OrvaneFfmpeg *ffmpeg = FfmpegModule();
+    if (!ffmpeg)
+        return false;
     // libavformat opens by name and would wait on a FIFO for good: it is given the regular
     // file we opened ourselves, by its descriptor's name.
     const int fd = OpenRegularFile(FileName);
     if (fd < 0)
         return false;
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    AVFormatContext *ctx = nullptr;
-    const int opened = avformat_open_input(&ctx, path.c_str(), nullptr, nullptr);
-    ::close(fd);
-    if (opened < 0)
-        return false;
-    if (avformat_find_stream_info(ctx, nullptr) < 0) {
-        avformat_close_input(&ctx);
-        return false;
-    }
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream *st = ctx->streams[i];
+    const auto take = [](void *Context, const OrvaneStreamFacts *Facts) {
         StreamInfo info;
-        double seconds = 0;
-        if (st->duration != AV_NOPTS_VALUE && st->time_base.den > 0)
-            seconds = double(st->duration) * av_q2d(st->time_base);
-        else if (ctx->duration != AV_NOPTS_VALUE)
-            seconds = double(ctx->duration) / AV_TIME_BASE;
-        info.length = seconds > 0 ? seconds : 0.0;
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        info.length = Facts->seconds > 0 ? Facts->seconds : 0.0;
+        if (Facts->kind == kOrvaneStreamVideo) {
             info.majortype = MEDIATYPE_Video;
-            AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-            if (r.num > 0 && r.den > 0)
-                info.frameRate = RateOfFrameTime(FrameTimeOf(uint32_t(r.den), uint32_t(r.num)));
-        } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (Facts->rateNum > 0 && Facts->rateDen > 0)
+                info.frameRate = RateOfFrameTime(
+                    FrameTimeOf(uint32_t(Facts->rateDen), uint32_t(Facts->rateNum)));
+        } else if (Facts->kind == kOrvaneStreamAudio) {
             info.majortype = MEDIATYPE_Audio;
         }
-        streams_.push_back(info);
-    }
-    avformat_close_input(&ctx);
-    return !streams_.empty();
+        static_cast<std::vector<StreamInfo> *>(Context)->push_back(info);
+    };
+    const int read = ffmpeg->ProbeStreams(path.c_str(), take, &streams_);
+    ::close(fd);
+    return read == 0 && !streams_.empty();
 }
 
 HRESULT MediaDetector::get_OutputStreams(long *Count) const

@@ -10,4 +10,4 @@ add_library(orvane_media
 )
 target_include_directories(orvane_media PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_media PUBLIC orvane_graph orvane_dv_frame PRIVATE orvane_desktop
-  PkgConfig::FFMPEG orvane_logging)
+  orvane_ffmpeg_loader orvane_logging)
