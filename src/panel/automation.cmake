@@ -14,3 +14,6 @@ target_link_libraries(orvane PRIVATE orvane_panel_start orvane_connections_bus o
   orvane_priority Qt6::Widgets)
 include(GNUInstallDirs)
 install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What its install puts beside it is made with it, so that building the program is enough for
+# `cmake --install`.
+add_dependencies(orvane orvane_interface_xml_file)
