@@ -7,6 +7,7 @@
 #include "engine/unOrvane_Terminal_In.h"
 #include "engine/unOrvane_Terminal_Out.h"
 #include "platform/logging/log.h"
+#include "platform/media/avi_splitter.h"
 #include "platform/media/media_ids.h"
 #include "platform/media/register.h"
 
@@ -390,8 +391,14 @@ int32_t TDVTerminal::BuildInputGraph(const std::string &FileName)
             return;
         BasePin *sourceOut = FirstPin(source.get(), PinDirection::Output, false);
         FilterPtr splitter, muxer;
-        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_AviSplitter, splitter)))
+        if (Succeeded(FInputGraph->CreateFilter(media::CLSID_AviSplitter, splitter))) {
+            // The file is played in its standard: the splitter lays its frames on that
+            // standard's grid, as the steps, bounds and reports here count them, even where
+            // the header gives another rate.
+            if (auto *avi = dynamic_cast<media::AviSplitter *>(splitter.get()))
+                avi->SetFrameTime(FrameTime());
             FInputGraph->AddFilter(splitter, "AVI Splitter");
+        }
         if (Succeeded(FInputGraph->CreateFilter(media::CLSID_DVMux, muxer)))
             FInputGraph->AddFilter(muxer, "DV Muxer");
         FTermIn = TTermIn::Create(FQueue.get(), false);

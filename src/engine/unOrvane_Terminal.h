@@ -23,7 +23,8 @@
 // thrown by a command is swallowed; the thread goes on. The direct operations (OpenFile,
 // SetPosition, ...) run on the calling thread. Every operation, direct or posted, holds the
 // terminal lock, so seeks, steps, opens, closes and output changes never interleave. Frame
-// arithmetic uses the standard of the open file.
+// arithmetic uses the standard of the open file, and so does the splitter: frame N of a file
+// lies at N frame times of the standard it was opened in, whatever rate its header gives.
 #pragma once
 
 #include "engine/unOrvane_DSF_Consts.h"

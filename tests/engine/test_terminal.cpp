@@ -54,6 +54,9 @@ public:
     }
     bool ok = false;
     Fixture palType1, palType2, ntscType1, ntscType2;
+    // PAL files whose headers give 24 fps (Type-1) and 23.976 fps (Type-2): opened as PAL,
+    // they are PAL frames.
+    Fixture oddType1, oddType2;
     std::string text, empty;
 
 private:
@@ -61,7 +64,7 @@ private:
     {
         if (!orvane::testing::HaveFfmpeg())
             return;
-        ok = Make(true, palType1, palType2) && Make(false, ntscType1, ntscType2);
+        ok = Make(true, palType1, palType2) && Make(false, ntscType1, ntscType2) && MakeOdd();
         text = dir_.File("notes.avi");
         orvane::testing::WriteFile(text, std::vector<uint8_t>(5000, 'x'));
         // An AVI whose only stream has no frames.
@@ -93,6 +96,17 @@ private:
         type2 = {dir_.File(tag + "2.avi"), pal, tcs};
         return orvane::testing::MakeType2(raw, type2.path);
     }
+    bool MakeOdd()
+    {
+        const std::string raw = dir_.File("pal.dv");
+        oddType1 = {dir_.File("odd1.avi"), true, palType1.timecodes};
+        orvane::testing::WriteFile(
+            oddType1.path,
+            orvane::testing::BuildType1(orvane::testing::ReadRawFrames(raw, true), true, 1, 24));
+        oddType2 = {dir_.File("odd2.avi"), true, palType2.timecodes};
+        return orvane::testing::MakeType2(raw, oddType2.path) &&
+               orvane::testing::PatchVideoRate(oddType2.path, 1001, 24000);
+    }
     TempDir dir_;
 };
 
@@ -112,7 +126,8 @@ protected:
     const Fixture &File() const
     {
         Files &f = Files::Get();
-        const Fixture *all[] = {&f.palType1, &f.palType2, &f.ntscType1, &f.ntscType2};
+        const Fixture *all[] = {&f.palType1,  &f.palType2, &f.ntscType1,
+                                &f.ntscType2, &f.oddType1, &f.oddType2};
         return *all[GetParam()];
     }
     TDVStandard Standard() const { return File().pal ? stdPAL : stdNTSC; }
@@ -448,11 +463,12 @@ TEST_P(TerminalTest, AStepQueuedBehindAnOpenMovesOnFromItsStart)
 
 std::string FileName(const ::testing::TestParamInfo<int> &Info)
 {
-    static const char *const names[] = {"PalType1", "PalType2", "NtscType1", "NtscType2"};
+    static const char *const names[] = {"PalType1",  "PalType2",     "NtscType1",
+                                        "NtscType2", "OddRateType1", "OddRateType2"};
     return names[Info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TerminalTest, ::testing::Values(0, 1, 2, 3), FileName);
+INSTANTIATE_TEST_SUITE_P(Files, TerminalTest, ::testing::Values(0, 1, 2, 3, 4, 5), FileName);
 
 class TerminalResults : public TerminalTest {};
 

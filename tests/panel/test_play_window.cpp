@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -612,14 +613,40 @@ TEST_F(PlayWindow, AFileOfAnOddRateOpensAsPALAndAWaitingListGoesOn)
     button->CmdList = std::to_string(cmdOpenRecentFile) + "," + std::to_string(cmdPlay);
     w_.App().CmdParts().RunCmdEvent(11, 1);
     ASSERT_TRUE(WaitFor([&] { return page_->tbSpeed->value() == SpeedPlay; }));
-    // The deck shows the file's own frames (its timecodes start at 10:00:00:00).
-    EXPECT_TRUE(WaitFor([&] { return Timecode() >= Tc(0, 25); })) << Timecode();
+    // The deck shows the file's own frames (its timecodes start at 10:00:00:00), one PAL frame
+    // after the other, though the header's frame time is longer than PAL's.
+    std::vector<long> shown;
+    EXPECT_TRUE(WaitFor([&] {
+        const long tc = Timecode();
+        if (tc >= 0 && (shown.empty() || shown.back() != tc))
+            shown.push_back(tc);
+        return tc >= Tc(5, 25);
+    })) << Timecode();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     const TDVGraphReady &state = w_.App().PlayUI().Play().FGraphReady;
     EXPECT_TRUE(w_.App().PlayUI().Play().IsPlayerReady());
     EXPECT_EQ(state.PlayFile, odd);
     EXPECT_EQ(state.Standard, stdPAL);
     EXPECT_EQ(Status(), "Ready for play");
     QTest::mouseClick(page_->buPause, Qt::LeftButton);
+    const long paused = StepsEndedAt(stdPAL);
+    EXPECT_TRUE(WaitForTimecode(Tc(int(paused), 25)));
+
+    // Each step shows the next frame and reports its PAL position.
+    for (int n = 1; n <= 2; ++n) {
+        QTest::mouseClick(page_->buStepNext, Qt::LeftButton);
+        EXPECT_TRUE(WaitForTimecode(Tc(int(paused) + n, 25)));
+        EXPECT_EQ(StepsEndedAt(stdPAL), paused + n);
+    }
+    // The last frame is the file's last, at its PAL position, and the bar's end.
+    QTest::mouseClick(page_->buSeekLast, Qt::LeftButton);
+    EXPECT_TRUE(WaitForTimecode(Tc(palFrames_ - 1, 25)));
+    ASSERT_TRUE(w_.App().Core().Player() && w_.App().Core().Player()->Terminal());
+    EXPECT_EQ(w_.App().Core().Player()->Terminal()->LastFrame(), int64_t(palFrames_ - 1) * 400000);
+    EXPECT_TRUE(WaitFor([&] {
+        return w_.App().Core().Host().Timecodes().DVTime == int64_t(palFrames_ - 1) * 400000;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return page_->TB->value() == 400; }));
 
     // The special AVI page reads the same file's rate (on a worker): the rate of the file's
     // frame time, 417083 units.

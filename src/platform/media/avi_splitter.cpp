@@ -1,7 +1,7 @@
 #include "platform/media/avi_splitter.h"
 
-#include "platform/logging/log.h"
 #include "platform/desktop/thread_priority.h"
+#include "platform/logging/log.h"
 #include "platform/media/dv_stream_format.h"
 #include "platform/media/file_source.h"
 #include "platform/media/media_ids.h"
@@ -174,9 +174,12 @@ HRESULT AviSplitter::OpenFile(const std::string &FileName)
     if (video < 0)
         return VFW_E_INVALID_FILE_FORMAT;
     const AviStream &vs = file->Streams()[size_t(video)];
-    const int64_t frameTime = FrameTimeOf(vs.scale, vs.rate);
-    if (frameTime <= 0)
+    const int64_t headerFrameTime = FrameTimeOf(vs.scale, vs.rate);
+    if (headerFrameTime <= 0)
         return VFW_E_INVALID_FILE_FORMAT;
+    // A file played in a standard is that standard's frames, whatever rate its header gives.
+    const int64_t given = givenFrameTime_.load();
+    const int64_t frameTime = given > 0 ? given : headerFrameTime;
 
     uint32_t maxVideo = 0;
     for (const auto &e : vs.index)

@@ -6,7 +6,10 @@
 // has one, an 'auds' PCM pin. Other AVI files give their first video stream as a 'vids' pin
 // of their own compression, which no DV filter accepts.
 //
-// Positions are frame-exact by frame index, with the frame time the stream header states.
+// Positions are frame-exact by frame index, with the frame time the stream header states
+// unless the owner of the graph gives the frame time of the standard the file is played in
+// (SetFrameTime): frame N then lies at N times that frame time for every sample, position and
+// duration, whatever the header says.
 // SetPositions to a time inside frame N starts a new segment at that time and delivers frame
 // N first, stamped with its true start relative to the segment; a time at or past the end
 // delivers only end-of-stream. Samples carry their frame (video) or sample (audio) numbers
@@ -42,6 +45,10 @@ public:
 
     IMediaSeeking *GetSeeking() override { return this; }
     IFrameDelivery *GetFrameDelivery() override { return this; }
+
+    // The frame time of the files opened from now on (when the input connects); 0 for the
+    // one each file's header states.
+    void SetFrameTime(int64_t FrameTime) { givenFrameTime_ = FrameTime; }
 
     // For tests and diagnostics: the open file (null while the input is unconnected).
     AviFile *File() { return file_.get(); }
@@ -95,6 +102,7 @@ private:
     int videoStream_ = -1;
     int audioStream_ = -1;
     int64_t frameTime_ = 0;
+    std::atomic<int64_t> givenFrameTime_{0};
     int64_t frameCount_ = 0;
     uint32_t audioRate_ = 0;
     uint32_t audioBlockAlign_ = 0;

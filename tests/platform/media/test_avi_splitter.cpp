@@ -25,6 +25,8 @@ namespace {
 
 struct Fixture {
     std::string raw, type1, type2, type2Odd;
+    // Headers of a rate of no standard: 24 fps (Type-1), 23.976 fps (Type-2).
+    std::string type1Rate24, type2Rate24;
     std::vector<std::vector<uint8_t>> frames;
 };
 
@@ -53,13 +55,18 @@ private:
         f.type2 = dir.File(tag + "-type2.avi");
         f.type2Odd = dir.File(tag + "-type2-odd.avi");
         f.type1 = dir.File(tag + "-type1.avi");
-        if (!MakeRawDv(f.raw, Pal) || !MakeType2(f.raw, f.type2) || !MakeType2(f.raw, f.type2Odd))
+        f.type1Rate24 = dir.File(tag + "-type1-24.avi");
+        f.type2Rate24 = dir.File(tag + "-type2-24.avi");
+        if (!MakeRawDv(f.raw, Pal) || !MakeType2(f.raw, f.type2) || !MakeType2(f.raw, f.type2Odd) ||
+            !MakeType2(f.raw, f.type2Rate24))
             return false;
         // The other way of writing the rate: the frame time over ten million.
-        if (!PatchVideoRate(f.type2Odd, Pal ? 400000 : 333667, 10000000))
+        if (!PatchVideoRate(f.type2Odd, Pal ? 400000 : 333667, 10000000) ||
+            !PatchVideoRate(f.type2Rate24, 1001, 24000))
             return false;
         f.frames = ReadRawFrames(f.raw, Pal);
         WriteFile(f.type1, BuildType1(f.frames, Pal, Pal ? 1 : 1001, Pal ? 25 : 30000));
+        WriteFile(f.type1Rate24, BuildType1(f.frames, Pal, 1, 24));
         return !f.frames.empty();
     }
 };
@@ -71,7 +78,8 @@ struct Graph {
     std::shared_ptr<RecordingSink> sink = RecordingSink::Create();
     IMediaSeeking *seeking = nullptr;
 
-    HRESULT Build(const std::string &File)
+    // FrameTime, when given, is the frame time the splitter is told before it opens the file.
+    HRESULT Build(const std::string &File, int64_t FrameTime = 0)
     {
         sink->AcceptType = [](const MediaType &t) {
             return t.majortype == MEDIATYPE_Interleaved && t.subtype == MEDIASUBTYPE_dvsd &&
@@ -83,6 +91,8 @@ struct Graph {
         FilterPtr splitter, muxer;
         graph.CreateFilter(CLSID_AviSplitter, splitter);
         graph.CreateFilter(CLSID_DVMux, muxer);
+        if (FrameTime)
+            dynamic_cast<AviSplitter &>(*splitter).SetFrameTime(FrameTime);
         graph.AddFilter(splitter, "AVI Splitter");
         graph.AddFilter(muxer, "DV Muxer");
         graph.AddFilter(sink, "Sink");
@@ -124,6 +134,9 @@ struct Case {
     bool pal;
     bool type1;
     bool odd; // rate written as frame time / 1e7
+    // The header gives a rate of no standard and the splitter is told the standard's frame
+    // time: the frames lie on that standard's grid.
+    bool rate24 = false;
 };
 
 class SeekCases : public SplitterFiles, public ::testing::WithParamInterface<Case> {};
@@ -134,12 +147,14 @@ TEST_P(SeekCases, EverySoughtFrameArrivesFirstAndExact)
 {
     const Case c = GetParam();
     const Fixture &f = c.pal ? Files::Get().pal : Files::Get().ntsc;
-    const std::string file = c.type1 ? f.type1 : (c.odd ? f.type2Odd : f.type2);
+    const std::string file = c.rate24  ? (c.type1 ? f.type1Rate24 : f.type2Rate24)
+                             : c.type1 ? f.type1
+                                       : (c.odd ? f.type2Odd : f.type2);
     const int64_t ft = c.pal ? 400000 : 333667;
     const int64_t n = int64_t(f.frames.size());
 
     Graph g;
-    ASSERT_EQ(g.Build(file), S_OK);
+    ASSERT_EQ(g.Build(file, c.rate24 ? ft : 0), S_OK);
     REFERENCE_TIME duration = 0;
     ASSERT_EQ(g.seeking->GetDuration(&duration), S_OK);
     EXPECT_EQ(duration, n * ft);
@@ -182,14 +197,15 @@ TEST_P(SeekCases, EverySoughtFrameArrivesFirstAndExact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DvAvi, SeekCases,
-                         ::testing::Values(Case{"PalType1", true, true, false},
-                                           Case{"NtscType1", false, true, false},
-                                           Case{"PalType2", true, false, false},
-                                           Case{"NtscType2", false, false, false},
-                                           Case{"PalType2RateAsFrameTime", true, false, true},
-                                           Case{"NtscType2RateAsFrameTime", false, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    DvAvi, SeekCases,
+    ::testing::Values(Case{"PalType1", true, true, false}, Case{"NtscType1", false, true, false},
+                      Case{"PalType2", true, false, false}, Case{"NtscType2", false, false, false},
+                      Case{"PalType2RateAsFrameTime", true, false, true},
+                      Case{"NtscType2RateAsFrameTime", false, false, true},
+                      Case{"PalType1Rate24GivenPal", true, true, false, true},
+                      Case{"PalType2Rate24GivenPal", true, false, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SplitterFiles, ASeekWhileRunningStartsANewSegmentAtOnce)
 {
