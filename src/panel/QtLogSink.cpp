@@ -1,5 +1,6 @@
 #include "panel/QtLogSink.h"
 
+#include "platform/files/user_folders.h"
 #include "platform/logging/log.h"
 
 #include <QLoggingCategory>
@@ -116,20 +117,16 @@ void FileHandler(QtMsgType Type, const QMessageLogContext &Context, const QStrin
 
 std::string DefaultLogFilePath()
 {
-    namespace fs = std::filesystem;
-    const char *state = std::getenv("XDG_STATE_HOME");
-    fs::path folder;
-    if (state && state[0] == '/') {
-        folder = state;
-    } else {
-        const char *home = std::getenv("HOME");
-        folder = fs::path(home && home[0] == '/' ? home : "/tmp") / ".local" / "state";
-    }
-    return (folder / "orvane" / "orvane.log").string();
+    // Never a folder under /tmp that another account may have made first: without a home
+    // there is no log file, only standard error.
+    const std::string state = files::StateHome();
+    return state.empty() ? state : state + "/orvane/orvane.log";
 }
 
 bool InstallLogFile(const std::string &Path, const std::string &StartLine)
 {
+    if (Path.empty())
+        return false;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(Path);

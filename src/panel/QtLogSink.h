@@ -11,7 +11,8 @@ namespace orvane {
 // Replaces the platform's default sink. Call once the application object exists.
 void InstallQtLogSink();
 
-// $XDG_STATE_HOME/orvane/orvane.log, or ~/.local/state/orvane/orvane.log without it.
+// $XDG_STATE_HOME/orvane/orvane.log, or ~/.local/state/orvane/orvane.log without it (the home
+// from the password database when HOME is unset); empty without any home.
 std::string DefaultLogFilePath();
 
 // Sends every log line, the toolkit's own included, to the file at Path as well as to where

@@ -9,8 +9,8 @@
 #include "panel/unOrvane_RegUtils.h"
 #include "platform/desktop/filter_catalog.h"
 #include "platform/desktop/graphical_session.h"
-#include "platform/logging/log.h"
 #include "platform/desktop/system_process_priority.h"
+#include "platform/logging/log.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -88,9 +88,11 @@ int main(int argc, char **argv)
     std::string startLine = "started, process " + std::to_string(::getpid()) + ", parameters:";
     for (const std::string &p : params)
         startLine += " " + p;
-    if (!InstallLogFile(DefaultLogFilePath(), startLine))
-        std::fprintf(stderr, "%s: cannot write the log file %s\n", ApplicationTitle,
-                     DefaultLogFilePath().c_str());
+    if (const std::string log = DefaultLogFilePath(); log.empty())
+        std::fprintf(stderr, "%s: no home folder, so no log file: the log goes here only\n",
+                     ApplicationTitle);
+    else if (!InstallLogFile(log, startLine))
+        std::fprintf(stderr, "%s: cannot write the log file %s\n", ApplicationTitle, log.c_str());
 
     TOrvaneApp::Options options;
     options.Params = params;

@@ -28,7 +28,7 @@ set_target_properties(orvane_window PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(orvane_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_window PUBLIC
   orvane_panel_shell orvane_desktop_qt orvane_platform_dbus orvane_panel_start Qt6::Widgets
-  orvane_hidevw orvane_help_text orvane_help_files orvane_settings_problems)
+  orvane_hidevw orvane_help_text orvane_help_files orvane_settings_problems PRIVATE orvane_files)
 
 # Desktop conventions: the program, its menu entry and its icon.
 include(GNUInstallDirs)

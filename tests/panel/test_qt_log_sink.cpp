@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane {
@@ -63,6 +66,43 @@ TEST(QtLogSink, LinesGoToQtCategoriesWithTheirLevels)
 // The log file: the start line first, the lines of this start after it, the previous start's
 // file kept aside, and no more than the limit however much is logged; the lines still reach
 // the handler that was there before.
+// Where the log file goes: XDG_STATE_HOME, else the home's .local/state, the home from the
+// password database when HOME is unset or not absolute; never a folder under /tmp.
+TEST(QtLogSink, TheLogFileIsInTheUsersOwnStateFolder)
+{
+    struct Env {
+        const char *name;
+        std::string old;
+        bool had;
+        explicit Env(const char *Name) : name(Name), had(std::getenv(Name) != nullptr)
+        {
+            if (had)
+                old = std::getenv(Name);
+        }
+        ~Env() { had ? (void)::setenv(name, old.c_str(), 1) : (void)::unsetenv(name); }
+    } state("XDG_STATE_HOME"), home("HOME");
+    const passwd *pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const std::string passwordHome = pw->pw_dir;
+    const struct {
+        const char *state, *home;
+        std::string wanted;
+    } rows[] = {
+        {"/s", "/h", "/s/orvane/orvane.log"},
+        {nullptr, "/h", "/h/.local/state/orvane/orvane.log"},
+        {"relative", "/h", "/h/.local/state/orvane/orvane.log"},
+        {nullptr, nullptr, passwordHome + "/.local/state/orvane/orvane.log"},
+        {nullptr, "relative", passwordHome + "/.local/state/orvane/orvane.log"},
+    };
+    for (const auto &r : rows) {
+        r.state ? (void)::setenv("XDG_STATE_HOME", r.state, 1) : (void)::unsetenv("XDG_STATE_HOME");
+        r.home ? (void)::setenv("HOME", r.home, 1) : (void)::unsetenv("HOME");
+        EXPECT_EQ(DefaultLogFilePath(), r.wanted)
+            << (r.state ? r.state : "-") << " " << (r.home ? r.home : "-");
+    }
+    EXPECT_FALSE(InstallLogFile("", "started"));
+}
+
 TEST(QtLogSink, TheLogFileKeepsThePreviousStartAndStopsAtItsLimit)
 {
     namespace fs = std::filesystem;

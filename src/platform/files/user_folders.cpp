@@ -65,6 +65,11 @@ std::string DataHome()
     return Under("XDG_DATA_HOME", "/.local/share");
 }
 
+std::string StateHome()
+{
+    return Under("XDG_STATE_HOME", "/.local/state");
+}
+
 std::string PrivateRuntimeFolder(const std::string &Name)
 {
     if (std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR"); !runtime.empty())

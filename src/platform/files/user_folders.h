@@ -19,6 +19,8 @@ std::string HomeFolder();
 std::string ConfigHome();
 // $XDG_DATA_HOME when absolute, else HomeFolder()/.local/share; empty without a home.
 std::string DataHome();
+// $XDG_STATE_HOME when absolute, else HomeFolder()/.local/state; empty without a home.
+std::string StateHome();
 
 // $XDG_RUNTIME_DIR/Name, or /tmp/Name-<uid> without a usable XDG_RUNTIME_DIR. Use it through
 // OpenPrivateFolder / PreparePrivateFolder, which refuse it when it is not the user's alone.
