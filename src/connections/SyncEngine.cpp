@@ -72,7 +72,7 @@ void TSyncEngine::NewSegment(TConnectionInfo &Info, int64_t Start, int64_t, doub
     Info.Pos = 0;
     SetExtStateToStop_AfterNewSegment(Info, s);
     if (DrivesPlayer(Info))
-        FPlayer.Seek(kSeekAbsolute, TimeAdd(FTimecodes.ShiftTime, s));
+        SeekPlayer(TimeAdd(FTimecodes.ShiftTime, s));
     FConnections.ConnectionActivity(Info.ID, colSeek, ActivitySeekInterval, clActivitySeek);
     UpdateExtTime(Info);
 }
@@ -112,10 +112,13 @@ void TSyncEngine::Receive(TConnectionInfo &Info, const std::string &, int64_t TS
         if (DrivesPlayer(Info)) {
             const RefTime target =
                 TimeAdd(TimeAdd(TimeAdd(Info.SegStart, Info.Pos), FTimecodes.ShiftTime), lead);
-            if (target == TimeAdd(FTimecodes.DVTime, ft))
+            if (target == TimeAdd(FTimecodes.DVTime, ft) &&
+                (!FSent || *FSent == FTimecodes.DVTime)) {
                 FPlayer.StepNext();
-            else
-                FPlayer.Seek(kSeekAbsolute, target);
+                FSent = target;
+            } else {
+                SeekPlayer(target);
+            }
         }
         FConnections.ConnectionActivity(Info.ID, colPlay, ActivityPlayInterval, clActivityPlay);
     }
@@ -150,19 +153,26 @@ void TSyncEngine::CheckExtState(TConnectionInfo &Info, RefTime T)
         Restart(Info.StopTimer);
 }
 
+void TSyncEngine::SeekPlayer(RefTime Target)
+{
+    FPlayer.Seek(kSeekAbsolute, Target);
+    FSent = Target;
+}
+
 void TSyncEngine::StopAction(TConnectionInfo &Info)
 {
     if (Info.ID != FConnections.ExtConnID() || !DrivesPlayer(Info))
         return;
     if (Rewind.RewindWhenStop) {
         const int64_t ft = FrameTime(Info.Standard);
-        FPlayer.Seek(kSeekAbsolute, TimeAdd(TimeAdd(Info.SegStart, FTimecodes.ShiftTime),
-                                            TimeMul(Rewind.RewindJump, ft)));
+        SeekPlayer(
+            TimeAdd(TimeAdd(Info.SegStart, FTimecodes.ShiftTime), TimeMul(Rewind.RewindJump, ft)));
         RewindSkipCount = 0;
         RewindSkipDone = false;
     } else {
         // Takes back the lead that play added (wrapping, so that no stored offset is undefined).
         FPlayer.StepBy(static_cast<int32_t>(0u - static_cast<uint32_t>(Params.SyncOffset)));
+        FSent.reset();
     }
 }
 

@@ -11,6 +11,8 @@
 // are the records').
 #pragma once
 
+#include <optional>
+
 #include "connections/ConnectionInfo.h"
 #include "connections/ConnectionParts.h"
 #include "connections/SyncParams.h"
@@ -58,6 +60,13 @@ public:
 private:
     void StopAction(TConnectionInfo &Info);
     void UpdateExtTime(TConnectionInfo &Info);
+    void SeekPlayer(RefTime Target);
+
+    // Where the engine last sent the player; none when it cannot tell (nothing sent yet, or a
+    // relative move). The DV time is the player's last report, which trails a request: a step
+    // is taken only when the player has reported standing where it was last sent, since a step
+    // moves from where the player stands, not from the time shown.
+    std::optional<RefTime> FSent;
 
     ISyncPlayer &FPlayer;
     TTimecodes &FTimecodes;

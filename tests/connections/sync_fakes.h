@@ -60,12 +60,14 @@ public:
     void Report(RefTime Position)
     {
         position = Position;
-        if (timecodes)
+        if (timecodes && !lagging)
             timecodes->SetTimecode(tcDV, Position);
     }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
 
     bool ready = true;
+    // The player moves, but its report has not reached the DV time yet.
+    bool lagging = false;
     TDVStandard standard = stdPAL;
     RefTime position = 0;
     TTimecodes *timecodes = nullptr;

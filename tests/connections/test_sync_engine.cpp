@@ -168,6 +168,30 @@ TEST_F(SyncEngineTest, FirstReportAtZeroOfANewSegmentDoesNotMoveThePlayer)
     EXPECT_EQ(conns.activity.back(), "7 play 80 " + std::to_string(0x008000));
 }
 
+// The DV time is the player's last report, which trails the engine's requests. A report one
+// frame after that stale time, while the player stands elsewhere, is sought to: a step would
+// move from where the player stands and show a frame the editor never asked for.
+TEST_F(SyncEngineTest, AStepIsTakenOnlyFromWhereThePlayerWasLastSent)
+{
+    TConnectionInfo &info = Driving(stdPAL, 0);
+    Segment(info, 0);
+    Report(info, 34); // the player stands at 34 and says so
+    player.Take();
+    player.lagging = true;
+    Report(info, 28); // sent to 28; the DV time still shows 34
+    Report(info, 35); // one after the time shown, seven after where the player stands
+    EXPECT_EQ(player.Take(), (Log{"seek 1 " + std::to_string(28 * 400000),
+                                  "seek 1 " + std::to_string(35 * 400000)}));
+    EXPECT_EQ(player.position, 35 * 400000);
+
+    // Once the player has reported where it was sent, the next frame is a step again.
+    player.lagging = false;
+    player.Report(player.position);
+    Report(info, 36);
+    EXPECT_EQ(player.Take(), Log{"step"});
+    EXPECT_EQ(player.position, 36 * 400000);
+}
+
 // A client whose special AVI named no DV file may be selected, but the open file is not its
 // own: its segments and reports move nothing, its Ext time still follows it.
 TEST_F(SyncEngineTest, ASelectedConnectionWithoutADVFileMovesNothing)
