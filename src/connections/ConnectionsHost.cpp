@@ -12,7 +12,8 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
       FList(FRecords, Parts.Clock), FPlayer(
                                         Parts.Player, [this] { return FPlayState.IsPlayerReady(); },
                                         [this] { return FPlayState.PlayStandard(); }),
-      FTimecodes(FPlayer, Parts.TimecodeView, FLinked),
+      FTimecodes(FPlayer, Parts.TimecodeView, FLinked), FClock(Parts.Clock),
+      FDisplayInterval(Parts.DisplayIntervalMs),
       FDisplayTimer(Parts.DisplayIntervalMs ? Parts.Clock.CreateTimer() : nullptr),
       FWindow(FLoop.CreateWindow([this](const Message &M) {
           if (const auto *update = M.As<TUpdateTimecode>())
@@ -41,15 +42,11 @@ TConnectionsHost::TConnectionsHost(const TConnectionsHostParts &Parts)
     // The stored rows come before the window's settings: a row without an offset takes the
     // default edit's start value, not the stored one.
     FParameters.LoadConnectionParams();
-    if (FDisplayTimer) {
-        FDisplayTimer->SetInterval(Parts.DisplayIntervalMs);
+    if (FDisplayTimer)
         FDisplayTimer->SetOnTimer([this] {
-            if (FPendingKinds)
-                ShowPendingTimes();
-            else
-                FDisplayTimer->SetEnabled(false); // rested a whole interval
+            FDisplayTimer->SetEnabled(false);
+            ShowPendingTimes();
         });
-    }
     FPositions = Parts.Player.Positions().SubscribePositions(
         [this](int64_t Position) { PlayerPosition(Position); });
 }
@@ -154,14 +151,24 @@ void TConnectionsHost::ShowReportedTime(TTimecodeKind Kind)
         return;
     }
     FPendingKinds |= uint8_t(1u << Kind);
-    if (!FDisplayTimer->Enabled()) {
+    if (FDisplayTimer->Enabled())
+        return; // the refresh due shows it
+    // Reports further apart than the interval (a file playing at its rate) are shown as they
+    // come; only one that follows a refresh too closely waits for the rest of the interval,
+    // so the displays cost no wake-up of their own while nothing is left to show.
+    const uint32_t since = FClock.TickCount() - FLastShown;
+    if (!FShownOnce || since >= FDisplayInterval) {
         ShowPendingTimes();
-        FDisplayTimer->SetEnabled(true);
+        return;
     }
+    FDisplayTimer->SetInterval(FDisplayInterval - since);
+    FDisplayTimer->SetEnabled(true);
 }
 
 void TConnectionsHost::ShowPendingTimes()
 {
+    FLastShown = FClock.TickCount();
+    FShownOnce = true;
     // The displays read the times as they are now: the newest report is what they show.
     const uint8_t pending = std::exchange(FPendingKinds, uint8_t(0));
     if (pending & (1u << tcDV))

@@ -113,8 +113,9 @@ private:
     void SaveProjectNameForFile(const std::string &DVFile, const std::string &Name) override;
 
     std::optional<std::string> SelectedName() const;
-    // Shows a reported time at once when the displays rested for a whole interval, else with
-    // the interval's refresh, which shows whatever times are newest then.
+    // Shows a reported time at once when the displays were last refreshed a whole interval
+    // ago, else with the refresh at the interval's end, which shows whatever times are newest
+    // then.
     void ShowReportedTime(TTimecodeKind Kind);
     void ShowPendingTimes();
 
@@ -126,9 +127,13 @@ private:
     TConnectionList FList;
     TDVPlayerSyncAdapter FPlayer;
     TTimecodes FTimecodes;
-    // Reports come far more often than a screen can show them: one refresh per interval.
-    std::unique_ptr<platform::Timer> FDisplayTimer;
-    uint8_t FPendingKinds = 0; // bit per TTimecodeKind
+    platform::TimerClock &FClock;
+    // Reports may come far more often than a screen can show them: one refresh per interval.
+    uint32_t FDisplayInterval;
+    std::unique_ptr<platform::Timer> FDisplayTimer; // the refresh of a report that came early
+    uint8_t FPendingKinds = 0;                      // bit per TTimecodeKind
+    uint32_t FLastShown = 0;                        // the tick of the last refresh
+    bool FShownOnce = false;
     // Receives WM_UPDATETIMECODE, which the engine posts after the Ext time changed.
     HWND FWindow;
     TSyncEngine FEngine;

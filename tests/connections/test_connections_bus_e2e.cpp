@@ -15,6 +15,7 @@
 #include <QDBusConnection>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -256,14 +257,26 @@ protected:
     std::shared_ptr<dv::VirtualDevice> deck = dv::VirtualDevice::Create("e2e", {}, "", "");
     TDVPlayer player{loop};
     PlayState state{player, deck->CreateFilter()};
-    testing::NoTimecodeView view;
+    // Every DV time the displays showed, as they read it at the refresh.
+    struct DVTimeView : testing::NoTimecodeView {
+        explicit DVTimeView(std::function<RefTime()> Now) : now(std::move(Now)) {}
+        void ShowTimecode(TTimecodeKind Kind) override
+        {
+            if (Kind == tcDV)
+                shown.push_back(now());
+        }
+        std::function<RefTime()> now;
+        std::vector<RefTime> shown;
+    } view{[this] { return host.Timecodes().DVTime; }};
     Storage storage;
+    static constexpr uint32_t kRefreshMs = 20;
     TConnectionsHost host{{.Loop = loop,
                            .Player = player,
                            .Clock = clock,
                            .PlayState = state,
                            .TimecodeView = view,
-                           .ParamsStorage = storage}};
+                           .ParamsStorage = storage,
+                           .DisplayIntervalMs = kRefreshMs}};
     std::unique_ptr<platform::BusObject> object =
         MakeOrvaneTransportBusObject(host, TPeerRule::Owned);
 };
@@ -325,6 +338,37 @@ TEST_F(ConnectionsBusTest, AnotherEditorOfTheOpenFileTakesOverAtItsExtPlusShift)
     EXPECT_EQ(host.Timecodes().DVTime, 16 * FT);
     EXPECT_EQ(host.Records().ExtConnID(), b);
     EXPECT_FALSE(Record(a)->Selected);
+}
+
+// A file playing reports a frame per frame period, longer than a screen refresh: each report is
+// shown as it comes, with no refresh of its own to wait for. Reports closer together than a
+// refresh wait for its end and show the newest then, once.
+TEST_F(ConnectionsBusTest, APlayersReportIsShownAtOnceUnlessItFollowsARefreshTooClosely)
+{
+    Client client(*this);
+    Connect(client);
+    // The reports of the connection's start have all come, and what they left is shown.
+    player.Terminal()->WaitIdle();
+    Pump();
+    clock.Advance(2 * kRefreshMs);
+    const size_t before = view.shown.size();
+    player.StepBy(1);
+    ASSERT_TRUE(ShowsFrame(17));
+    ASSERT_EQ(view.shown.size(), before + 1) << "a report a whole refresh after the last one";
+    EXPECT_EQ(view.shown.back(), 17 * FT);
+
+    player.StepBy(1);
+    ASSERT_TRUE(ShowsFrame(18));
+    player.StepBy(1);
+    ASSERT_TRUE(ShowsFrame(19));
+    EXPECT_EQ(view.shown.size(), before + 1) << "reports within the refresh";
+    clock.Advance(kRefreshMs - 1);
+    EXPECT_EQ(view.shown.size(), before + 1);
+    clock.Advance(1);
+    ASSERT_EQ(view.shown.size(), before + 2);
+    EXPECT_EQ(view.shown.back(), 19 * FT);
+    clock.Advance(10 * kRefreshMs);
+    EXPECT_EQ(view.shown.size(), before + 2) << "nothing left to show";
 }
 
 // An "opened" of a connection's file whose player still stands elsewhere locks the Shift only

@@ -40,10 +40,14 @@ bool AMEvent::Check()
 
 bool Semaphore::Release(int64_t n)
 {
-    std::lock_guard<std::mutex> l(m_);
-    if (n <= 0 || count_ > max_ - n)
-        return false;
-    count_ += n;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (n <= 0 || count_ > max_ - n)
+            return false;
+        count_ += n;
+    }
+    // After the unlock: a waiter woken under the lock would wake only to block on it again,
+    // a second wake-up per release (a clock's period, a frame).
     cv_.notify_all();
     return true;
 }

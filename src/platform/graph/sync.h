@@ -58,7 +58,9 @@ public:
     Semaphore(const Semaphore &) = delete;
     Semaphore &operator=(const Semaphore &) = delete;
 
-    // Adds n to the count; false (and no change) when that would pass the maximum.
+    // Adds n to the count; false (and no change) when that would pass the maximum. It wakes
+    // the waiters after letting go of the count, so the semaphore must outlive a release in
+    // progress (a clock's advice ends with Unadvise, which waits for the release).
     bool Release(int64_t n = 1);
     bool Wait(uint32_t timeoutMs = INFINITE);
     int64_t Count();
