@@ -10,6 +10,23 @@
 
 namespace orvane::dv {
 
+int OpenTapeFile(const std::string &Path, std::string &Error)
+{
+    int fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
+    if (fd < 0) {
+        Error = "tape file " + Path + ": " + std::strerror(errno);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 TapeFile::TapeFile(std::string Path) : path_(std::move(Path)) {}
 
 TapeFile::~TapeFile()
@@ -22,18 +39,9 @@ bool TapeFile::Open(std::string &Error)
 {
     if (fd_ >= 0)
         return true;
-    // A FIFO or a device as the tape would make the open, or every read, wait for good.
-    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-        errno = EACCES;
-    }
-    if (fd < 0) {
-        Error = "tape file " + path_ + ": " + std::strerror(errno);
+    const int fd = OpenTapeFile(path_, Error);
+    if (fd < 0)
         return false;
-    }
     uint8_t header[kDifBlockSize];
     DVFrameInfo probe;
     // Only the header block is read: Incomplete still tells the system.

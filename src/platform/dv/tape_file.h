@@ -10,6 +10,11 @@
 
 namespace orvane::dv {
 
+// Opens a tape file for reading when it is a regular file: a FIFO or a device would make the
+// open, or every read, wait for good. The descriptor reads blocking; -1 with Error ("tape file
+// PATH: reason") otherwise.
+int OpenTapeFile(const std::string &Path, std::string &Error);
+
 class TapeFile : public DVTape {
 public:
     explicit TapeFile(std::string Path);

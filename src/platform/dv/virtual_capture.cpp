@@ -1,5 +1,6 @@
 #include "platform/dv/virtual_capture.h"
 
+#include "platform/dv/tape_file.h"
 #include "platform/files/read_at.h"
 
 #include <cerrno>
@@ -22,19 +23,9 @@ std::unique_ptr<VirtualCaptureStream>
 VirtualCaptureStream::Open(std::shared_ptr<VirtualDevice> Device, const std::string &TapePath,
                            uint64_t First, CaptureSimulation Simulation, std::string &Error)
 {
-    // A FIFO or a device as the tape would make the open, or every read, wait for good.
-    int fd = ::open(TapePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-        errno = EACCES;
-    }
-    if (fd < 0) {
-        Error = "tape file " + TapePath + ": " + std::strerror(errno);
+    const int fd = OpenTapeFile(TapePath, Error);
+    if (fd < 0)
         return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<VirtualCaptureStream> s(
         new VirtualCaptureStream(std::move(Device), fd, std::move(Simulation)));
     std::vector<uint8_t> first;
