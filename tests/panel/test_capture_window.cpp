@@ -550,6 +550,40 @@ TEST_F(CaptureWindow, SaveAsOpensWhereTheCaptureWouldGo)
 class FreshMachine : public CaptureWindow {
 protected:
     FreshMachine() { tapeFile_ = false; }
+    // "Save as" names File in its dialog; then the capture stands prepared.
+    void SaveAsAndPrepare(const std::string &File)
+    {
+        QTimer::singleShot(0, [&] {
+            auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
+            ASSERT_TRUE(d && d->isVisible());
+            d->selectFile(QString::fromStdString(File));
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        });
+        QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
+            << Status().toStdString();
+    }
+    // A second of capture (the DV time passes it), then Stop until play mode is back.
+    void CaptureASecond()
+    {
+        QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
+        })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
+        QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); }))
+            << Status().toStdString();
+    }
+    // Frames frames of the built-in tape from At.
+    static std::vector<std::vector<uint8_t>> TapeFrames(uint64_t At, long Frames)
+    {
+        std::vector<std::vector<uint8_t>> tape(static_cast<size_t>(Frames));
+        dv::DVFrameInfo info;
+        std::string error;
+        for (size_t i = 0; i < tape.size(); ++i)
+            EXPECT_TRUE(dv::BuiltInTape::Get()->Frame(At + i, tape[i], info, error)) << error;
+        return tape;
+    }
     void Transport(long Mode)
     {
         for (int tag = 1; tag <= 13; ++tag)
@@ -580,36 +614,21 @@ TEST_F(FreshMachine, PlayMovesTheTapeAndACaptureHoldsItsFramesInOrder)
 
     // "Save as" names the file in its dialog, then the capture stands prepared.
     const std::string file = dir_ / "fresh.avi";
-    QTimer::singleShot(0, [&] {
-        auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
-        ASSERT_TRUE(d && d->isVisible());
-        d->selectFile(QString::fromStdString(file));
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
-        << Status().toStdString();
+    SaveAsAndPrepare(file);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(Status(), kStatusReadyToCapture);
     EXPECT_EQ(p_->edPlayFileName->text().toStdString(), file);
 
-    // A second of capture: the DV time passes it.
-    QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] {
-        return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
-    })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
-    QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); }))
-        << Status().toStdString();
+    CaptureASecond();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(Status(), "Ready for play");
 
     // The file holds the tape from where it stood, frame for frame: our reader and ffmpeg.
     const long frames = test::ReaderFrames(file, false);
     ASSERT_GE(frames, 25);
-    std::vector<std::vector<uint8_t>> tape(static_cast<size_t>(frames));
-    dv::DVFrameInfo info;
-    std::string error;
-    for (size_t i = 0; i < tape.size(); ++i)
-        ASSERT_TRUE(dv::BuiltInTape::Get()->Frame(at + i, tape[i], info, error)) << error;
+    const std::vector<std::vector<uint8_t>> tape = TapeFrames(at, frames);
     const test::FileCheck check = test::CheckFile(file, false, test::Prefix(tape, tape.size()));
     EXPECT_TRUE(check.videoMatches);
     EXPECT_EQ(check.ffprobeFrames, frames);
@@ -628,30 +647,16 @@ TEST_F(FreshMachine, AType2CaptureHoldsTheTapesSoundBesideItsPicture)
     const uint64_t at = deck->Tape()->Position();
 
     const std::string file = dir_ / "sound.avi";
-    QTimer::singleShot(0, [&] {
-        auto *d = w_->findChild<QFileDialog *>(QStringLiteral("sdCapFileName"));
-        ASSERT_TRUE(d && d->isVisible());
-        d->selectFile(QString::fromStdString(file));
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    QTest::mouseClick(p_->buCaptureSavePrepare, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return w_.App().CapturePage().CapturePrepared(); }))
-        << Status().toStdString();
-    QTest::mouseClick(p_->buCapturePlay, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] {
-        return w_->paTimeCodes->edTimeCodeDV->text().trimmed() >= "00:00:01";
-    })) << w_->paTimeCodes->edTimeCodeDV->text().toStdString();
-    QTest::mouseClick(p_->buCaptureStop, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !w_.App().CapturePage().CaptureMode() && Ready(); }))
-        << Status().toStdString();
+    SaveAsAndPrepare(file);
+    if (HasFatalFailure())
+        return;
+    CaptureASecond();
+    if (HasFatalFailure())
+        return;
 
     const long frames = test::ReaderFrames(file, true);
     ASSERT_GE(frames, 25);
-    std::vector<std::vector<uint8_t>> tape(static_cast<size_t>(frames));
-    dv::DVFrameInfo info;
-    std::string error;
-    for (size_t i = 0; i < tape.size(); ++i)
-        ASSERT_TRUE(dv::BuiltInTape::Get()->Frame(at + i, tape[i], info, error)) << error;
+    const std::vector<std::vector<uint8_t>> tape = TapeFrames(at, frames);
     const test::FileCheck check = test::CheckFile(file, true, test::Prefix(tape, tape.size()));
     EXPECT_TRUE(check.videoMatches);
     EXPECT_TRUE(check.audioMatches);
