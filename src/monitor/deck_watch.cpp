@@ -1,9 +1,9 @@
 #include "monitor/deck_watch.h"
+#include "platform/files/wait_readable.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -78,15 +78,7 @@ void DeckWatch::Run()
     ReadAndReport();
     const std::string folderName = folder_.substr(folder_.find_last_of('/') + 1);
     alignas(inotify_event) char events[8192];
-    for (;;) {
-        pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
+    while (files::WaitReadableUnlessStopped(inotify_, stop_)) {
         bool changed = false;
         for (;;) {
             const ssize_t n = ::read(inotify_, events, sizeof events);

@@ -1,10 +1,10 @@
 #include "platform/dv/udev_monitor.h"
 
+#include "platform/files/wait_readable.h"
 #include "platform/logging/log.h"
 
 #include <cerrno>
 #include <libudev.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -60,17 +60,7 @@ void UdevMonitor::Stop()
 void UdevMonitor::Run()
 {
     const int fd = udev_monitor_get_fd(monitor_);
-    for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
+    while (files::WaitReadableUnlessStopped(fd, stopFd_)) {
         udev_device *dev = udev_monitor_receive_device(monitor_);
         if (!dev)
             continue;

@@ -1,13 +1,13 @@
 #include "platform/dv/virtual_catalog.h"
 
 #include "platform/files/user_folders.h"
+#include "platform/files/wait_readable.h"
 #include "platform/logging/log.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -281,15 +281,7 @@ void VirtualCatalog::StopWatching()
 void VirtualCatalog::WatchLoop()
 {
     alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        pollfd fds[2] = {{inotifyFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
+    while (files::WaitReadableUnlessStopped(inotifyFd_, stopFd_)) {
         bool any = false;
         while (::read(inotifyFd_, buffer, sizeof buffer) > 0)
             any = true;
