@@ -1,8 +1,9 @@
 // What playing costs the machine: the CPU time of the whole process (every thread) while a PAL
 // DV AVI file plays at its speed to a paced virtual deck with the main window shown and hidden,
-// against an anchor that sends the same frames, read from the raw DV file one by one, to the
-// same kind of deck at the same rate from a thread of its own. Run it on a display (xvfb-run)
-// to include what drawing there costs; without DISPLAY it draws offscreen.
+// against anchors that send the same frames, read from the raw DV file one by one, to the same
+// kind of deck at the same rate from a thread of their own, one of them also showing each
+// frame's time in two line edits of a shown window. Run it on a display (xvfb-run) to include
+// what drawing there costs; without DISPLAY it draws offscreen.
 //
 // Counters: cpu_percent (of one core, over the measured seconds), frames the deck showed, and
 // wakeups_per_s (voluntary and involuntary context switches of the process per second).
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -147,7 +150,9 @@ BENCHMARK(BM_PlayWithWindow)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-// The anchor: the same frames from the raw file to a paced deck at 25 per second.
+// The anchors: the same frames from the raw file to a paced deck at 25 per second; with
+// shown:1 each frame's time also goes to a shown window of two line edits, as a DV time and a
+// Shift time, which is what any Qt window costs that shows two times changing at every frame.
 void BM_SendFramesAnchor(benchmark::State &State)
 {
     Files &files = TheFiles();
@@ -159,6 +164,23 @@ void BM_SendFramesAnchor(benchmark::State &State)
     const int fd = ::open(files.raw.c_str(), O_RDONLY | O_CLOEXEC);
     const off_t size = ::lseek(fd, 0, SEEK_END);
     const long count = long(size / off_t(kPalFrameSize));
+    const bool shown = State.range(0) != 0;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *dvTime = new QLineEdit;
+    auto *shiftTime = new QLineEdit;
+    layout->addWidget(dvTime);
+    layout->addWidget(shiftTime);
+    if (shown)
+        window.show();
+    const auto showTimes = [&](long Frame) {
+        const auto text = [](long F) {
+            return QString::asprintf(" %02ld:%02ld:%02ld.%02ld", F / 90000 % 24, F / 1500 % 60,
+                                     F / 25 % 60, F % 25);
+        };
+        dvTime->setText(text(Frame));
+        shiftTime->setText(text(90000 - Frame));
+    };
     for (auto _ : State) {
         std::atomic<bool> stop{false};
         std::thread sender([&] {
@@ -170,25 +192,33 @@ void BM_SendFramesAnchor(benchmark::State &State)
                     ssize_t(frame.size()))
                     break;
                 deck->ShowFrame(frame.data(), info);
+                if (shown)
+                    QMetaObject::invokeMethod(&window, [&showTimes, i] { showTimes(i); });
                 due += std::chrono::milliseconds(40);
                 std::this_thread::sleep_until(due);
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        PumpFor(500);
         const uint64_t frames = deck->ReceivedCount();
         const Usage from = Usage::Now();
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kMeasureMs));
+        QElapsedTimer wall;
+        wall.start();
+        PumpFor(kMeasureMs);
         const Usage to = Usage::Now();
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Report(State, from, to, wall, deck->ReceivedCount() - frames);
+        Report(State, from, to, double(wall.nsecsElapsed()) / 1e9, deck->ReceivedCount() - frames);
         stop = true;
         sender.join();
+        QCoreApplication::removePostedEvents(&window); // the last times reach no one
     }
     ::close(fd);
 }
-BENCHMARK(BM_SendFramesAnchor)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SendFramesAnchor)
+    ->ArgName("shown")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -31,6 +31,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 namespace orvane {
 
@@ -307,6 +308,7 @@ void TPlayUI::Connect()
     });
     p.tbSpeed->installEventFilter(this);
     p.TB->installEventFilter(this);
+    FP.Window.installEventFilter(this);
 
     // The rule lives in the sync engine, which acts on it; the controls only set it.
     connect(p.ckRewindWhenStop, &QCheckBox::clicked, this,
@@ -346,6 +348,9 @@ void TPlayUI::Connect()
 
 bool TPlayUI::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == &FP.Window &&
+        (Event->type() == QEvent::Show || Event->type() == QEvent::WindowStateChange))
+        ShowUnseenDisplays();
     if (Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -479,6 +484,7 @@ void TPlayUI::SetSpeedBar(int Position)
 
 int TPlayUI::PositionBarPosition()
 {
+    ShowUnseenBar(); // the keys move the bar from where the picture is
     return FPage.TB->value();
 }
 
@@ -615,22 +621,55 @@ void TPlayUI::LockShiftForConnection(int32_t Code, const TDVPlayerFileInfo &Requ
 
 void TPlayUI::ShowTimecode(TTimecodeKind Kind)
 {
+    if (FCore.ShuttingDown()) {
+        FP.Timecodes.ShowTimecode(Kind);
+        return;
+    }
+    if (!DisplaysSeen()) {
+        FUnseenKinds |= uint8_t(1u << Kind);
+        return;
+    }
     // A text that did not change costs a line edit its whole layout and a repaint all the same;
     // while a file plays, the Ext time stands still at every frame.
     const QLineEdit *edit = Kind == tcDV    ? FP.Timecodes.edTimeCodeDV
                             : Kind == tcExt ? FP.Timecodes.edTimeCodeExt
                                             : FP.Timecodes.edTimeCodeShift;
-    if (!FCore.ShuttingDown() &&
-        edit->displayText().toStdString() == FCore.Host().Timecodes().TimecodeText(Kind))
-        return;
-    FP.Timecodes.ShowTimecode(Kind);
+    if (edit->displayText().toStdString() != FCore.Host().Timecodes().TimecodeText(Kind))
+        FP.Timecodes.ShowTimecode(Kind);
 }
 
 void TPlayUI::ShowPositionBar(RefTime DVTime)
 {
+    if (!DisplaysSeen()) {
+        FUnseenBar = true;
+        return;
+    }
+    FUnseenBar = false;
     // The bar follows the picture, except while the user drags it.
     if (!FPage.TB->Changing())
         FPage.TB->setValue(FPlay->PositionToBar(DVTime));
+}
+
+bool TPlayUI::DisplaysSeen() const
+{
+    return FP.Window.isVisible() && !FP.Window.isMinimized();
+}
+
+void TPlayUI::ShowUnseenDisplays()
+{
+    if (!DisplaysSeen())
+        return;
+    const uint8_t unseen = std::exchange(FUnseenKinds, uint8_t(0));
+    for (const TTimecodeKind kind : {tcDV, tcExt, tcShift})
+        if (unseen & (1u << kind))
+            ShowTimecode(kind);
+    ShowUnseenBar();
+}
+
+void TPlayUI::ShowUnseenBar()
+{
+    if (std::exchange(FUnseenBar, false) && !FPage.TB->Changing())
+        FPage.TB->setValue(FPlay->PositionToBar(FCore.Host().Timecodes().DVTime));
 }
 
 void TPlayUI::ShowShiftLock(bool Locked)

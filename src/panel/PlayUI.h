@@ -173,6 +173,15 @@ public:
     void LeaveEdit() override;
 
 private:
+    // Nobody sees a window hidden in the notification area or minimized: while a file plays,
+    // the times and the bar it would lay out and paint at every frame are only noted then, and
+    // the newest are shown the moment the window is seen again.
+    bool DisplaysSeen() const;
+    void ShowUnseenDisplays();
+    void ShowUnseenBar();
+    uint8_t FUnseenKinds = 0; // bit per TTimecodeKind
+    bool FUnseenBar = false;
+
     // The play controls are usable unless a capture holds them or the Shift is locked.
     void ShowPlayCtrlsEnabled();
     bool FCaptureAllowsPlay = true;

@@ -21,8 +21,8 @@
 #include "panel/pages/OptGeneralPage.h"
 #include "panel/pages/TimecodePanel.h"
 #include "panel/pages/TopBar.h"
-#include "support/wait_until.h"
 #include "platform/automation/named_mutex.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,6 +360,53 @@ TEST_F(WindowWiring, AFloodOfReportsEndsOnTheNewestTimeAndRefreshesAtMostOncePer
     EXPECT_LE(extChanges, refreshes) << "of " << kReports << " reports";
     EXPECT_LE(dvChanges, refreshes);
     EXPECT_LE(barChanges, refreshes);
+}
+
+// A window hidden in the notification area or minimized is seen by nobody: while the player
+// moves, its times and bar are not laid out at every frame, and the moment it is seen again it
+// shows where the player stands now.
+TEST_F(WindowWiring, AWindowNobodySeesShowsTheNewestTimeTheMomentItIsSeenAgain)
+{
+    ASSERT_TRUE(OpenFile());
+    QLineEdit *dv = Timecodes().edTimeCodeDV;
+    QSlider *bar = Page().TB;
+    struct Case {
+        const char *how;
+        std::function<void()> hide, show;
+    } cases[] = {
+        {"hidden in the notification area", [&] { w_->miShowHide->trigger(); },
+         [&] { w_->miShowHide->trigger(); }},
+        {"minimized", [&] { w_->setWindowState(Qt::WindowMinimized); },
+         [&] { w_->setWindowState(Qt::WindowNoState); }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        c.hide();
+        ASSERT_FALSE(w_->isVisible() && !w_->isMinimized()) << c.how;
+        int dvChanges = 0, barChanges = 0;
+        const QMetaObject::Connection counting[] = {
+            QObject::connect(dv, &QLineEdit::textChanged, [&] { ++dvChanges; }),
+            QObject::connect(bar, &QSlider::valueChanged, [&] { ++barChanges; })};
+        // The player moves while nobody looks: to the end, then a step or two back.
+        Page().buSeekLast->click();
+        ASSERT_TRUE(ShowsFrame(49)) << c.how;
+        const long frame = 48 - long(i);
+        for (long f = 48; f >= frame; --f) {
+            Page().buStepPriv->click();
+            ASSERT_TRUE(ShowsFrame(f)) << c.how;
+        }
+        EXPECT_EQ(dvChanges, 0) << c.how;
+        EXPECT_EQ(barChanges, 0) << c.how;
+        for (const QMetaObject::Connection &connection : counting)
+            QObject::disconnect(connection);
+
+        c.show();
+        const QString wanted = QString::fromStdString(TimecodeEditText(stdPAL, frame * kFT));
+        EXPECT_TRUE(WaitFor([&] {
+            return dv->displayText() == wanted && bar->value() == Play().PositionToBar(frame * kFT);
+        })) << c.how
+            << ": " << dv->displayText().toStdString() << ", wanted " << wanted.toStdString();
+    }
 }
 
 } // namespace
