@@ -17,9 +17,13 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 fuzz_seconds=${ORVANE_FUZZ_SECONDS:-10}
 
 step() { printf '\n=== %s ===\n' "$*"; }
+# Line tables are all a sanitizer report needs; whole debug information made the three trees
+# several gigabytes, more than some machines have free.
+lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
 step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" \
   -DORVANE_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -64,7 +68,7 @@ if [[ ${#as_user[@]} -gt 0 ]]; then
 fi
 
 step "build with ThreadSanitizer"
-cmake -S . -B build/tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" \
   -DORVANE_SANITIZE=thread -DORVANE_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs"
 step "threaded tests (TSan)"
@@ -72,7 +76,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure --no-tests=ignore
 
 step "fuzz targets (libFuzzer, ${fuzz_seconds} s each)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" \
   -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
 if [[ -s build/fuzz/fuzzers.txt ]]; then
   cmake --build build/fuzz -j "$jobs" --target fuzzers
