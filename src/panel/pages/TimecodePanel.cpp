@@ -257,9 +257,15 @@ void TTimecodePanel::changeEvent(QEvent *Event)
 
 bool TTimecodePanel::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Every event of the program passes here (a press anywhere commits an edit): the rest of
+    // them, a frame's report among them, leave at once.
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut &&
+        type != QEvent::MouseButtonPress)
+        return QFrame::eventFilter(Watched, Event);
     auto *edit = qobject_cast<QLineEdit *>(Watched);
     const bool ours = edit == edTimeCodeDV || edit == edTimeCodeExt || edit == edTimeCodeShift;
-    switch (Event->type()) {
+    switch (type) {
     case QEvent::KeyPress:
         if (ours && FTimecodes) {
             const TEditKey key = KeyOf(static_cast<QKeyEvent *>(Event));
