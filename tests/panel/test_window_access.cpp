@@ -11,6 +11,7 @@
 #include "panel/PlayUI.h"
 #include "panel/fmProp.h"
 #include "panel/pages/ConnectionsPage.h"
+#include "panel/pages/ControlAVIPage.h"
 #include "panel/pages/OptConnectionsPage.h"
 #include "panel/pages/OptDVDevicePage.h"
 #include "panel/pages/OptGeneralPage.h"
@@ -412,6 +413,51 @@ TEST_F(WindowAccess, FixedColoursStayOnALightPaletteAndAreReadableOnADarkOne)
     connectTwo(w);
     ExpectReadable(ShownColours(*w));
     ExitAndDestroy(w);
+}
+
+// The ink of a button's glyph: the mean colour of its opaque pixels, as an enabled button shows it.
+QColor GlyphInk(QToolButton *Button)
+{
+    const QImage image =
+        Button->icon().pixmap(Button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                r += c.redF(), g += c.greenF(), b += c.blueF();
+                ++n;
+            }
+    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+}
+
+// The play controls' glyphs stand out from their buttons on a light and on a dark desktop, also
+// when the desktop turns dark while the program runs.
+TEST_F(WindowAccess, ThePlayGlyphsStandOutOnALightAndADarkPalette)
+{
+    auto w = Make();
+    TControlAVIPage &page = *w->tsControlAVI;
+    const auto expectVisible = [&](const char *Desktop) {
+        for (QToolButton *b : {page.buSeekFirst, page.buPlay, page.buPause, page.buSeekLast}) {
+            const QColor ink = GlyphInk(b);
+            ASSERT_TRUE(ink.isValid()) << b->objectName().toStdString();
+            EXPECT_GE(ContrastOf(ink, b->palette().color(QPalette::Active, QPalette::Button)), 3.0)
+                << Desktop << ": " << b->objectName().toStdString() << " "
+                << ink.name().toStdString();
+        }
+    };
+    expectVisible("light");
+    QApplication::setPalette(DarkPalette());
+    QCoreApplication::processEvents();
+    expectVisible("turned dark");
+    ExitAndDestroy(w);
+    auto dark = Make();
+    TControlAVIPage &darkPage = *dark->tsControlAVI;
+    for (QToolButton *b : {darkPage.buSeekFirst, darkPage.buPlay})
+        EXPECT_GE(ContrastOf(GlyphInk(b), b->palette().color(QPalette::Active, QPalette::Button)),
+                  3.0)
+            << "started dark: " << b->objectName().toStdString();
+    ExitAndDestroy(dark);
 }
 
 TEST_F(WindowAccess, EveryControlHasANameAScreenReaderReads)

@@ -7,10 +7,12 @@
 #include "panel/TrackBarEx.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -20,13 +22,52 @@ namespace orvane {
 
 namespace {
 
+// The style draws its media glyphs in one dark grey whatever the palette; on a dark desktop
+// they all but vanish. Such a glyph is drawn in the buttons' text colour instead, anew when the
+// palette changes.
+constexpr const char *InkedGlyphProperty = "orvaneInkedGlyph";
+
+bool IsInkedGlyph(QStyle::StandardPixmap Glyph)
+{
+    return Glyph == QStyle::SP_MediaSkipBackward || Glyph == QStyle::SP_MediaPlay ||
+           Glyph == QStyle::SP_MediaPause || Glyph == QStyle::SP_MediaSkipForward;
+}
+
+QIcon InkedGlyph(const QIcon &Glyph, const QColor &Ink, const QSize &Size)
+{
+    QIcon inked;
+    for (const QSize &size : {Size, Size * 2}) {
+        QPixmap pixmap = Glyph.pixmap(size);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), Ink);
+        painter.end();
+        inked.addPixmap(pixmap);
+    }
+    return inked;
+}
+
+void ShowGlyph(QToolButton *Button)
+{
+    const QVariant glyph = Button->property(InkedGlyphProperty);
+    if (!glyph.isValid())
+        return;
+    const QIcon standard = Button->style()->standardIcon(QStyle::StandardPixmap(glyph.toInt()));
+    Button->setIcon(InkedGlyph(standard,
+                               Button->palette().color(QPalette::Active, QPalette::ButtonText),
+                               Button->iconSize()));
+}
+
 QToolButton *GlyphButton(QWidget *Parent, const char *Name, QStyle::StandardPixmap Glyph,
                          const QString &Hint, QLayout *Layout)
 {
     auto *b = new QToolButton(Parent);
     b->setObjectName(QString::fromLatin1(Name));
     b->setIcon(Parent->style()->standardIcon(Glyph));
+    if (IsInkedGlyph(Glyph))
+        b->setProperty(InkedGlyphProperty, int(Glyph));
     b->setIconSize(QSize(22, 22));
+    ShowGlyph(b);
     b->setToolTip(Hint);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::NoFocus);
@@ -144,6 +185,14 @@ TControlAVIPage::TControlAVIPage(TOptionBindings &Options, QWidget *Parent) : QW
     ckRewindWhenStop->setVisible(false);
     layout->addWidget(ckRewindWhenStop);
     layout->addStretch(1);
+}
+
+void TControlAVIPage::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::StyleChange)
+        for (QToolButton *button : {buSeekFirst, buPlay, buPause, buSeekLast})
+            ShowGlyph(button);
 }
 
 } // namespace orvane

@@ -35,6 +35,9 @@ public:
     TTrackBarEx *TB;
     QCheckBox *ckStopWhenRelease;
     QCheckBox *ckRewindWhenStop;
+
+protected:
+    void changeEvent(QEvent *Event) override;
 };
 
 } // namespace orvane
