@@ -91,6 +91,23 @@ void PumpFor(int Ms)
     loop.exec();
 }
 
+// The process over the measured seconds of the main thread's loop, and the frames the deck got.
+void Measure(benchmark::State &State, const dv::VirtualDevice &Deck)
+{
+    const uint64_t frames = Deck.ReceivedCount();
+    const Usage from = Usage::Now();
+    QElapsedTimer wall;
+    wall.start();
+    PumpFor(kMeasureMs);
+    const Usage to = Usage::Now();
+    Report(State, from, to, double(wall.nsecsElapsed()) / 1e9, Deck.ReceivedCount() - frames);
+}
+
+void ShownAndHidden(benchmark::internal::Benchmark *B)
+{
+    B->ArgName("shown")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+}
+
 void BM_PlayWithWindow(benchmark::State &State)
 {
     Files &files = TheFiles();
@@ -130,25 +147,13 @@ void BM_PlayWithWindow(benchmark::State &State)
         PumpFor(500); // the window drawn, the start settled
         app->Window().tsControlAVI->buPlay->click();
         PumpFor(500);
-        const uint64_t frames = deck->ReceivedCount();
-        const Usage from = Usage::Now();
-        QElapsedTimer wall;
-        wall.start();
-        PumpFor(kMeasureMs);
-        const Usage to = Usage::Now();
-        Report(State, from, to, double(wall.nsecsElapsed()) / 1e9, deck->ReceivedCount() - frames);
+        Measure(State, *deck);
         app->Window().tsControlAVI->buPause->click();
         app.reset();
     }
     CloseSettingsRegistry();
 }
-BENCHMARK(BM_PlayWithWindow)
-    ->ArgName("shown")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayWithWindow)->Apply(ShownAndHidden);
 
 // The anchors: the same frames from the raw file to a paced deck at 25 per second; with
 // shown:1 each frame's time also goes to a shown window of two line edits, as a DV time and a
@@ -199,26 +204,14 @@ void BM_SendFramesAnchor(benchmark::State &State)
             }
         });
         PumpFor(500);
-        const uint64_t frames = deck->ReceivedCount();
-        const Usage from = Usage::Now();
-        QElapsedTimer wall;
-        wall.start();
-        PumpFor(kMeasureMs);
-        const Usage to = Usage::Now();
-        Report(State, from, to, double(wall.nsecsElapsed()) / 1e9, deck->ReceivedCount() - frames);
+        Measure(State, *deck);
         stop = true;
         sender.join();
         QCoreApplication::removePostedEvents(&window); // the last times reach no one
     }
     ::close(fd);
 }
-BENCHMARK(BM_SendFramesAnchor)
-    ->ArgName("shown")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SendFramesAnchor)->Apply(ShownAndHidden);
 
 } // namespace
 
