@@ -123,13 +123,17 @@ private:
 
 class Raw1394Bus : public IFireWireBus {
 public:
-    explicit Raw1394Bus(Handle Ports) : ports_(std::move(Ports)) {}
+    explicit Raw1394Bus(Handle Found) : found_(std::move(Found)) {}
 
     std::vector<FwNode> ScanNodes() override
     {
+        found_.reset();
         std::vector<FwNode> nodes;
+        Handle probe(raw1394_new_handle());
+        if (!probe)
+            return nodes;
         raw1394_portinfo ports[16];
-        const int count = raw1394_get_port_info(ports_.get(), ports, 16);
+        const int count = raw1394_get_port_info(probe.get(), ports, 16);
         for (int port = 0; port < count && port < 16; ++port) {
             raw1394handle_t h = Control(port, true);
             if (!h)
@@ -195,22 +199,21 @@ private:
         return h.get();
     }
 
-    // Bound to no port, it lists the ports; made once, as letting a handle go takes the
-    // system milliseconds (its watch on the device folder is torn down).
-    Handle ports_;
+    // The handle that showed the stack is there. Letting a handle go takes the system
+    // milliseconds (its watch on the device folder is torn down), and it was made on the
+    // program's way to its window: the first scan, on the catalog's worker, lets it go.
+    Handle found_;
     std::map<int, Handle> control_;
 };
 
 } // namespace
 
-// The handle that shows the stack is there is the one the scans list the ports with: the
-// check runs on the program's way to its window.
 std::shared_ptr<IFireWireBus> OpenRaw1394Bus()
 {
-    Handle ports(raw1394_new_handle());
-    if (!ports)
+    Handle found(raw1394_new_handle());
+    if (!found)
         return nullptr;
-    return std::make_shared<Raw1394Bus>(std::move(ports));
+    return std::make_shared<Raw1394Bus>(std::move(found));
 }
 
 } // namespace orvane::dv::fw
