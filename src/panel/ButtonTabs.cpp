@@ -2,7 +2,9 @@
 
 #include "panel/FocusOrder.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QChildEvent>
 #include <QLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -12,6 +14,22 @@
 namespace orvane {
 
 namespace {
+
+// The focused button's thicker border takes its pixel back from the padding, so nothing moves;
+// it is the highlight's colour, or the text's on a button that is already highlighted.
+const QString &PageButtonSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QToolButton[pageButton=\"true\"] { padding: 3px 8px; border: 1px solid palette(mid);"
+        " border-radius: 3px; background: palette(button); }"
+        "QToolButton[pageButton=\"true\"]:hover { background: palette(light); }"
+        "QToolButton[pageButton=\"true\"]:checked { background: palette(highlight);"
+        " color: palette(highlighted-text); border-color: palette(highlight); }"
+        "QToolButton[pageButton=\"true\"]:focus { padding: 2px 7px; border-width: 2px;"
+        " border-color: palette(highlight); }"
+        "QToolButton[pageButton=\"true\"]:checked:focus { border-color: palette(window-text); }");
+    return sheet;
+}
 
 // Lays its items out left to right, starting a new row when the next one does not fit.
 class TFlowLayout : public QLayout {
@@ -106,7 +124,7 @@ int TButtonTabs::addTab(QWidget *Page, const QString &Caption)
     button->setObjectName(Page->objectName() + QStringLiteral("Tab"));
     button->setText(Caption);
     button->setCheckable(true);
-    button->setProperty("pageButton", true);
+    MakePageButton(button);
     button->setChecked(index == FPages->currentIndex());
     // The row is one stop of Tab, at the tab shown.
     if (!button->isChecked())
@@ -165,6 +183,49 @@ void TButtonTabs::setCurrentIndex(int Index)
 void TButtonTabs::setCurrentWidget(QWidget *Page)
 {
     FPages->setCurrentWidget(Page);
+}
+
+void MakePageButton(QToolButton *Button)
+{
+    Button->setProperty("pageButton", true);
+    ApplyPageButtonSheet(Button);
+}
+
+void ApplyPageButtonSheet(QWidget *Widget)
+{
+    Widget->setStyleSheet(PageButtonSheet());
+}
+
+namespace {
+
+// On a view's viewport, whose children are the editors the view opens: each takes the sheet
+// once it is polished, before it is first drawn.
+class TEditorSheet final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::ChildPolished)
+            if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(Event)->child()))
+                if (editor->styleSheet().isEmpty())
+                    ApplyPageButtonSheet(editor);
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+} // namespace
+
+void ApplyPageButtonSheetToEditors(QAbstractItemView *View)
+{
+    View->viewport()->installEventFilter(new TEditorSheet(View));
+}
+
+void ReapplyStyleSheets(QWidget *Top)
+{
+    for (QWidget *w : Top->findChildren<QWidget *>())
+        if (!w->styleSheet().isEmpty())
+            w->setStyleSheet(w->styleSheet());
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "panel/MainCmdParts.h"
 
+#include "panel/ButtonTabs.h"
 #include "panel/StatusColour.h"
 #include "panel/fmProp.h" // TfmProp::SetButtonDownAndClick, IStatusLine
 #include "panel/pages/ControlAVIPage.h"
@@ -86,7 +87,7 @@ void TMainCmdParts::BuildButtons()
     buOnOff->setText(QStringLiteral("On"));
     buOnOff->setCheckable(true); // down: Off
     buOnOff->setToolTip(QStringLiteral("Picture output On/Off"));
-    buOnOff->setProperty("pageButton", true);
+    MakePageButton(buOnOff);
     FPages.Top.Layout->insertWidget(0, buOnOff);
     QObject::connect(buOnOff, &QToolButton::clicked, buOnOff, [this] { buOnOffClick(); });
 

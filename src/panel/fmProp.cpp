@@ -27,6 +27,7 @@
 #include "platform/logging/log.h"
 
 #include "panel/ButtonTabs.h"
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
@@ -128,7 +129,7 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
         b->setText(Qs(PageButtons[i].Caption));
         b->setProperty(TagProperty, PageButtons[i].Tag);
         b->setCheckable(true);
-        b->setProperty("pageButton", true);
+        MakePageButton(b);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         b->setMinimumHeight(32);
         LeftButtons->addButton(b, int(i));
@@ -231,20 +232,11 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
     outer->addWidget(paStatusLine);
     SetStatus(stOK, Qs(status::Start));
 
-    // The chosen page's button stands out clearly, as do the other latching buttons. The
-    // focused one wears a thicker border (its padding gives the pixel back, so nothing moves):
-    // the highlight's colour, or the text's on a button that is already highlighted.
-    central->setStyleSheet(QStringLiteral(
-        "QToolButton[pageButton=\"true\"] { padding: 3px 8px; border: 1px solid palette(mid);"
-        " border-radius: 3px; background: palette(button); }"
-        "QToolButton[pageButton=\"true\"]:hover { background: palette(light); }"
-        "QToolButton[pageButton=\"true\"]:checked { background: palette(highlight);"
-        " color: palette(highlighted-text); border-color: palette(highlight); }"
-        "QToolButton[pageButton=\"true\"]:focus { padding: 2px 7px; border-width: 2px;"
-        " border-color: palette(highlight); }"
-        "QToolButton[pageButton=\"true\"]:checked:focus { border-color: palette(window-text); }"));
-    paTop->buOnTop->setProperty("pageButton", true);
-    paTop->buHide->setProperty("pageButton", true);
+    MakePageButton(paTop->buOnTop);
+    MakePageButton(paTop->buHide);
+    // The timecodes' latching button is drawn as the others; the edits beside it keep the look
+    // the sheet gives them (see KeepSheetLook).
+    ApplyPageButtonSheet(paTimeCodes);
     setCentralWidget(central);
 }
 
@@ -339,12 +331,11 @@ void TfmProp::SetLabelStatus(TStatusKind Kind, const QString &Text, QLabel *Labe
 
 void TfmProp::changeEvent(QEvent *Event)
 {
-    // Another palette (the desktop turned dark): the controls under the style sheet keep the
+    // Another palette (the desktop turned dark): the controls under a style sheet keep the
     // palette they were polished with until it is applied again, and the status texts take
     // their colours anew.
     if (Event->type() == QEvent::PaletteChange) {
-        if (QWidget *central = centralWidget())
-            central->setStyleSheet(central->styleSheet());
+        ReapplyStyleSheets(this);
         for (QLabel *label : findChildren<QLabel *>())
             if (const QVariant kind = label->property(StatusKindProperty); kind.isValid())
                 ColourStatusLabel(TStatusKind(kind.toInt()), label);
@@ -378,6 +369,15 @@ void TfmProp::SetKeyboardOrder()
 {
     SetReadingTabOrder(centralWidget());
     buOpt[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmProp::KeepSheetLook()
+{
+    QWidget *central = centralWidget();
+    for (QAbstractSpinBox *spin : central->findChildren<QAbstractSpinBox *>())
+        ApplyPageButtonSheet(spin);
+    for (QAbstractItemView *view : central->findChildren<QAbstractItemView *>())
+        ApplyPageButtonSheetToEditors(view);
 }
 
 void TfmProp::NameGlyphButtonsByHints()

@@ -28,10 +28,12 @@ int main(int argc, char **argv)
     const TStartMode mode = StartModeFromParams(params);
 
     // Registration needs no display; everything else opens windows. Without a display the
-    // toolkit would abort, and only after the steps below had written their files.
+    // toolkit would abort, and only after the steps below had written their files. The check's
+    // own X connection stays open until the toolkit's is made (see HeldDisplay).
     std::string why;
+    std::unique_ptr<desktop::HeldDisplay> checkedDisplay;
     if (mode != TStartMode::Register && mode != TStartMode::Unregister &&
-        !desktop::HaveGraphicalSession(params, why)) {
+        !desktop::HaveGraphicalSession(params, why, &checkedDisplay)) {
         std::fprintf(stderr, "%s needs a graphical session (%s).\n", ApplicationTitle, why.c_str());
         return 1;
     }
@@ -50,6 +52,7 @@ int main(int argc, char **argv)
         return 0;
 
     QApplication app(argc, argv);
+    checkedDisplay.reset();
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     // Closing the window only hides it; the program ends by Exit.
     QApplication::setQuitOnLastWindowClosed(false);

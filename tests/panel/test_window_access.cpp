@@ -276,6 +276,38 @@ TEST_F(WindowAccess, EveryLatchingButtonShowsTheFocus)
     ExitAndDestroy(w);
 }
 
+// Each kind of latching button carries the sheet that draws it: the chosen one is filled with
+// the palette's highlight, also after the desktop's palette changed under the running program.
+TEST_F(WindowAccess, TheChosenButtonsFollowThePalette)
+{
+    auto w = Make();
+    w->buOpt[size_t(pgOptions)]->click();
+    auto *onOff = w->findChild<QToolButton *>(QStringLiteral("buOnOff"));
+    ASSERT_NE(onOff, nullptr);
+    onOff->setChecked(true);
+    w->paTop->buOnTop->setChecked(true);
+    w->paTimeCodes->buLockShift->setChecked(true);
+    const std::vector<QAbstractButton *> chosen = {w->buOpt[size_t(pgOptions)],
+                                                   w->pcOptions2->tabButton(0), onOff,
+                                                   w->paTop->buOnTop, w->paTimeCodes->buLockShift};
+    // Inside the border, beside the caption or glyph.
+    const auto fill = [](QAbstractButton *b) {
+        const QImage shot = b->grab().toImage();
+        return shot.pixelColor(4, shot.height() / 2);
+    };
+    for (QAbstractButton *b : chosen)
+        EXPECT_EQ(fill(b), QApplication::palette().color(QPalette::Highlight))
+            << b->objectName().toStdString();
+
+    QPalette dark = DarkPalette();
+    dark.setColor(QPalette::Highlight, QColor(0x1f, 0x6f, 0x3f));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    for (QAbstractButton *b : chosen)
+        EXPECT_EQ(fill(b), dark.color(QPalette::Highlight)) << b->objectName().toStdString();
+    ExitAndDestroy(w);
+}
+
 TEST_F(WindowAccess, TheQuestionShowsItsWholeTextAtAnyFont)
 {
     const std::filesystem::path dv = dir / "clip.avi";

@@ -16,7 +16,7 @@ std::string Env(const char *Name)
     return v ? v : "";
 }
 
-bool CanOpenX11Display(std::string &Why)
+bool CanOpenX11Display(std::string &Why, std::unique_ptr<HeldDisplay> *Held)
 {
     const std::string display = Env("DISPLAY");
     if (display.empty()) {
@@ -28,7 +28,10 @@ bool CanOpenX11Display(std::string &Why)
         Why = "cannot open the X display " + display;
         return false;
     }
-    XCloseDisplay(d);
+    if (Held)
+        *Held = std::make_unique<HeldDisplay>(d);
+    else
+        XCloseDisplay(d);
     return true;
 }
 
@@ -71,7 +74,14 @@ std::vector<std::string> Candidates(const std::vector<std::string> &Args)
 
 } // namespace
 
-bool HaveGraphicalSession(const std::vector<std::string> &Args, std::string &Why)
+HeldDisplay::~HeldDisplay()
+{
+    if (FDisplay)
+        XCloseDisplay(FDisplay);
+}
+
+bool HaveGraphicalSession(const std::vector<std::string> &Args, std::string &Why,
+                          std::unique_ptr<HeldDisplay> *Held)
 {
     std::vector<std::string> candidates = Candidates(Args);
     if (candidates.empty())
@@ -81,7 +91,7 @@ bool HaveGraphicalSession(const std::vector<std::string> &Args, std::string &Why
         std::string why;
         bool ok;
         if (name == "xcb")
-            ok = CanOpenX11Display(why);
+            ok = CanOpenX11Display(why, Held);
         else if (name.rfind("wayland", 0) == 0)
             ok = HaveWaylandSocket(why);
         else

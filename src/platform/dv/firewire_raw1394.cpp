@@ -123,8 +123,11 @@ private:
 
 class Raw1394Bus : public IFireWireBus {
 public:
+    explicit Raw1394Bus(Handle Found) : found_(std::move(Found)) {}
+
     std::vector<FwNode> ScanNodes() override
     {
+        found_.reset();
         std::vector<FwNode> nodes;
         Handle probe(raw1394_new_handle());
         if (!probe)
@@ -196,6 +199,10 @@ private:
         return h.get();
     }
 
+    // The handle that showed the stack is there. Letting a handle go takes the system
+    // milliseconds (its watch on the device folder is torn down), and it was made on the
+    // program's way to its window: the first scan, on the catalog's worker, lets it go.
+    Handle found_;
     std::map<int, Handle> control_;
 };
 
@@ -203,10 +210,10 @@ private:
 
 std::shared_ptr<IFireWireBus> OpenRaw1394Bus()
 {
-    Handle probe(raw1394_new_handle());
-    if (!probe)
+    Handle found(raw1394_new_handle());
+    if (!found)
         return nullptr;
-    return std::make_shared<Raw1394Bus>();
+    return std::make_shared<Raw1394Bus>(std::move(found));
 }
 
 } // namespace orvane::dv::fw

@@ -1,16 +1,21 @@
 // The display check the program makes before anything else, with the environments it meets:
-// an X server, a dead display, a Wayland socket, the toolkit's platform list and argument.
+// an X server, a dead display, a Wayland socket, the toolkit's platform list and argument; and
+// the X connection it keeps for the toolkit's start.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
 #include "platform/automation/temp_env.h"
 #include "platform/desktop/graphical_session.h"
 #include "platform/desktop/xvfb_fixture.h"
 
 #include <cstdio>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 namespace orvane::desktop {
 namespace {
@@ -83,8 +88,10 @@ TEST(GraphicalSession, WhatTheToolkitWouldUseMustBeThere)
                 unsetenv(name);
         }
         std::string why;
-        EXPECT_EQ(HaveGraphicalSession(c.args, why), c.expected) << c.what;
+        std::unique_ptr<HeldDisplay> held;
+        EXPECT_EQ(HaveGraphicalSession(c.args, why, &held), c.expected) << c.what;
         EXPECT_EQ(why.empty(), c.expected) << c.what << ": " << why;
+        EXPECT_FALSE(held) << c.what << ": no X display was opened";
     }
     if (x.Running()) {
         ScopedEnv display("DISPLAY", x.Display());
@@ -93,6 +100,28 @@ TEST(GraphicalSession, WhatTheToolkitWouldUseMustBeThere)
         EXPECT_TRUE(HaveGraphicalSession({}, why)) << why;
     }
     ::close(compositor);
+}
+
+TEST(GraphicalSession, TheCheckedDisplayStaysOpenUntilFreed)
+{
+    testing::Xvfb x;
+    if (!x.Running())
+        GTEST_SKIP() << "no Xvfb";
+    ScopedEnv display("DISPLAY", x.Display());
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    std::string why;
+    std::unique_ptr<HeldDisplay> held;
+    ASSERT_TRUE(HaveGraphicalSession({}, why, &held)) << why;
+    ASSERT_TRUE(held);
+
+    // A client that comes and goes meanwhile is not the server's last: the server does not
+    // reset, so what that client left there is still there for the held connection to find.
+    Display *other = XOpenDisplay(x.Display().c_str());
+    ASSERT_NE(other, nullptr);
+    const Atom mark = XInternAtom(other, "ORVANE_CHECK_MARK", False);
+    XSync(other, False);
+    XCloseDisplay(other);
+    EXPECT_EQ(XInternAtom(held->Display(), "ORVANE_CHECK_MARK", True), mark);
 }
 
 } // namespace
