@@ -234,9 +234,9 @@ void TfmProp::BuildFrame(TOptionBindings &Bindings)
 
     MakePageButton(paTop->buOnTop);
     MakePageButton(paTop->buHide);
-    // The timecodes' latching button is drawn as the others; the edits beside it keep the look
-    // the sheet gives them (see KeepSheetLook).
-    ApplyPageButtonSheet(paTimeCodes);
+    // The timecodes' latching button is drawn as the others. The edits beside it stay out of
+    // the sheet: under one, the button-face background they show while not edited is lost.
+    MakePageButton(paTimeCodes->buLockShift);
     setCentralWidget(central);
 }
 

@@ -128,8 +128,8 @@ public:
     // A screen reader names a button that shows only a glyph by its hint.
     void NameGlyphButtonsByHints();
     // The spin boxes, also those the tables open as editors, are drawn through the page
-    // buttons' style sheet, as the timecode edits are: the sheet draws them a little apart
-    // from the style, and the window keeps that look. Once the pages are filled, before
+    // buttons' style sheet: the sheet draws them a little apart from the style, and the window
+    // keeps that look. Once the pages are filled, before
     // anything is measured.
     void KeepSheetLook();
 

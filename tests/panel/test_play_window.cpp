@@ -257,8 +257,9 @@ TEST_F(PlayWindow, EverySpeedOfTheBarGoesToItsTimer)
         page_->tbSpeed->setValue(s);
         EXPECT_EQ(timer2.Active(), s == 10) << s;
         EXPECT_EQ(timer.Enabled(), s != 10 && s != 0) << s;
-        if (s != 10 && s != 0)
+        if (s != 10 && s != 0) {
             EXPECT_EQ(timer.Speed(), s);
+        }
     }
     page_->tbSpeed->setValue(0);
     EXPECT_FALSE(timer.Enabled());

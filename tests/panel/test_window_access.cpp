@@ -324,8 +324,9 @@ TEST_F(WindowAccess, TheQuestionShowsItsWholeTextAtAnyFont)
         QTimer::singleShot(0, ask, [&] {
             asked = true;
             ASSERT_TRUE(ask->isVisible());
-            if (points == 0)
+            if (points == 0) {
                 EXPECT_EQ(ask->size(), QSize(430, 141)); // as designed
+            }
             const QRect dialog = ask->rect();
             QLabel *question = ask->laQuestion;
             EXPECT_EQ(question->text(),

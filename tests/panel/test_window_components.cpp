@@ -459,8 +459,9 @@ TEST_F(Components, EveryStoredOptionNeedsOneControlOfItsKind)
         for (const reg::OptionControl &row : reg::OptionControls)
             f.Options.LoadControl(row);
         EXPECT_TRUE(f.Get<QCheckBox>("ckWin2KComp")->isChecked());
-        if (auto *box = qobject_cast<QCheckBox *>(extra))
+        if (auto *box = qobject_cast<QCheckBox *>(extra)) {
             EXPECT_FALSE(box->isChecked());
+        }
         for (std::string_view name : c.Missing)
             EXPECT_FALSE(std::any_of(f.Fired.begin(), f.Fired.end(),
                                      [&](const auto &Fired) { return Fired.first == name; }));

@@ -319,7 +319,8 @@ TEST_F(WindowWiring, AFloodOfReportsEndsOnTheNewestTimeAndRefreshesAtMostOncePer
     ASSERT_TRUE(WaitFor([&] {
         if (Host().Timecodes().ShiftLocked())
             return true;
-        TOrvaneTransportCall receive = TReceiveCall{.ID = id, .pTimeStart = kFT};
+        TOrvaneTransportCall receive =
+            TReceiveCall{.ID = id, .pTimeStart = kFT, .pTimeEnd = 0, .LinkID = {}};
         Host().Serve(receive, std::nullopt);
         return false;
     }));
@@ -338,7 +339,8 @@ TEST_F(WindowWiring, AFloodOfReportsEndsOnTheNewestTimeAndRefreshesAtMostOncePer
     int64_t last = 0;
     for (int i = 1; i <= kReports; ++i) {
         last = (i * 7 % 37) * kFT;
-        TOrvaneTransportCall receive = TReceiveCall{.ID = id, .pTimeStart = last};
+        TOrvaneTransportCall receive =
+            TReceiveCall{.ID = id, .pTimeStart = last, .pTimeEnd = 0, .LinkID = {}};
         ASSERT_EQ(Host().Serve(receive, std::nullopt), S_OK);
         QCoreApplication::processEvents();
     }

@@ -47,14 +47,15 @@ QIcon InkedGlyph(const QIcon &Glyph, const QColor &Ink, const QSize &Size)
     return inked;
 }
 
-void ShowGlyph(QToolButton *Button)
+// Palette: the page's. Its buttons take the page's palette too, but the program's palette
+// reaches the widgets in no set order, and the page may learn of it before they do.
+void ShowGlyph(QToolButton *Button, const QPalette &Palette)
 {
     const QVariant glyph = Button->property(InkedGlyphProperty);
     if (!glyph.isValid())
         return;
     const QIcon standard = Button->style()->standardIcon(QStyle::StandardPixmap(glyph.toInt()));
-    Button->setIcon(InkedGlyph(standard,
-                               Button->palette().color(QPalette::Active, QPalette::ButtonText),
+    Button->setIcon(InkedGlyph(standard, Palette.color(QPalette::Active, QPalette::ButtonText),
                                Button->iconSize()));
 }
 
@@ -67,7 +68,7 @@ QToolButton *GlyphButton(QWidget *Parent, const char *Name, QStyle::StandardPixm
     if (IsInkedGlyph(Glyph))
         b->setProperty(InkedGlyphProperty, int(Glyph));
     b->setIconSize(QSize(22, 22));
-    ShowGlyph(b);
+    ShowGlyph(b, Parent->palette());
     b->setToolTip(Hint);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::NoFocus);
@@ -192,7 +193,7 @@ void TControlAVIPage::changeEvent(QEvent *Event)
     QWidget::changeEvent(Event);
     if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::StyleChange)
         for (QToolButton *button : {buSeekFirst, buPlay, buPause, buSeekLast})
-            ShowGlyph(button);
+            ShowGlyph(button, palette());
 }
 
 } // namespace orvane
