@@ -493,6 +493,32 @@ TEST_F(WindowAccess, ThePlayGlyphsStandOutOnALightAndADarkPalette)
     ExitAndDestroy(dark);
 }
 
+// The timecode edits show the button face until one is edited, on a light and a dark desktop.
+TEST_F(WindowAccess, TheTimecodeEditsShowTheButtonFaceUntilEdited)
+{
+    for (const bool dark : {false, true}) {
+        if (dark)
+            QApplication::setPalette(DarkPalette());
+        auto w = Make();
+        TTimecodePanel &tc = *w->paTimeCodes;
+        const auto background = [](QLineEdit *Edit) {
+            return Edit->grab().toImage().pixelColor(1, Edit->height() / 2).name().toStdString();
+        };
+        const QPalette app = QApplication::palette();
+        const auto colour = [&](QPalette::ColorRole Role) {
+            return app.color(QPalette::Active, Role).name().toStdString();
+        };
+        for (QLineEdit *edit : {tc.edTimeCodeDV, tc.edTimeCodeShift})
+            EXPECT_EQ(background(edit), colour(QPalette::Button))
+                << (dark ? "dark " : "light ") << edit->objectName().toStdString();
+        tc.edTimeCodeShift->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(background(tc.edTimeCodeShift), colour(QPalette::Base))
+            << (dark ? "dark" : "light") << ", being edited";
+        ExitAndDestroy(w);
+    }
+}
+
 TEST_F(WindowAccess, EveryControlHasANameAScreenReaderReads)
 {
     auto w = Make();
