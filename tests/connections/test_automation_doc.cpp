@@ -13,6 +13,7 @@
 #include "platform/graph/hresult.h"
 #include "platform/media/media_fixtures.h"
 #include "support/special_avi.h"
+#include "support/wait_until.h"
 
 #include <QDBusMessage>
 #include <fcntl.h>
@@ -126,13 +127,8 @@ protected:
 
     long WaitShown(long Frame) const
     {
-        QElapsedTimer t;
-        t.start();
-        long shown = Shown();
-        while (shown != Frame && t.elapsed() < 30000) {
-            QThread::msleep(5);
-            shown = Shown();
-        }
+        long shown = -1;
+        testing::WaitUntil([&] { return (shown = Shown()) == Frame; }, std::chrono::seconds(30));
         return shown;
     }
 
@@ -162,6 +158,13 @@ protected:
     QDBusConnection Peer(const QString &Name)
     {
         return QDBusConnection::connectToBus(env.value("DBUS_SESSION_BUS_ADDRESS"), Name);
+    }
+
+    // The arguments of a hello from this process, for an editor named Desc with its AVI file.
+    static QList<QVariant> HelloArgs(const char *Desc, const std::string &AVIFile)
+    {
+        return {QString(Desc), QString("Test"), QString::fromStdString(AVIFile), uint(getpid()),
+                qulonglong(0)};
     }
 
     static QList<QVariant> Call(QDBusConnection &Bus, const char *Method, QList<QVariant> Args)
@@ -261,10 +264,7 @@ TEST_F(AutomationDocTest, TheIntrospectionAndDeckCommandsShowTheInterfaceAndTheF
 
     // A client moves the deck to frame 37 + Shift; the commands show that frame.
     QDBusConnection client = Peer("doc-client");
-    const QList<QVariant> hello =
-        Call(client, "ID",
-             {QString("Doc"), QString("Test"), QString::fromStdString(special), uint(getpid()),
-              qulonglong(0)});
+    const QList<QVariant> hello = Call(client, "ID", HelloArgs("Doc", special));
     ASSERT_EQ(hello.size(), 2);
     const int32_t id = hello[1].toInt();
     const int lock = HoldLock(id);
@@ -292,10 +292,7 @@ TEST_F(AutomationDocTest, TheIntrospectionAndDeckCommandsShowTheInterfaceAndTheF
 TEST_F(AutomationDocTest, TheLockSnippetHoldsTheLockWhereTheProgramLooks)
 {
     QDBusConnection client = Peer("lock-client");
-    const QList<QVariant> hello =
-        Call(client, "ID",
-             {QString("Doc"), QString("Test"), QString::fromStdString(special), uint(getpid()),
-              qulonglong(0)});
+    const QList<QVariant> hello = Call(client, "ID", HelloArgs("Doc", special));
     ASSERT_EQ(hello.size(), 2);
     const int32_t id = hello[1].toInt();
 
@@ -327,10 +324,7 @@ TEST_F(AutomationDocTest, TheLockSnippetHoldsTheLockWhereTheProgramLooks)
 TEST_F(AutomationDocTest, AConnectionWithoutADVFileIsNeverFollowed)
 {
     QDBusConnection editor = Peer("editor");
-    const QList<QVariant> good =
-        Call(editor, "ID",
-             {QString("Editor"), QString("Test"), QString::fromStdString(special), uint(getpid()),
-              qulonglong(0)});
+    const QList<QVariant> good = Call(editor, "ID", HelloArgs("Editor", special));
     ASSERT_EQ(good.size(), 2);
     const int32_t goodId = good[1].toInt();
     const int goodLock = HoldLock(goodId);
@@ -345,10 +339,7 @@ TEST_F(AutomationDocTest, AConnectionWithoutADVFileIsNeverFollowed)
 
     for (const std::string &notSpecial : {dv, dir.File("missing.avi")}) {
         QDBusConnection other = Peer("other");
-        const QList<QVariant> hello =
-            Call(other, "ID",
-                 {QString("Other"), QString("Test"), QString::fromStdString(notSpecial),
-                  uint(getpid()), qulonglong(0)});
+        const QList<QVariant> hello = Call(other, "ID", HelloArgs("Other", notSpecial));
         ASSERT_EQ(hello.size(), 2) << notSpecial;
         EXPECT_EQ(hello[0].toInt(), S_OK);
         const int32_t otherId = hello[1].toInt();
@@ -385,8 +376,7 @@ TEST_F(AutomationDocTest, AConnectionWithoutADVFileIsNeverFollowed)
 TEST_F(AutomationDocTest, TimesBeforeAndPastTheFileShowItsFirstAndLastFrame)
 {
     QDBusConnection client = Peer("edge-client");
-    const QList<QVariant> args = {QString("Edge"), QString("Test"), QString::fromStdString(special),
-                                  uint(getpid()), qulonglong(0)};
+    const QList<QVariant> args = HelloArgs("Edge", special);
     const QList<QVariant> hello = Call(client, "ID", args);
     ASSERT_EQ(hello.size(), 2);
     const int32_t id = hello[1].toInt();

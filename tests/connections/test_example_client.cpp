@@ -7,6 +7,7 @@
 #include "platform/graph/hresult.h"
 #include "platform/media/media_fixtures.h"
 #include "support/special_avi.h"
+#include "support/wait_until.h"
 
 #include <QDBusMessage>
 #include <filesystem>
@@ -77,13 +78,8 @@ protected:
     // Waits until the deck shows Frame; the frame it shows last when it does not.
     long WaitShown(long Frame)
     {
-        QElapsedTimer t;
-        t.start();
-        long shown = Shown();
-        while (shown != Frame && t.elapsed() < 30000) {
-            QThread::msleep(5);
-            shown = Shown();
-        }
+        long shown = -1;
+        testing::WaitUntil([&] { return (shown = Shown()) == Frame; }, std::chrono::seconds(30));
         return shown;
     }
 
