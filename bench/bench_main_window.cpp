@@ -53,12 +53,3 @@ BENCHMARK(BM_WindowStartUpToExposed)
     ->Iterations(20);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

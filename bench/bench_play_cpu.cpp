@@ -214,12 +214,3 @@ void BM_SendFramesAnchor(benchmark::State &State)
 BENCHMARK(BM_SendFramesAnchor)->Apply(ShownAndHidden);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
