@@ -2,9 +2,7 @@
 
 #include "panel/FocusOrder.h"
 
-#include <QAbstractItemView>
 #include <QButtonGroup>
-#include <QChildEvent>
 #include <QLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -188,37 +186,7 @@ void TButtonTabs::setCurrentWidget(QWidget *Page)
 void MakePageButton(QToolButton *Button)
 {
     Button->setProperty("pageButton", true);
-    ApplyPageButtonSheet(Button);
-}
-
-void ApplyPageButtonSheet(QWidget *Widget)
-{
-    Widget->setStyleSheet(PageButtonSheet());
-}
-
-namespace {
-
-// On a view's viewport, whose children are the editors the view opens: each takes the sheet
-// once it is polished, before it is first drawn.
-class TEditorSheet final : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::ChildPolished)
-            if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(Event)->child()))
-                if (editor->styleSheet().isEmpty())
-                    ApplyPageButtonSheet(editor);
-        return QObject::eventFilter(Watched, Event);
-    }
-};
-
-} // namespace
-
-void ApplyPageButtonSheetToEditors(QAbstractItemView *View)
-{
-    View->viewport()->installEventFilter(new TEditorSheet(View));
+    Button->setStyleSheet(PageButtonSheet());
 }
 
 void ReapplyStyleSheets(QWidget *Top)

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QAbstractItemView;
 class QButtonGroup;
 class QStackedWidget;
 class QLayout;
@@ -48,12 +47,6 @@ private:
 // border. The look is a style sheet on each such button alone: one on the whole window would
 // have every control of it polished, measured and painted through the sheet.
 void MakePageButton(QToolButton *Button);
-// Puts the page buttons' style sheet on Widget, for the page buttons within it; the other
-// controls within it are then drawn through the sheet as well.
-void ApplyPageButtonSheet(QWidget *Widget);
-// The same for every editor View opens, as it opens it (the view itself draws the same
-// without the sheet, and far faster).
-void ApplyPageButtonSheetToEditors(QAbstractItemView *View);
 // Applies the style sheets under Top anew: a sheet takes another palette only then.
 void ReapplyStyleSheets(QWidget *Top);
 

@@ -71,7 +71,6 @@ TOrvaneApp::TOrvaneApp(Options Opts)
     FCmdParts->SetPlayerOutput(FPlayUI.get());
     ConnectOptions();
 
-    FWindow.KeepSheetLook();
     // Every stored option has its control by now; one without is logged before anything loads.
     FOptionControls.CheckEveryRowBound();
     FCore.FormCreate(FOptions.Params); // its last steps lay out and set the minimum size

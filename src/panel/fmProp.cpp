@@ -371,15 +371,6 @@ void TfmProp::SetKeyboardOrder()
     buOpt[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmProp::KeepSheetLook()
-{
-    QWidget *central = centralWidget();
-    for (QAbstractSpinBox *spin : central->findChildren<QAbstractSpinBox *>())
-        ApplyPageButtonSheet(spin);
-    for (QAbstractItemView *view : central->findChildren<QAbstractItemView *>())
-        ApplyPageButtonSheetToEditors(view);
-}
-
 void TfmProp::NameGlyphButtonsByHints()
 {
     for (QAbstractButton *b : findChildren<QAbstractButton *>())

@@ -127,11 +127,6 @@ public:
     void SetKeyboardOrder();
     // A screen reader names a button that shows only a glyph by its hint.
     void NameGlyphButtonsByHints();
-    // The spin boxes, also those the tables open as editors, are drawn through the page
-    // buttons' style sheet: the sheet draws them a little apart from the style, and the window
-    // keeps that look. Once the pages are filled, before
-    // anything is measured.
-    void KeepSheetLook();
 
     // The controls of the frame, by their names.
     std::array<QToolButton *, 5> buOpt{};
